@@ -1,0 +1,115 @@
+// POSIX implementation of the RAII file handle.
+#include "base/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+namespace vlk {
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+File File::OpenRead(const std::string& path) {
+    return File(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+File File::Create(const std::string& path) {
+    return File(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
+File File::OpenReadWrite(const std::string& path) {
+    return File(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+}
+
+size_t File::Read(void* buffer, size_t n) {
+    auto* out = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (fd_ >= 0 && done < n) {
+        ssize_t got = ::read(fd_, out + done, n - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    return done;
+}
+
+bool File::Write(const void* buffer, size_t n) {
+    const auto* in = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (fd_ >= 0 && done < n) {
+        ssize_t put = ::write(fd_, in + done, n - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += size_t(put);
+    }
+    return done == n;
+}
+
+bool File::Seek(uint64_t offset) {
+    return fd_ >= 0 && offset <= uint64_t(LLONG_MAX) &&
+           ::lseek(fd_, off_t(offset), SEEK_SET) == off_t(offset);
+}
+
+std::optional<uint64_t> File::Tell() const {
+    if (fd_ < 0) return std::nullopt;
+    off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+    if (pos < 0) return std::nullopt;
+    return uint64_t(pos);
+}
+
+std::optional<uint64_t> File::Size() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+    return uint64_t(st.st_size);
+}
+
+bool File::Close() {
+    if (fd_ < 0) return true;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<uint64_t> FileSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return uint64_t(st.st_size);
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool RenameFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string CurrentDirectory() {
+    std::string buffer(4096, '\0');
+    if (!::getcwd(buffer.data(), buffer.size())) return {};
+    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    return buffer;
+}
+
+bool ChangeDirectory(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
+
+}  // namespace vlk

@@ -1,0 +1,56 @@
+// RAII POSIX file handle and the few file-system queries the core needs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vlk {
+
+class File {
+public:
+    File() = default;
+    ~File() { Close(); }
+    File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens an existing file for reading.
+    static File OpenRead(const std::string& path);
+    // Creates the file anew (truncating an old one) for writing.
+    static File Create(const std::string& path);
+    // Opens an existing file for reading and writing.
+    static File OpenReadWrite(const std::string& path);
+
+    bool IsOpen() const { return fd_ >= 0; }
+    explicit operator bool() const { return IsOpen(); }
+    int Descriptor() const { return fd_; }
+
+    // Reads up to n bytes, retrying short reads; returns how many arrived (0 at the end or on
+    // error).
+    size_t Read(void* buffer, size_t n);
+    // Writes all n bytes; false on any short write or error.
+    bool Write(const void* buffer, size_t n);
+    bool Seek(uint64_t offset);
+    std::optional<uint64_t> Tell() const;
+    std::optional<uint64_t> Size() const;
+    // Closes the file; false when the final flush to the file system reported an error.
+    bool Close();
+
+private:
+    explicit File(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// True when anything exists at path (also a file we may not read).
+bool PathExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+std::optional<uint64_t> FileSize(const std::string& path);
+bool RemoveFile(const std::string& path);
+bool RenameFile(const std::string& from, const std::string& to);
+std::string CurrentDirectory();
+bool ChangeDirectory(const std::string& path);
+
+}  // namespace vlk

@@ -1,0 +1,218 @@
+// The 1336-byte settings record (the exact image of Settings.dat), its lists, defaults and file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vlk {
+
+struct GeneralOptions {
+    uint16_t outputLocation;      // 1 next to the source, 2 into outputFolder
+    uint16_t existingFilePolicy;  // 1 overwrite, 2 unique name, 3 skip
+    uint16_t afterConversion;     // 1 keep the source, 2 delete it
+    char outputFolder[1024];      // NUL-terminated, ends with '/' when chosen in the dialog
+};
+
+struct WavPcmSettings {
+    uint16_t channelCount;    // 1 mono, 2 stereo
+    uint16_t bytesPerSample;  // 1 or 2
+};
+
+struct Mp3BladeSettings {
+    int32_t copyrightBit;
+    int32_t crcBit;
+    int32_t originalBit;
+    int32_t privateBit;
+    int32_t bitrateIndex;
+    int32_t sampleRateIndex;
+    int32_t bitrate;
+    int32_t sampleRate;
+    int32_t channelMode;  // 1 mono, 2 stereo, 3 dual channel
+};
+
+struct Mp3LameSettings {
+    int32_t bitReservoir;
+    int32_t copyrightBit;
+    int32_t crcBit;
+    int32_t originalBit;
+    int32_t privateBit;
+    int32_t xingVbrHeader;
+    int32_t abrBitrateIndex;
+    int32_t cbrBitrateIndex;
+    int32_t vbrMaxBitrateIndex;
+    int32_t vbrMinBitrateIndex;
+    int32_t vbrMethodIndex;
+    int32_t presetIndex;
+    int32_t resampleRateIndex;
+    int32_t abrBitrate;
+    int32_t cbrBitrate;
+    int32_t vbrMaxBitrate;
+    int32_t vbrMinBitrate;
+    int32_t vbrMethod;
+    int32_t preset;
+    int32_t resampleRate;
+    int32_t bitrateMode;     // 1 CBR, 2 ABR, 3 VBR
+    int32_t channelMode;     // 1 mono, 2 stereo, 3 joint stereo
+    int32_t sampleRateMode;  // 1 keep, 2 resample
+    int32_t mpegVersion;     // 1 MPEG-1, 2 MPEG-2
+    int32_t vbrQuality;      // 0..9
+};
+
+struct Mp3GoGoSettings {
+    int32_t use3DNow;
+    int32_t useAltivec;
+    int32_t useCMov;
+    int32_t useE3DNow;
+    int32_t useEMMX;
+    int32_t useKNI;
+    int32_t lowpassFilter;
+    int32_t useMMX;
+    int32_t psychoacoustics;
+    int32_t useSSE2;
+    int32_t bitrateIndex;
+    int32_t vbrMaxBitrateIndex;
+    int32_t vbrMinBitrateIndex;
+    int32_t emphasisIndex;
+    int32_t resampleRateIndex;
+    int32_t bitrate;
+    int32_t vbrMaxBitrate;
+    int32_t vbrMinBitrate;
+    int32_t emphasis;
+    int32_t resampleRate;
+    int32_t bitrateMode;
+    int32_t channelMode;
+    int32_t sampleRateMode;
+    int32_t tagKind;  // 1 LAME tag, 2 VBR tag
+    int32_t quality;  // 0..9
+};
+
+struct OggVorbisSettings {
+    int32_t bitrateMode;  // 1 quality VBR, 2 ABR, 3 true VBR
+    int32_t sampleRateMode;
+    int32_t channelCount;
+    int32_t qualityPosition;
+    float quality;
+    int32_t abrBitrateIndex;
+    int32_t trueVbrBitrateIndex;
+    int32_t resampleRateIndex;
+    int32_t abrBitrate;
+    int32_t trueVbrBitrate;
+    int32_t resampleRate;
+};
+
+struct ApeMonkeySettings {
+    int32_t compressionIndex;
+    int32_t compressionLevel;
+    WavPcmSettings pcm;
+};
+
+struct ConverterSettings {
+    int32_t checkValue;
+    int32_t targetFormat;  // TargetFormat code 1..6
+    GeneralOptions general;
+    WavPcmSettings wavPcm;
+    uint16_t reserved;
+    Mp3BladeSettings mp3Blade;
+    Mp3LameSettings mp3Lame;
+    Mp3GoGoSettings mp3GoGo;
+    OggVorbisSettings oggVorbis;
+    ApeMonkeySettings apeMonkey;
+};
+
+// The record is also the file image: every offset is fixed.
+static_assert(sizeof(GeneralOptions) == 1030);
+static_assert(sizeof(Mp3BladeSettings) == 36 && sizeof(Mp3LameSettings) == 100);
+static_assert(sizeof(Mp3GoGoSettings) == 100 && sizeof(OggVorbisSettings) == 44);
+static_assert(sizeof(ApeMonkeySettings) == 12);
+static_assert(offsetof(ConverterSettings, checkValue) == 0);
+static_assert(offsetof(ConverterSettings, targetFormat) == 4);
+static_assert(offsetof(ConverterSettings, general) == 8);
+static_assert(offsetof(ConverterSettings, general.outputFolder) == 14);
+static_assert(offsetof(ConverterSettings, wavPcm) == 1038);
+static_assert(offsetof(ConverterSettings, reserved) == 1042);
+static_assert(offsetof(ConverterSettings, mp3Blade) == 1044);
+static_assert(offsetof(ConverterSettings, mp3Blade.channelMode) == 1076);
+static_assert(offsetof(ConverterSettings, mp3Lame) == 1080);
+static_assert(offsetof(ConverterSettings, mp3Lame.vbrQuality) == 1176);
+static_assert(offsetof(ConverterSettings, mp3GoGo) == 1180);
+static_assert(offsetof(ConverterSettings, mp3GoGo.quality) == 1276);
+static_assert(offsetof(ConverterSettings, oggVorbis) == 1280);
+static_assert(offsetof(ConverterSettings, oggVorbis.quality) == 1296);
+static_assert(offsetof(ConverterSettings, oggVorbis.resampleRate) == 1320);
+static_assert(offsetof(ConverterSettings, apeMonkey) == 1324);
+static_assert(offsetof(ConverterSettings, apeMonkey.pcm) == 1332);
+static_assert(sizeof(ConverterSettings) == 1336);
+
+constexpr size_t kSettingsFileSize = sizeof(ConverterSettings);
+
+// Value lists behind the index fields.
+namespace lists {
+inline constexpr std::array<int32_t, 14> kBladeBitrates{32,  40,  48,  56,  64,  80,  96,
+                                                        112, 128, 160, 192, 224, 256, 320};
+inline constexpr std::array<int32_t, 17> kMp3Bitrates{8,   16,  24,  32,  40,  48,
+                                                      56,  64,  80,  96,  112, 128,
+                                                      160, 192, 224, 256, 320};
+inline constexpr std::array<int32_t, 3> kBladeGoGoSampleRates{32000, 44100, 48000};
+inline constexpr std::array<int32_t, 9> kLameResampleRates{8000,  11025, 12000, 16000, 22050,
+                                                           24000, 32000, 44100, 48000};
+inline constexpr std::array<int32_t, 6> kLameVbrMethods{-1, 0, 1, 2, 3, 4};
+inline constexpr std::array<int32_t, 16> kLamePresets{-1,   0,    1,    2,    3,    4,
+                                                      1000, 2000, 3000, 4000, 5000, 6000,
+                                                      7000, 8000, 9000, 10000};
+inline constexpr std::array<int32_t, 3> kGoGoEmphasis{0, 1, 3};
+inline constexpr std::array<int32_t, 12> kOggBitrates{48,  64,  80,  96,  112, 128,
+                                                      160, 192, 224, 256, 350, 500};
+inline constexpr std::array<int32_t, 7> kOggResampleRates{8000,  12000, 16000, 24000,
+                                                          32000, 44100, 48000};
+inline constexpr std::array<float, 11> kOggQualities{1.0f, 0.9f, 0.8f, 0.7f, 0.6f, 0.5f,
+                                                     0.4f, 0.3f, 0.2f, 0.1f, 0.0f};
+inline constexpr std::array<int32_t, 5> kApeLevels{1000, 2000, 3000, 4000, 5000};
+}  // namespace lists
+
+// The folder that stands in for an unset or vanished output folder: the home folder with a
+// trailing separator.
+std::string DefaultOutputFolder();
+
+ConverterSettings DefaultSettings();
+void SetOutputFolder(GeneralOptions& general, const std::string& folder);
+
+// 1332 plus byte 1335 read as signed; no other byte takes part.
+int32_t ComputeSettingsCheckValue(const ConverterSettings& settings);
+
+// Little-endian file image, field by field.
+std::array<uint8_t, kSettingsFileSize> EncodeSettings(const ConverterSettings& settings);
+ConverterSettings DecodeSettings(const std::array<uint8_t, kSettingsFileSize>& image);
+
+// Replaces every index or code outside its list with the field's default (index and value
+// together for list fields), and NUL-terminates the folder, so that no reader of the record can
+// index outside a list.
+void SanitizeSettings(ConverterSettings& settings);
+
+// The one settings record with its file. The start directory is captured at construction.
+class SettingsStore {
+public:
+    // An empty path means "Settings.dat" in the start directory.
+    explicit SettingsStore(std::string settingsPath = {});
+
+    ConverterSettings& Record() { return record_; }
+    const ConverterSettings& Record() const { return record_; }
+    const std::string& StartDirectory() const { return startDirectory_; }
+    const std::string& SettingsPath() const { return settingsPath_; }
+
+    int32_t ComputeSettingsCheckValue() const { return vlk::ComputeSettingsCheckValue(record_); }
+    // Fills the record from the file or with defaults; with keepExistingFile false the file is
+    // deleted first. A valid file leaves the current directory at its output folder.
+    void LoadSettings(bool keepExistingFile);
+    // Writes the record; checkedTarget is the code of the checked target button, 0 for none.
+    // Failures are silent, as at every close.
+    void SaveSettings(int32_t checkedTarget);
+
+private:
+    std::string startDirectory_;
+    std::string settingsPath_;
+    ConverterSettings record_;
+};
+
+}  // namespace vlk

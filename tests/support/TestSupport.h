@@ -1,0 +1,40 @@
+// Shared test helpers: scratch folders, byte files, running commands, tool paths.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vlk::test {
+
+// A fresh folder under the system temp folder, removed with everything in it at destruction.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadBytes(const std::string& path);
+
+// Runs a shell command; returns its exit status and fills output with its standard output.
+int RunCommand(const std::string& command, std::string* output = nullptr);
+bool HaveTool(const std::string& name);
+std::string ShellQuote(const std::string& text);
+
+// A canonical 44-byte-header PCM WAV image holding the given bytes.
+std::vector<uint8_t> MakeWav(uint16_t channels, uint32_t rate, uint16_t bits,
+                             const std::vector<uint8_t>& pcm);
+
+std::string BinaryDir();
+std::string SharedDir();
+
+}  // namespace vlk::test
