@@ -2,5 +2,7 @@
 #include "engines/Engines.h"
 
 namespace vlk {
-void EncWavPcmThread(ConversionTask* task) { task->running.store(0); }
+void EncWavPcmThread(ConversionTask* task) {
+    task->running.store(0);
+}
 }  // namespace vlk
