@@ -45,7 +45,7 @@ EngineRoutine Lookup(std::string_view id) {
 
 // Drives a scheduler the way a front end does: tick, then wait for the worker's wake-up.
 class Driver {
-public:
+  public:
     explicit Driver(ConverterSettings* settings) : scheduler(settings, &Lookup) {
         scheduler.SetCallbacks({
             [this](int32_t row, std::string_view state) { rows[row] = std::string(state); },
@@ -80,7 +80,7 @@ public:
 };
 
 class ConversionSchedulerTest : public ::testing::Test {
-protected:
+  protected:
     std::string Make(const std::string& name) {
         const std::string path = dir_ / name;
         test::WriteBytes(path, test::MakeWav(2, 8000, 16, std::vector<uint8_t>(4000, 3)));
@@ -107,11 +107,10 @@ TEST_F(ConversionSchedulerTest, FailedStepDropsTheRestOfItsFileAndTheRunGoesOn) 
     EXPECT_TRUE(Exists("b(1).mp3"));
     EXPECT_FALSE(Exists("fail.mp3"));
     EXPECT_FALSE(Exists("Temp-VLK-File"));
-    EXPECT_EQ(d.statuses, (std::vector<std::string>{"开始发动...       ",
-                                                    "转换文件 1 / 5        ",
-                                                    "转换文件 2 / 5        ",
-                                                    "转换文件 3 / 5        ",
-                                                    "转换文件 5 / 5        "}));
+    EXPECT_EQ(d.statuses,
+              (std::vector<std::string>{"开始发动...       ", "转换文件 1 / 5        ",
+                                        "转换文件 2 / 5        ", "转换文件 3 / 5        ",
+                                        "转换文件 5 / 5        "}));
     EXPECT_EQ(d.timeouts, 0);
 }
 
@@ -164,11 +163,10 @@ TEST_F(ConversionSchedulerTest, CloseRequestCancelsTheCurrentAndEveryQueuedFile)
     ASSERT_EQ(d.scheduler.CurrentFile(), 1);
     d.scheduler.RequestClose();
     EXPECT_TRUE(d.scheduler.Finished());
-    EXPECT_EQ(d.rows, (std::map<int32_t, std::string>{{0, "完成"},
-                                                      {1, "已取消   "},
-                                                      {2, "已取消   "},
-                                                      {3, "已取消   "},
-                                                      {4, "已取消   "}}));
+    EXPECT_EQ(
+        d.rows,
+        (std::map<int32_t, std::string>{
+            {0, "完成"}, {1, "已取消   "}, {2, "已取消   "}, {3, "已取消   "}, {4, "已取消   "}}));
     EXPECT_FALSE(Exists("Temp-VLK-File"));
 }
 

@@ -19,15 +19,15 @@ std::vector<Step> Steps(const TaskPlan& plan, int32_t fileIndex) {
     std::vector<Step> steps;
     for (const auto& t : plan.queue) {
         if (t.fileIndex == fileIndex) {
-            steps.push_back({t.engineId, t.progress.load(), t.span, t.source, t.destination,
-                             t.engineSettings});
+            steps.push_back(
+                {t.engineId, t.progress.load(), t.span, t.source, t.destination, t.engineSettings});
         }
     }
     return steps;
 }
 
 class TaskPlannerTest : public ::testing::Test {
-protected:
+  protected:
     std::string P(const std::string& name) const { return dir_ / name; }
     void Touch(const std::string& name) const { test::WriteBytes(P(name), {}); }
 
@@ -44,24 +44,30 @@ TEST_F(TaskPlannerTest, ChainsByExtension) {
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"a.wav", "ENCMP3LAME",
+        {"a.wav",
+         "ENCMP3LAME",
          {{"ENCWAVPCM", 0, 10, P("a.wav"), temp, nullptr},
           {"ENCMP3LAME", 10, 90, temp, P("a.mp3"), &s.mp3Lame}}},
-        {"a.wav", "ENCAPEMONKEY",
+        {"a.wav",
+         "ENCAPEMONKEY",
          {{"ENCWAVPCM", 0, 10, P("a.wav"), temp, &s.apeMonkey.pcm},
           {"ENCAPEMONKEY", 10, 90, temp, P("a.ape"), &s.apeMonkey}}},
-        {"b.ogg", "ENCWAVPCM",
+        {"b.ogg",
+         "ENCWAVPCM",
          {{"DECOGGVORBIS", 0, 90, P("b.ogg"), temp, nullptr},
           {"ENCWAVPCM", 90, 10, temp, P("b.wav"), &s.wavPcm}}},
-        {"c.MP3", "ENCOGGVORBIS",
+        {"c.MP3",
+         "ENCOGGVORBIS",
          {{"DECMP3", 0, 30, P("c.MP3"), temp, nullptr},
           {"ENCWAVPCM", 30, 10, temp, "", nullptr},
           {"ENCOGGVORBIS", 40, 60, temp, P("c.ogg"), &s.oggVorbis}}},
-        {"d.ape", "ENCAPEMONKEY",
+        {"d.ape",
+         "ENCAPEMONKEY",
          {{"DECAPEMONKEY", 0, 30, P("d.ape"), temp, nullptr},
           {"ENCWAVPCM", 30, 10, temp, "", &s.apeMonkey.pcm},
           {"ENCAPEMONKEY", 40, 60, temp, P("d(1).ape"), &s.apeMonkey}}},
-        {"e.mp3", "ENCMP3BLADE",
+        {"e.mp3",
+         "ENCMP3BLADE",
          {{"DECMP3", 0, 30, P("e.mp3"), temp, nullptr},
           {"ENCWAVPCM", 30, 10, temp, "", nullptr},
           {"ENCMP3BLADE", 40, 60, temp, P("e(1).mp3"), &s.mp3Blade}}},
@@ -95,8 +101,7 @@ TEST_F(TaskPlannerTest, WorkedExampleKeepsListPositions) {
     Touch("x.wav");
     Touch("y.ogg");
     Touch("x.mp3");
-    const TaskPlan plan =
-        PlanTasks("ENCMP3LAME", {P("x.wav"), P("y.ogg"), P("z.mp2")}, settings_);
+    const TaskPlan plan = PlanTasks("ENCMP3LAME", {P("x.wav"), P("y.ogg"), P("z.mp2")}, settings_);
     EXPECT_EQ(plan.totalFiles, 3);
     ASSERT_EQ(plan.queue.size(), 5u);
     EXPECT_EQ(Steps(plan, 0).back().destination, P("x(1).mp3"));
@@ -119,9 +124,9 @@ TEST_F(TaskPlannerTest, ExistingFilePolicies) {
         uint16_t policy;
         std::vector<std::string> destinations;  // per file; empty: skipped
     };
-    for (const Case& c : {Case{1, {out / "s.wav", out / "t.wav"}},
-                          Case{2, {out / "s(1).wav", out / "t.wav"}},
-                          Case{3, {"", out / "t.wav"}}}) {
+    for (const Case& c :
+         {Case{1, {out / "s.wav", out / "t.wav"}}, Case{2, {out / "s(1).wav", out / "t.wav"}},
+          Case{3, {"", out / "t.wav"}}}) {
         settings_.general.existingFilePolicy = c.policy;
         const TaskPlan plan = PlanTasks("ENCWAVPCM", {P("s.wav"), P("t.wav")}, settings_);
         for (int32_t i = 0; i < 2; ++i) {
