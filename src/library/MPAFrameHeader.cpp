@@ -63,6 +63,9 @@ CMPAFrameHeader::CMPAFrameHeader(CMPAFile& file, uint32_t startOffset, bool tole
 }
 
 int CMPAFrameHeader::ProbeAt(uint32_t probeOffset, bool checkNextFrame) {
+    // A header word the file holds only in part is no header, even if zeros would complete it.
+    const uint64_t dataSize = file_->dataEnd() - file_->dataBegin();
+    if (uint64_t(probeOffset) + 4 > dataSize) return 1;
     uint32_t at = probeOffset;
     const uint32_t word = file_->FetchBigEndian(at, 4, false);
     if ((word & 0xFFE00000u) != 0xFFE00000u) return 1;
@@ -76,7 +79,6 @@ int CMPAFrameHeader::ProbeAt(uint32_t probeOffset, bool checkNextFrame) {
     } catch (const CMPAException& e) {
         if (e.code() != MpaErrorCode::NoFrameFound) return 1;
         // Nothing can follow: this is the stream's last (or only) frame.
-        const uint64_t dataSize = file_->dataEnd() - file_->dataBegin();
         frameDistance =
             uint64_t(predicted) > dataSize ? uint32_t(dataSize - probeOffset) : frameLength;
     }
