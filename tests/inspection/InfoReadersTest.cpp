@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -571,6 +573,33 @@ TEST(InfoReaders, SurviveTruncatedAndRandomFiles) {
             const std::string text = reader(path);
             ASSERT_FALSE(text.empty()) << extension << ", " << bytes.size() << " bytes";
             ASSERT_NE(text, kCannotOpen);
+        }
+    }
+}
+
+TEST(InfoReaders, DescribeTheFuzzSeedCorpus) {
+    // The seeds are (the starts of) files of each reader's format, and inputs the fuzzers find
+    // worth keeping land there too: each must still be recognised as its format (an unsupported
+    // variant such as extensible WAV may be named as such), never refused as foreign.
+    const std::pair<const char*, Reader> targets[] = {
+        {"wav_info", GetWavFileInfo},   {"twinvq_info", GetTwinVqFileInfo},
+        {"mpeg_info", GetMpegFileInfo}, {"ogg_info", GetOggVorbisFileInfo},
+        {"ape_info", GetApeFileInfo},
+    };
+    const std::vector<std::string> errors = {kCannotOpen,
+                                             "Not A Valid Wave File",
+                                             "Not A Valid TwinVQ File",
+                                             "Not a Valid MPEG File",
+                                             "Not A Valid OggVorbis File",
+                                             "Not A Valid MonkeysAudio File"};
+    for (auto [target, reader] : targets) {
+        const std::filesystem::path folder =
+            std::filesystem::path(VLK_SOURCE_DIR) / "fuzz/corpus" / target;
+        ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            SCOPED_TRACE(entry.path().string());
+            const std::string text = reader(entry.path().string());
+            EXPECT_EQ(std::find(errors.begin(), errors.end(), text), errors.end()) << text;
         }
     }
 }
