@@ -24,10 +24,10 @@ TEST(FileRow, SizeInMegabytesWithTwoDecimals) {
         uint64_t bytes;
         const char* text;
     } const cases[] = {
-        {0, "0.00 MB"},       {1572864, "1.50 MB"},       {5242, "0.00 MB"},
-        {5243, "0.01 MB"},                                 // rounded, not truncated
-        {1048575, "1.00 MB"}, {5ull << 30, "5120.00 MB"},  // a file of 4 GiB and more keeps its
-                                                           // true size
+        // 5242 and 5243 bytes: rounded to the nearest hundredth, not truncated. 5 GiB: a file of
+        // 4 GiB and more shows its true size.
+        {0, "0.00 MB"},    {1572864, "1.50 MB"}, {5242, "0.00 MB"},
+        {5243, "0.01 MB"}, {1048575, "1.00 MB"}, {5ull << 30, "5120.00 MB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
