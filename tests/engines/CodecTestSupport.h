@@ -85,6 +85,10 @@ struct ProbeFacts {
     int sampleRate = 0;
     int channels = 0;
     double duration = -1;
+    double startTime = 0;
+    // The playing time: MP3 streams start after the encoder delay that ffprobe reports as the
+    // start time, and their container duration counts it in.
+    double Playing() const { return duration - std::max(startTime, 0.0); }
 };
 
 // ffprobe's view of the first audio stream.
@@ -92,7 +96,7 @@ inline ProbeFacts Probe(const std::string& path) {
     std::string out;
     RunCommand(
         "ffprobe -v error -select_streams a:0 -show_entries "
-        "stream=codec_name,sample_rate,channels:format=duration -of default=nw=1 " +
+        "stream=codec_name,sample_rate,channels:format=duration,start_time -of default=nw=1 " +
             ShellQuote(path),
         &out);
     ProbeFacts facts;
@@ -106,6 +110,7 @@ inline ProbeFacts Probe(const std::string& path) {
         if (key == "sample_rate") facts.sampleRate = std::atoi(value.c_str());
         if (key == "channels") facts.channels = std::atoi(value.c_str());
         if (key == "duration" && value != "N/A") facts.duration = std::atof(value.c_str());
+        if (key == "start_time" && value != "N/A") facts.startTime = std::atof(value.c_str());
     }
     return facts;
 }
