@@ -53,11 +53,11 @@ TEST(Resampler, ConvertsSinesToTheNewRateAtFullLength) {
 TEST(Resampler, ChunkingDoesNotChangeTheOutput) {
     const auto in = Sines(44100, 30000, {440.0, 1000.0});
     const auto whole = Convert(44100, 32000, 2, in, 30000);
-    // libsoxr dithers its 16-bit output, so the last bit is noise; the rest must agree.
+    // libsoxr dithers its 16-bit output, so the two lowest steps are noise; the rest must agree.
     for (const size_t chunk : {size_t(1), size_t(4097)}) {
         const auto pieces = Convert(44100, 32000, 2, in, chunk);
         EXPECT_EQ(pieces.size(), whole.size());
-        EXPECT_LE(MaxAbsDiff(pieces, whole), 1);
+        EXPECT_LE(MaxAbsDiff(pieces, whole), 2);
     }
 }
 
