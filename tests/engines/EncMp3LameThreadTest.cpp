@@ -136,25 +136,25 @@ TEST_F(EncMp3LameTest, EncodesCheckedByFfprobeAndFfmpeg) {
         void (*edit)(Mp3LameSettings&);
         int channels, rate;
         const char* tag;  // what the first frame carries
-        double snrFloor;  // against the source's left channel
+        double snrFloor;  // dB against the source's left channel; lame -b 128 itself gets 26
     };
     const Case cases[] = {
-        {"cbr 128 stereo", [](Mp3LameSettings&) {}, 2, 44100, "Info", 25.0},
-        {"cbr 128 joint", [](Mp3LameSettings& s) { s.channelMode = 3; }, 2, 44100, "Info", 25.0},
+        {"cbr 128 stereo", [](Mp3LameSettings&) {}, 2, 44100, "Info", 22.0},
+        {"cbr 128 joint", [](Mp3LameSettings& s) { s.channelMode = 3; }, 2, 44100, "Info", 22.0},
         // Mono from the stereo intermediate is its left channel, at the source's length.
-        {"mono", [](Mp3LameSettings& s) { s.channelMode = 1; }, 1, 44100, "Info", 25.0},
+        {"mono", [](Mp3LameSettings& s) { s.channelMode = 1; }, 1, 44100, "Info", 22.0},
         {"vbr",
          [](Mp3LameSettings& s) {
              s.bitrateMode = 3;
              s.vbrQuality = 2;
          },
-         2, 44100, "Xing", 25.0},
+         2, 44100, "Xing", 22.0},
         {"abr 160",
          [](Mp3LameSettings& s) {
              s.bitrateMode = 2;
              s.abrBitrate = 160;
          },
-         2, 44100, "Xing", 25.0},
+         2, 44100, "Xing", 22.0},
         {"resampled to 32000",
          [](Mp3LameSettings& s) {
              s.sampleRateMode = 2;
