@@ -63,6 +63,7 @@ struct MadApi {
 // also gives the encoder delay and end padding, which are not audio either.
 struct TagFrame {
     bool present = false;
+    uint32_t frames = 0;  // frames of the stream, 0 when the tag does not say
     uint32_t delay = 0;
     uint32_t padding = 0;
 };
@@ -86,6 +87,7 @@ TagFrame ReadTagFrame(const uint8_t* frame, size_t length) {
         }
         tag.present = true;
         const uint32_t flags = LoadBe32(frame + at + 4);
+        if ((flags & 1) && at + 12 <= length) tag.frames = LoadBe32(frame + at + 8);
         size_t ext = at + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) +
                      ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
         if (ext + 24 <= length &&
@@ -132,6 +134,8 @@ class Decoder {
     uint32_t dither_ = kMp3DitherSeed;
     uint64_t skip_ = 0;     // samples per channel still to drop at the start
     uint64_t trimEnd_ = 0;  // samples per channel to drop at the end
+    uint32_t tagFrames_ = 0;
+    uint32_t audioFrames_ = 0;
     std::array<uint8_t, kOutputSize> output_{};
     size_t outputFill_ = 0;
 };
@@ -155,8 +159,10 @@ bool Decoder::Run() {
 
     if (!Decode(mad, in, out)) return false;
     if (!FlushOutput(out)) return false;
-    // The encoder's end padding is known only as a count: take it off what was written.
-    const uint64_t trim = std::min<uint64_t>(trimEnd_ * 4, pcmBytes_);
+    // The encoder's end padding is known only as a count: take it off what was written, unless
+    // the stream was cut short and its end is not the end the tag describes.
+    const bool complete = tagFrames_ == 0 || audioFrames_ + 1 >= tagFrames_;
+    const uint64_t trim = complete ? std::min<uint64_t>(trimEnd_ * 4, pcmBytes_) : 0;
     if (trim > 0) {
         pcmBytes_ -= trim;
         if (::ftruncate(out.Descriptor(), off_t(kWavHeaderSize + pcmBytes_)) != 0) return false;
@@ -218,6 +224,7 @@ bool Decoder::Decode(const MadApi& mad, File& in, File& out) {
             const TagFrame tag =
                 ReadTagFrame(stream.this_frame, size_t(stream.next_frame - stream.this_frame));
             if (tag.present) {
+                tagFrames_ = tag.frames;
                 if (tag.delay + tag.padding > 0) {
                     skip_ = tag.delay + kDecoderDelay;
                     trimEnd_ = tag.padding > kDecoderDelay ? tag.padding - kDecoderDelay : 0;
@@ -226,6 +233,7 @@ bool Decoder::Decode(const MadApi& mad, File& in, File& out) {
             }
         }
         mad.synthFrame(&synth, &frame);
+        ++audioFrames_;
         sampleRate_ = frame.header.samplerate;
         if (!Emit(synth.pcm, frame.header.mode != MAD_MODE_SINGLE_CHANNEL, out)) return false;
         if (task_.cancel.load() != 0) return false;

@@ -14,12 +14,12 @@ TEST(CodecWriteFailure, FullDiskFailsTheStep) {
     }
     ScratchDir dir;
     WriteWavFile(dir / "in.wav", 2, 44100, Sines(44100, 44100, {440.0, 550.0}));
-    ASSERT_EQ(RunCommand("lame --quiet " + ShellQuote(dir / "in.wav") + " " +
-                         ShellQuote(dir / "in.mp3")),
-              0);
-    ASSERT_EQ(RunCommand("oggenc -Q -o " + ShellQuote(dir / "in.ogg") + " " +
-                         ShellQuote(dir / "in.wav")),
-              0);
+    ASSERT_EQ(
+        RunCommand("lame --quiet " + ShellQuote(dir / "in.wav") + " " + ShellQuote(dir / "in.mp3")),
+        0);
+    ASSERT_EQ(
+        RunCommand("oggenc -Q -o " + ShellQuote(dir / "in.ogg") + " " + ShellQuote(dir / "in.wav")),
+        0);
     ConverterSettings settings = DefaultSettings();
     struct Case {
         const char* name;
