@@ -233,8 +233,10 @@ TEST_F(EncMp3LameTest, Failures) {
         EXPECT_EQ(task.running.load(), 0);
         EXPECT_GE(task.progress.load(), 20);
         EXPECT_LE(task.progress.load(), 50);
-        if (!c.cancel && PathExists(dir / "out.mp3"))
+        if (!c.cancel && PathExists(dir / "out.mp3")) {
             EXPECT_TRUE(ReadBytes(dir / "out.mp3").empty());
+        }
+        RemoveFile(dir / "out.mp3");
     }
 }
 
