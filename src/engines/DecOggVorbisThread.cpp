@@ -1,4 +1,6 @@
 // DecOggVorbisThread: Ogg Vorbis to 16-bit PCM WAV through the Ogg and Vorbis plug-ins.
+#include "engines/DecOggVorbisThread.h"
+
 #include <ogg/ogg.h>  // types only: the codec is the dlopen'd plug-ins
 #include <vorbis/codec.h>
 
@@ -13,6 +15,14 @@
 #include "engines/WavHeader.h"
 
 namespace vlk {
+
+int16_t FloatToPcm16(float value) {
+    const float scaled = value * 32767.0f;
+    if (!(scaled > -32768.0f)) return std::isnan(scaled) ? 0 : -32768;
+    if (scaled > 32767.0f) return 32767;
+    return int16_t(scaled);  // truncation toward zero
+}
+
 namespace {
 
 constexpr size_t kReadSize = 4096;
@@ -94,13 +104,6 @@ struct LogicalStream {
     vorbis_block vb{};
     bool streamReady = false, infoReady = false, dspReady = false, blockReady = false;
 };
-
-int16_t FloatToPcm16(float value) {
-    const float scaled = value * 32767.0f;
-    if (!(scaled > -32768.0f)) return std::isnan(scaled) ? 0 : -32768;
-    if (scaled > 32767.0f) return 32767;
-    return int16_t(scaled);  // truncation toward zero
-}
 
 class Decoder {
   public:

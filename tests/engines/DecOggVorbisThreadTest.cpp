@@ -1,5 +1,9 @@
 // DecOggVorbisThread: WAV header and samples against the source and ffmpeg, channel counts,
 // chained streams, bad inputs and cancel.
+#include "engines/DecOggVorbisThread.h"
+
+#include <limits>
+
 #include "engines/CodecTestSupport.h"
 #include "engines/Engines.h"
 
@@ -7,6 +11,23 @@ namespace vlk {
 namespace {
 
 using namespace vlk::test;
+
+TEST(FloatToPcm16, ScalesTruncatesAndClips) {
+    const std::pair<float, int16_t> cases[] = {
+        {1.0f, 32767},
+        {0.99999f, 32766},
+        {-1.0f, -32767},
+        {-1.5f, -32768},
+        {1.5f, 32767},
+        {0.5f, 16383},
+        {-0.5f, -16383},
+        {1e-6f, 0},
+        {-1e-6f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 32767},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(FloatToPcm16(in), out) << in;
+}
 
 class DecOggVorbisTest : public ::testing::Test {
   protected:
