@@ -31,13 +31,13 @@ EngineRoutine FindEngineRoutine(std::string_view engineId) {
     static constexpr std::array<Entry, 9> kTable{{
         {kEncWavPcm, &EncWavPcmThread},
         {kEncMp3Blade, nullptr},
-        {kEncMp3Lame, nullptr},
+        {kEncMp3Lame, &EncMp3LameThread},
         {kEncMp3GoGo, nullptr},
-        {kEncOggVorbis, nullptr},
+        {kEncOggVorbis, &EncOggVorbisThread},
         {kEncApeMonkey, nullptr},
-        {kDecOggVorbis, nullptr},
+        {kDecOggVorbis, &DecOggVorbisThread},
         {kDecApeMonkey, nullptr},
-        {kDecMp3, nullptr},
+        {kDecMp3, &DecMp3Thread},
     }};
     for (const auto& entry : kTable) {
         if (entry.id == engineId) return entry.routine;

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# MP3 speed: a 5-minute WAV to MP3 at 128 kbit/s CBR against `lame -b 128`, and the MP3 back to
+# WAV through libmad against ffmpeg's decoder.
+source "$(dirname "$0")/lib.sh"
+[[ ${VLK_BENCH_SKIP_BUILD:-} ]] || bench_build
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Pink noise keeps the encoder busy the way music does; a sine would be unrealistically cheap.
+sox -n -r 44100 -c 2 -b 16 "$work/src.wav" synth 300 pinknoise pinknoise vol 0.3
+lame --quiet -b 128 "$work/src.wav" "$work/music.mp3"
+"$BUILD/vlk_make_settings" "$work/cbr128.dat" policy=1 lame.mode=1 lame.cbr=128
+
+enc_ours() { "$BUILD/vlkconvert" --settings "$work/cbr128.dat" --target lame "$work/src.wav"; }
+enc_ref() { lame --quiet -b 128 "$work/src.wav" "$work/ref.mp3"; }
+dec_ours() { "$BUILD/vlkconvert" --settings "$work/cbr128.dat" --target wav "$work/music.mp3"; }
+dec_ref() { ffmpeg -v error -y -i "$work/music.mp3" "$work/ref.wav"; }
+
+median_ratio "mp3: 5 min WAV -> MP3 CBR 128 (lame -b 128)" enc_ours enc_ref
+median_ratio "mp3: 5 min MP3 -> WAV (ffmpeg)" dec_ours dec_ref

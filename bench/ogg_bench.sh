@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Ogg Vorbis speed: a 5-minute MP3 to Ogg Vorbis at quality 0.5 against
+# `ffmpeg -i in.mp3 -c:a libvorbis -q:a 5`.
+source "$(dirname "$0")/lib.sh"
+[[ ${VLK_BENCH_SKIP_BUILD:-} ]] || bench_build
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+sox -n -r 44100 -c 2 -b 16 "$work/src.wav" synth 300 pinknoise pinknoise vol 0.3
+lame --quiet -b 128 "$work/src.wav" "$work/music.mp3"
+"$BUILD/vlk_make_settings" "$work/q5.dat" policy=1 ogg.position=5
+
+ours() { "$BUILD/vlkconvert" --settings "$work/q5.dat" --target ogg "$work/music.mp3"; }
+ref() { ffmpeg -v error -y -i "$work/music.mp3" -c:a libvorbis -q:a 5 "$work/ref.ogg"; }
+
+median_ratio "ogg: 5 min MP3 -> Ogg q 0.5 (ffmpeg libvorbis -q:a 5)" ours ref

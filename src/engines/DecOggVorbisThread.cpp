@@ -1,0 +1,287 @@
+// DecOggVorbisThread: Ogg Vorbis to 16-bit PCM WAV through the Ogg and Vorbis plug-ins.
+#include "engines/DecOggVorbisThread.h"
+
+#include <ogg/ogg.h>  // types only: the codec is the dlopen'd plug-ins
+#include <vorbis/codec.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "base/ByteOrder.h"
+#include "base/File.h"
+#include "engines/Engines.h"
+#include "engines/PluginLibrary.h"
+#include "engines/WavHeader.h"
+
+namespace vlk {
+
+int16_t FloatToPcm16(float value) {
+    const float scaled = value * 32767.0f;
+    if (!(scaled > -32768.0f)) return std::isnan(scaled) ? 0 : -32768;
+    if (scaled > 32767.0f) return 32767;
+    return int16_t(scaled);  // truncation toward zero
+}
+
+namespace {
+
+constexpr size_t kReadSize = 4096;
+constexpr size_t kConvertValues = 4096;
+
+struct VorbisDecodeApi {
+    decltype(&::vorbis_block_clear) blockClear;
+    decltype(&::vorbis_synthesis_read) synthesisRead;
+    decltype(&::vorbis_synthesis_pcmout) synthesisPcmout;
+    decltype(&::vorbis_synthesis_blockin) synthesisBlockin;
+    decltype(&::vorbis_synthesis) synthesis;
+    decltype(&::vorbis_block_init) blockInit;
+    decltype(&::vorbis_synthesis_init) synthesisInit;
+    decltype(&::vorbis_synthesis_headerin) synthesisHeaderin;
+    decltype(&::ogg_sync_clear) syncClear;
+    decltype(&::ogg_stream_clear) streamClear;
+    decltype(&::ogg_page_eos) pageEos;
+    decltype(&::ogg_stream_packetout) streamPacketout;
+    decltype(&::ogg_stream_pagein) streamPagein;
+    decltype(&::ogg_stream_init) streamInit;
+    decltype(&::ogg_page_serialno) pageSerialno;
+    decltype(&::ogg_sync_pageout) syncPageout;
+    decltype(&::ogg_sync_wrote) syncWrote;
+    decltype(&::ogg_sync_init) syncInit;
+    decltype(&::vorbis_comment_init) commentInit;
+    decltype(&::vorbis_info_init) infoInit;
+    decltype(&::vorbis_info_clear) infoClear;
+    decltype(&::vorbis_comment_clear) commentClear;
+    decltype(&::vorbis_dsp_clear) dspClear;
+    decltype(&::ogg_sync_buffer) syncBuffer;
+
+    bool Resolve(const PluginLibrary& ogg, const PluginLibrary& vorbis) {
+        return vorbis.Resolve("vorbis_block_clear", blockClear) &&
+               vorbis.Resolve("vorbis_synthesis_read", synthesisRead) &&
+               vorbis.Resolve("vorbis_synthesis_pcmout", synthesisPcmout) &&
+               vorbis.Resolve("vorbis_synthesis_blockin", synthesisBlockin) &&
+               vorbis.Resolve("vorbis_synthesis", synthesis) &&
+               vorbis.Resolve("vorbis_block_init", blockInit) &&
+               vorbis.Resolve("vorbis_synthesis_init", synthesisInit) &&
+               vorbis.Resolve("vorbis_synthesis_headerin", synthesisHeaderin) &&
+               ogg.Resolve("ogg_sync_clear", syncClear) &&
+               ogg.Resolve("ogg_stream_clear", streamClear) &&
+               ogg.Resolve("ogg_page_eos", pageEos) &&
+               ogg.Resolve("ogg_stream_packetout", streamPacketout) &&
+               ogg.Resolve("ogg_stream_pagein", streamPagein) &&
+               ogg.Resolve("ogg_stream_init", streamInit) &&
+               ogg.Resolve("ogg_page_serialno", pageSerialno) &&
+               ogg.Resolve("ogg_sync_pageout", syncPageout) &&
+               ogg.Resolve("ogg_sync_wrote", syncWrote) && ogg.Resolve("ogg_sync_init", syncInit) &&
+               vorbis.Resolve("vorbis_comment_init", commentInit) &&
+               vorbis.Resolve("vorbis_info_init", infoInit) &&
+               vorbis.Resolve("vorbis_info_clear", infoClear) &&
+               vorbis.Resolve("vorbis_comment_clear", commentClear) &&
+               vorbis.Resolve("vorbis_dsp_clear", dspClear) &&
+               ogg.Resolve("ogg_sync_buffer", syncBuffer);
+    }
+};
+
+// The library state of one logical stream, released in reverse order of what was set up.
+struct LogicalStream {
+    explicit LogicalStream(const VorbisDecodeApi& api) : api(api) {}
+    ~LogicalStream() {
+        if (streamReady) api.streamClear(&os);
+        if (blockReady) api.blockClear(&vb);
+        if (dspReady) api.dspClear(&vd);
+        if (infoReady) {
+            api.commentClear(&vc);
+            api.infoClear(&vi);
+        }
+    }
+    LogicalStream(const LogicalStream&) = delete;
+    LogicalStream& operator=(const LogicalStream&) = delete;
+
+    const VorbisDecodeApi& api;
+    ogg_stream_state os{};
+    vorbis_info vi{};
+    vorbis_comment vc{};
+    vorbis_dsp_state vd{};
+    vorbis_block vb{};
+    bool streamReady = false, infoReady = false, dspReady = false, blockReady = false;
+};
+
+class Decoder {
+  public:
+    Decoder(ConversionTask& task, int32_t base) : task_(task), base_(base) {}
+    bool Run();
+
+  private:
+    enum class Outcome { kNextStream, kEndOfInput, kFailed };
+    Outcome DecodeStream(File& in, File& out, ogg_sync_state& oy);
+    size_t ReadMore(File& in, ogg_sync_state& oy);
+    bool WritePcm(LogicalStream& s, File& out);
+
+    ConversionTask& task_;
+    int32_t base_;
+    VorbisDecodeApi api_{};
+    uint64_t sourceSize_ = 0;
+    uint64_t bytesRead_ = 0;
+    uint64_t pcmBytes_ = 0;
+    int channels_ = 0;
+    long sampleRate_ = 0;
+    std::array<uint8_t, kConvertValues * 2> convert_{};
+};
+
+size_t Decoder::ReadMore(File& in, ogg_sync_state& oy) {
+    char* buffer = api_.syncBuffer(&oy, long(kReadSize));
+    if (!buffer) return 0;
+    const size_t got = in.Read(buffer, kReadSize);
+    bytesRead_ += got;
+    api_.syncWrote(&oy, long(got));
+    return got;
+}
+
+bool Decoder::WritePcm(LogicalStream& s, File& out) {
+    const int channels = s.vi.channels;
+    const int maxFrames = int(kConvertValues) / channels;
+    float** pcm = nullptr;
+    int ready;
+    while ((ready = api_.synthesisPcmout(&s.vd, &pcm)) > 0) {
+        const int frames = std::min(ready, maxFrames);
+        for (int i = 0; i < channels; ++i) {
+            const float* channel = pcm[i];
+            for (int j = 0; j < frames; ++j) {
+                StoreLe16(&convert_[2 * size_t(j * channels + i)],
+                          uint16_t(FloatToPcm16(channel[j])));
+            }
+        }
+        const size_t bytes = 2 * size_t(channels) * size_t(frames);
+        if (!out.Write(convert_.data(), bytes)) return false;
+        pcmBytes_ += bytes;
+        api_.synthesisRead(&s.vd, frames);
+    }
+    return true;
+}
+
+Decoder::Outcome Decoder::DecodeStream(File& in, File& out, ogg_sync_state& oy) {
+    size_t got = ReadMore(in, oy);
+    ogg_page og;
+    if (api_.syncPageout(&oy, &og) != 1) {
+        return got < kReadSize ? Outcome::kEndOfInput : Outcome::kFailed;
+    }
+    LogicalStream s(api_);
+    api_.streamInit(&s.os, api_.pageSerialno(&og));
+    s.streamReady = true;
+    api_.infoInit(&s.vi);
+    api_.commentInit(&s.vc);
+    s.infoReady = true;
+    if (api_.streamPagein(&s.os, &og) < 0) {
+        return got < kReadSize ? Outcome::kEndOfInput : Outcome::kFailed;
+    }
+    ogg_packet op;
+    if (api_.streamPacketout(&s.os, &op) != 1) return Outcome::kFailed;
+    if (api_.synthesisHeaderin(&s.vi, &s.vc, &op) < 0) return Outcome::kFailed;
+
+    int headers = 1;
+    while (headers < 3) {
+        while (headers < 3) {
+            const int result = api_.syncPageout(&oy, &og);
+            if (result == 0) break;
+            if (result < 0) continue;
+            api_.streamPagein(&s.os, &og);
+            while (headers < 3) {
+                const int packet = api_.streamPacketout(&s.os, &op);
+                if (packet == 0) break;
+                if (packet < 0 || api_.synthesisHeaderin(&s.vi, &s.vc, &op) < 0) {
+                    return Outcome::kFailed;
+                }
+                ++headers;
+            }
+        }
+        if (headers < 3 && ReadMore(in, oy) == 0) return Outcome::kFailed;
+    }
+
+    // Every stream of a chained file lands in one WAV: its layout must stay the same.
+    if (s.vi.channels < 1 || s.vi.rate < 1) return Outcome::kFailed;
+    if (channels_ != 0 && (s.vi.channels != channels_ || s.vi.rate != sampleRate_)) {
+        return Outcome::kFailed;
+    }
+    channels_ = s.vi.channels;
+    sampleRate_ = s.vi.rate;
+    if (api_.synthesisInit(&s.vd, &s.vi) != 0) return Outcome::kFailed;
+    s.dspReady = true;
+    if (api_.blockInit(&s.vd, &s.vb) != 0) return Outcome::kFailed;
+    s.blockReady = true;
+
+    bool eos = false;
+    while (!eos) {
+        while (!eos) {
+            const int result = api_.syncPageout(&oy, &og);
+            if (result == 0) break;
+            if (result < 0) continue;  // a gap: carry on with the next page
+            api_.streamPagein(&s.os, &og);
+            for (;;) {
+                const int packet = api_.streamPacketout(&s.os, &op);
+                if (packet == 0) break;
+                if (packet < 0) continue;
+                if (api_.synthesis(&s.vb, &op) == 0) api_.synthesisBlockin(&s.vd, &s.vb);
+                if (!WritePcm(s, out)) return Outcome::kFailed;
+            }
+            if (api_.pageEos(&og)) eos = true;
+        }
+        if (sourceSize_ > 0) {
+            const uint64_t done = std::min(bytesRead_, sourceSize_);
+            task_.progress.store(base_ + int32_t(done * uint64_t(task_.span) / sourceSize_));
+        }
+        if (task_.cancel.load() != 0) return Outcome::kFailed;
+        if (!eos && ReadMore(in, oy) == 0) eos = true;
+    }
+    return Outcome::kNextStream;
+}
+
+bool Decoder::Run() {
+    File in = File::OpenRead(task_.source);
+    if (!in) return false;
+    File out = File::Create(task_.destination);
+    if (!out) return false;
+    PluginLibrary ogg("Ogg");
+    PluginLibrary vorbis("Vorbis");
+    if (!ogg.IsLoaded() || !vorbis.IsLoaded() || !api_.Resolve(ogg, vorbis)) return false;
+
+    sourceSize_ = in.Size().value_or(0);
+    const std::array<uint8_t, kWavHeaderSize> placeholder{};
+    if (!out.Write(placeholder.data(), placeholder.size())) return false;
+
+    ogg_sync_state oy;
+    api_.syncInit(&oy);
+    struct SyncClear {
+        const VorbisDecodeApi& api;
+        ogg_sync_state& oy;
+        ~SyncClear() { api.syncClear(&oy); }
+    } syncClear{api_, oy};
+
+    for (;;) {
+        const Outcome outcome = DecodeStream(in, out, oy);
+        if (outcome == Outcome::kFailed) return false;
+        if (outcome == Outcome::kEndOfInput) break;
+    }
+    // A source with bytes in it that gave no audio at all is not an Ogg Vorbis file.
+    if (sourceSize_ > 0 && pcmBytes_ == 0) return false;
+    const uint16_t channels = channels_ > 0 ? uint16_t(channels_) : 2;
+    const uint32_t rate = sampleRate_ > 0 ? uint32_t(sampleRate_) : 44100;
+    if (!out.Seek(0) || !WriteWavHeader(out, MakeWavHeader(channels, rate, 16, pcmBytes_))) {
+        return false;
+    }
+    return out.Close();
+}
+
+}  // namespace
+
+void DecOggVorbisThread(ConversionTask* task) {
+    task->running.store(1);
+    try {
+        const int32_t base = task->progress.load();
+        Decoder decoder(*task, base);
+        if (decoder.Run() && task->cancel.load() == 0) task->result.store(1);
+    } catch (...) {
+        // A failure is a result of 0; nothing leaves the worker.
+    }
+    task->running.store(0);
+}
+
+}  // namespace vlk

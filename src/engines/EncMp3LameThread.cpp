@@ -1,0 +1,189 @@
+// EncMp3LameThread: 16-bit PCM WAV to MP3 through the Lame_Enc plug-in.
+#include "engines/EncMp3LameThread.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "base/ByteOrder.h"
+#include "base/File.h"
+#include "engines/Engines.h"
+#include "engines/PluginLibrary.h"
+#include "engines/WavHeader.h"
+
+namespace vlk {
+
+BE_CONFIG MakeLameConfig(const Mp3LameSettings& s, uint32_t sourceRate) {
+    BE_CONFIG config;
+    std::memset(&config, 0, sizeof config);
+    config.dwConfig = BE_CONFIG_LAME;
+    BE_CONFIG_LHV1_RECORD& c = config.format.LHV1;
+    c.dwStructVersion = CURRENT_STRUCT_VERSION;
+    c.dwStructSize = CURRENT_STRUCT_SIZE;
+    c.dwSampleRate = sourceRate;
+    if (s.sampleRateMode == 2) c.dwReSampleRate = uint32_t(s.resampleRate);
+    switch (s.channelMode) {
+        case 1:
+            c.nMode = BE_MP3_MODE_MONO;
+            break;
+        case 2:
+            c.nMode = BE_MP3_MODE_STEREO;
+            break;
+        case 3:
+            c.nMode = BE_MP3_MODE_JSTEREO;
+            break;
+        default:
+            break;
+    }
+    // MPEG-2 rates carry at most 160 kbit/s.
+    const bool lowRate = sourceRate <= 24000;
+    const auto cap = [&](int32_t kbps) { return uint32_t(lowRate ? std::min(kbps, 160) : kbps); };
+    switch (s.bitrateMode) {
+        case 1:
+            c.dwBitrate = cap(s.cbrBitrate);
+            break;
+        case 2:
+            c.dwVbrAbr_bps = uint32_t(s.abrBitrate) * 1000;
+            break;
+        case 3:
+            c.dwBitrate = cap(s.vbrMinBitrate);
+            c.dwMaxBitrate = cap(s.vbrMaxBitrate);
+            c.bEnableVBR = 1;
+            c.nVBRQuality = s.vbrQuality;
+            break;
+        default:
+            break;
+    }
+    c.nPreset = s.preset;
+    if (s.mpegVersion == 1) c.dwMpegVersion = MPEG1;
+    if (s.mpegVersion == 2) c.dwMpegVersion = MPEG2;
+    c.bPrivate = s.privateBit;
+    c.bCRC = s.crcBit;
+    c.bCopyright = s.copyrightBit;
+    c.bOriginal = s.originalBit;
+    c.bWriteVBRHeader = s.xingVbrHeader;
+    c.nVbrMethod = s.vbrMethod;
+    c.bNoRes = s.bitReservoir == 0 ? 1 : 0;
+    return config;
+}
+
+namespace {
+
+struct LameApi {
+    BEINITSTREAM initStream;
+    BEENCODECHUNK encodeChunk;
+    BEDEINITSTREAM deinitStream;
+    BECLOSESTREAM closeStream;
+    BEWRITEVBRHEADER writeVbrHeader;
+
+    bool Resolve(const PluginLibrary& lib) {
+        return lib.Resolve("beInitStream", initStream) &&
+               lib.Resolve("beEncodeChunk", encodeChunk) &&
+               lib.Resolve("beDeinitStream", deinitStream) &&
+               lib.Resolve("beCloseStream", closeStream) &&
+               lib.Resolve("beWriteVBRHeader", writeVbrHeader);
+    }
+};
+
+// Closes the encoder stream on every path once it was opened.
+struct StreamCloser {
+    const LameApi& api;
+    HBE_STREAM stream = nullptr;
+    ~StreamCloser() { Close(); }
+    void Close() {
+        if (stream) api.closeStream(stream);
+        stream = nullptr;
+    }
+};
+
+bool Encode(ConversionTask& task, int32_t base) {
+    if (!task.engineSettings) return false;
+    const auto& settings = *static_cast<const Mp3LameSettings*>(task.engineSettings);
+    File in = File::OpenRead(task.source);
+    if (!in) return false;
+    File out = File::Create(task.destination);
+    if (!out) return false;
+    PluginLibrary lib("Lame_Enc");
+    LameApi api{};
+    if (!lib.IsLoaded() || !api.Resolve(lib)) return false;
+
+    WavHeader header;
+    const uint32_t dataOffset = ReadWavHeader(in, header);
+    if (dataOffset == 0 || header.bitsPerSample != 16) return false;
+    if (header.channels != 1 && header.channels != 2) return false;
+    const uint64_t total = WavPcmLength(header, dataOffset, in.Size().value_or(0));
+
+    BE_CONFIG config = MakeLameConfig(settings, header.sampleRate);
+    const unsigned encoderChannels = config.format.LHV1.nMode == BE_MP3_MODE_MONO ? 1 : 2;
+    uint32_t samplesPerChunk = 0, mp3BufferSize = 0;
+    StreamCloser closer{api};
+    if (api.initStream(&config, &samplesPerChunk, &mp3BufferSize, &closer.stream) !=
+        BE_ERR_SUCCESSFUL) {
+        closer.stream = nullptr;
+        return false;
+    }
+    const size_t framesPerChunk = samplesPerChunk / encoderChannels;
+    if (framesPerChunk == 0 || mp3BufferSize == 0) return false;
+    const unsigned sourceChannels = header.channels;
+    const size_t frameBytes = 2 * size_t(sourceChannels);
+    std::vector<uint8_t> mp3(mp3BufferSize);
+    std::vector<uint8_t> raw(framesPerChunk * frameBytes);
+    std::vector<int16_t> pcm(framesPerChunk * encoderChannels);
+
+    uint64_t consumed = 0;
+    while (consumed < total) {
+        const size_t n = size_t(std::min<uint64_t>(raw.size(), total - consumed));
+        if (in.Read(raw.data(), n) != n) return false;
+        // The stereo intermediate becomes mono as the left channel, mono becomes both channels;
+        // a trailing part of a frame is not audio.
+        const size_t frames = n / frameBytes;
+        for (size_t i = 0; i < frames; ++i) {
+            const int16_t left = int16_t(LoadLe16(&raw[i * frameBytes]));
+            if (encoderChannels == 1) {
+                pcm[i] = left;
+            } else {
+                pcm[2 * i] = left;
+                pcm[2 * i + 1] =
+                    sourceChannels == 2 ? int16_t(LoadLe16(&raw[i * frameBytes + 2])) : left;
+            }
+        }
+        uint32_t bytes = 0;
+        if (api.encodeChunk(closer.stream, uint32_t(frames * encoderChannels), pcm.data(),
+                            mp3.data(), &bytes) != BE_ERR_SUCCESSFUL ||
+            bytes > mp3.size()) {
+            return false;
+        }
+        if (bytes > 0 && !out.Write(mp3.data(), bytes)) return false;
+        consumed += n;
+        if (task.cancel.load() != 0) return false;
+        task.progress.store(base + int32_t(double(task.span) * double(consumed) / double(total)));
+    }
+    uint32_t bytes = 0;
+    if (api.deinitStream(closer.stream, mp3.data(), &bytes) != BE_ERR_SUCCESSFUL ||
+        bytes > mp3.size()) {
+        return false;
+    }
+    if (bytes > 0 && !out.Write(mp3.data(), bytes)) return false;
+    closer.Close();
+    if (!out.Close()) return false;
+    // The encoder reserved the first frame for the Xing/LAME header; it is complete only now.
+    if (settings.xingVbrHeader != 0 && api.writeVbrHeader(task.destination.c_str()) != 0) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void EncMp3LameThread(ConversionTask* task) {
+    task->running.store(1);
+    try {
+        const int32_t base = task->progress.load();
+        if (Encode(*task, base) && task->cancel.load() == 0) task->result.store(1);
+    } catch (...) {
+        // A failure is a result of 0; nothing leaves the worker.
+    }
+    task->running.store(0);
+}
+
+}  // namespace vlk

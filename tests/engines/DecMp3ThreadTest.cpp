@@ -1,0 +1,155 @@
+// DecMp3Thread and DitherToPcm16: exact dither values, WAV header, gapless length, agreement
+// with ffmpeg's decoder, bad inputs and cancel.
+#include "engines/DecMp3Thread.h"
+
+#include "engines/CodecTestSupport.h"
+#include "engines/Engines.h"
+
+namespace vlk {
+namespace {
+
+using namespace vlk::test;
+
+TEST(DitherToPcm16, FollowsTheGeneratorFromTheSeed) {
+    struct Step {
+        int32_t sample;
+        int16_t value;
+        uint32_t state;
+    };
+    // Worked out by hand from the rounding, generator and truncation rules.
+    const Step steps[] = {{0, -1, 0xdcfb20c5},
+                          {0x1000, 1, 0xb77b1b60},
+                          {-0x1000, -1, 0x46f7973f},
+                          {0x800000, 1024, 0x426bbb92},
+                          {-0x800000, -1025, 0xd9e5a5c9},
+                          {0x0FFFF000, 32767, 0xfdc77494}};
+    uint32_t state = kMp3DitherSeed;
+    for (const Step& step : steps) {
+        EXPECT_EQ(DitherToPcm16(step.sample, state), step.value) << std::hex << step.sample;
+        EXPECT_EQ(state, step.state);
+    }
+}
+
+TEST(DitherToPcm16, ClipsAtFullScaleWhateverTheNoise) {
+    uint32_t state = kMp3DitherSeed;
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(DitherToPcm16(0x10000000, state), 32767);
+        EXPECT_EQ(DitherToPcm16(INT32_MAX, state), 32767);
+        // Negative full scale plus the rounding half step may stay one step above the clip.
+        const int16_t negative = DitherToPcm16(-0x10000000, state);
+        EXPECT_TRUE(negative == -32768 || negative == -32767) << negative;
+        EXPECT_EQ(DitherToPcm16(-0x10000000 - 0x4000, state), -32768);
+        EXPECT_EQ(DitherToPcm16(INT32_MIN, state), -32768);
+    }
+}
+
+class DecMp3Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveTool("lame") || !HaveOracles()) GTEST_SKIP() << "lame/ffmpeg missing";
+    }
+    // An MP3 made by the lame tool (with its LAME tag) from a synthetic WAV.
+    std::string MakeMp3(const std::string& name, uint16_t channels, size_t frames,
+                        const std::string& options) {
+        std::vector<double> freqs = {440.0, 1000.0};
+        freqs.resize(channels);
+        source = Sines(44100, frames, freqs);
+        const std::string wav = dir / (name + ".wav"), mp3 = dir / (name + ".mp3");
+        WriteWavFile(wav, channels, 44100, source);
+        EXPECT_EQ(
+            RunCommand("lame --quiet " + options + " " + ShellQuote(wav) + " " + ShellQuote(mp3)),
+            0);
+        return mp3;
+    }
+    std::vector<uint8_t> Decode(const std::string& mp3, const std::string& out, int32_t base = 0,
+                                int32_t span = 100) {
+        Prepare(task, mp3, out, nullptr, base, span);
+        trace = RunWatched(&DecMp3Thread, task);
+        EXPECT_EQ(task.running.load(), 0);
+        return ReadBytes(out);
+    }
+
+    ScratchDir dir;
+    ConversionTask task;
+    ProgressTrace trace;
+    std::vector<int16_t> source;
+};
+
+TEST_F(DecMp3Test, MonoGivesStereoWavOfTheSourceLengthWithEqualChannels) {
+    const std::string mp3 = MakeMp3("mono", 1, 30000, "-m m -b 64");
+    const auto wav = Decode(mp3, dir / "out.wav", 40, 60);
+    ASSERT_EQ(task.result.load(), 1);
+    const WavHeader h = HeaderOf(wav);
+    EXPECT_EQ(h.channels, 2);
+    EXPECT_EQ(h.bitsPerSample, 16);
+    EXPECT_EQ(h.sampleRate, 44100u);
+    EXPECT_EQ(h.blockAlign, 4);
+    EXPECT_EQ(h.byteRate, 4u * 44100);
+    EXPECT_EQ(h.dataSize, wav.size() - 44);
+    EXPECT_EQ(h.riffSize, h.dataSize + 36);
+    const auto pcm = PcmSamples(wav, 44);
+    EXPECT_EQ(Channel(pcm, 2, 0), Channel(pcm, 2, 1));
+    // The LAME tag frame, the encoder delay and the padding are not audio.
+    EXPECT_EQ(pcm.size() / 2, source.size());
+    EXPECT_GE(trace.lowest, 40);
+    EXPECT_LE(trace.highest, 100);
+}
+
+TEST_F(DecMp3Test, StereoMatchesFfmpegWithinDitherAndRepeatsExactly) {
+    const std::string mp3 = MakeMp3("stereo", 2, 100000, "-b 192");
+    const auto first = Decode(mp3, dir / "a.wav");
+    ASSERT_EQ(task.result.load(), 1);
+    const auto second = Decode(mp3, dir / "b.wav");
+    EXPECT_EQ(first, second);  // the dither restarts from its seed every run
+    const auto ours = PcmSamples(first, 44);
+    const auto theirs = FfmpegDecode(mp3);
+    ASSERT_EQ(ours.size(), theirs.size());
+    EXPECT_LE(MaxAbsDiff(ours, theirs), 3);
+    EXPECT_GT(SnrDb(source, ours), 30.0);
+}
+
+TEST_F(DecMp3Test, BadInputs) {
+    const std::string good = MakeMp3("good", 2, 44100, "-b 128");
+    const auto full = ReadBytes(good);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int result;
+    };
+    const std::string text(5000, 'x');
+    const Case cases[] = {
+        {"empty", {}, 1},  // nothing to decode: an empty WAV
+        {"text", {text.begin(), text.end()}, 0},
+        {"truncated", {full.begin(), full.begin() + long(full.size() / 2)}, 1},
+        {"header only", {full.begin(), full.begin() + 300}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = dir / "in.mp3";
+        WriteBytes(in, c.bytes);
+        const auto wav = Decode(in, dir / "out.wav");
+        EXPECT_EQ(task.result.load(), c.result);
+        if (c.result == 1) {
+            EXPECT_EQ(HeaderOf(wav).dataSize, wav.size() - 44);
+            EXPECT_LT(wav.size(), 44 + source.size() * 2);
+        }
+    }
+    Decode(dir / "missing.mp3", dir / "never.wav");
+    EXPECT_EQ(task.result.load(), 0);
+}
+
+TEST_F(DecMp3Test, CancelLeavesThePlaceholderHeader) {
+    const std::string mp3 = MakeMp3("cancel", 2, 200000, "-b 128");
+    Prepare(task, mp3, dir / "out.wav");
+    task.cancel.store(1);
+    DecMp3Thread(&task);
+    EXPECT_EQ(task.result.load(), 0);
+    EXPECT_EQ(task.running.load(), 0);
+    const auto wav = ReadBytes(dir / "out.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_TRUE(std::all_of(wav.begin(), wav.begin() + 44, [](uint8_t b) { return b == 0; }));
+    EXPECT_LT(wav.size(), 44 + 200000u * 4);
+}
+
+}  // namespace
+}  // namespace vlk

@@ -1,0 +1,151 @@
+// DecOggVorbisThread: WAV header and samples against the source and ffmpeg, channel counts,
+// chained streams, bad inputs and cancel.
+#include "engines/DecOggVorbisThread.h"
+
+#include <limits>
+
+#include "engines/CodecTestSupport.h"
+#include "engines/Engines.h"
+
+namespace vlk {
+namespace {
+
+using namespace vlk::test;
+
+TEST(FloatToPcm16, ScalesTruncatesAndClips) {
+    const std::pair<float, int16_t> cases[] = {
+        {1.0f, 32767},
+        {0.99999f, 32766},
+        {-1.0f, -32767},
+        {-1.5f, -32768},
+        {1.5f, 32767},
+        {0.5f, 16383},
+        {-0.5f, -16383},
+        {1e-6f, 0},
+        {-1e-6f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 32767},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(FloatToPcm16(in), out) << in;
+}
+
+class DecOggVorbisTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveTool("oggenc") || !HaveOracles()) GTEST_SKIP() << "oggenc/ffmpeg missing";
+    }
+    // An Ogg Vorbis file made by oggenc from synthetic sines.
+    std::string MakeOgg(const std::string& name, uint16_t channels, uint32_t rate, size_t frames) {
+        std::vector<double> freqs;
+        for (uint16_t c = 0; c < channels; ++c) freqs.push_back(300.0 + 250.0 * c);
+        source = Sines(rate, frames, freqs);
+        const std::string wav = dir / (name + ".wav"), ogg = dir / (name + ".ogg");
+        WriteWavFile(wav, channels, rate, source);
+        EXPECT_EQ(RunCommand("oggenc -Q -q 5 -o " + ShellQuote(ogg) + " " + ShellQuote(wav)), 0);
+        return ogg;
+    }
+    std::vector<uint8_t> Decode(const std::string& ogg, int32_t base = 0, int32_t span = 100) {
+        const std::string out = dir / "out.wav";
+        Prepare(task, ogg, out, nullptr, base, span);
+        trace = RunWatched(&DecOggVorbisThread, task);
+        EXPECT_EQ(task.running.load(), 0);
+        return ReadBytes(out);
+    }
+
+    ScratchDir dir;
+    ConversionTask task;
+    ProgressTrace trace;
+    std::vector<int16_t> source;
+};
+
+TEST_F(DecOggVorbisTest, StereoKeepsLayoutLengthAndSamples) {
+    const std::string ogg = MakeOgg("stereo", 2, 44100, 100000);
+    const auto wav = Decode(ogg, 10, 30);
+    ASSERT_EQ(task.result.load(), 1);
+    const WavHeader h = HeaderOf(wav);
+    EXPECT_EQ(h.channels, 2);
+    EXPECT_EQ(h.sampleRate, 44100u);
+    EXPECT_EQ(h.bitsPerSample, 16);
+    EXPECT_EQ(h.blockAlign, 4);
+    EXPECT_EQ(h.dataSize, wav.size() - 44);
+    const auto pcm = PcmSamples(wav, 44);
+    EXPECT_EQ(pcm.size(), source.size());
+    EXPECT_GT(SnrDb(source, pcm), 30.0);
+    EXPECT_LE(MaxAbsDiff(pcm, FfmpegDecode(ogg)), 2);
+    EXPECT_GE(trace.lowest, 10);
+    EXPECT_LE(trace.highest, 40);
+}
+
+TEST_F(DecOggVorbisTest, SixChannelsStaySix) {
+    const auto wav = Decode(MakeOgg("six", 6, 48000, 20000));
+    ASSERT_EQ(task.result.load(), 1);
+    EXPECT_EQ(HeaderOf(wav).channels, 6);
+    EXPECT_EQ(HeaderOf(wav).sampleRate, 48000u);
+    EXPECT_EQ(HeaderOf(wav).blockAlign, 12);
+    EXPECT_EQ(wav.size() - 44, 20000u * 12);
+}
+
+TEST_F(DecOggVorbisTest, ChainedStreamsOfOneLayoutFollowEachOther) {
+    const auto a = ReadBytes(MakeOgg("a", 2, 44100, 30000));
+    auto chained = a;
+    const auto b = ReadBytes(MakeOgg("b", 2, 44100, 20000));
+    chained.insert(chained.end(), b.begin(), b.end());
+    WriteBytes(dir / "chain.ogg", chained);
+    const auto wav = Decode(dir / "chain.ogg");
+    ASSERT_EQ(task.result.load(), 1);
+    EXPECT_EQ(wav.size() - 44, 50000u * 4);
+
+    // A second stream of another rate cannot share the WAV header: refused.
+    const auto c = ReadBytes(MakeOgg("c", 2, 22050, 20000));
+    chained = a;
+    chained.insert(chained.end(), c.begin(), c.end());
+    WriteBytes(dir / "mixed.ogg", chained);
+    Decode(dir / "mixed.ogg");
+    EXPECT_EQ(task.result.load(), 0);
+}
+
+TEST_F(DecOggVorbisTest, BadInputs) {
+    const auto full = ReadBytes(MakeOgg("good", 2, 44100, 441000));
+    ASSERT_EQ(RunCommand("ffmpeg -v error -i " + ShellQuote(dir / "good.wav") + " -c:a libopus " +
+                         ShellQuote(dir / "opus.ogg")),
+              0);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int result;
+    };
+    const std::string longText(10000, 't'), shortText(100, 't');
+    const Case cases[] = {
+        {"empty", {}, 1},
+        {"long text", {longText.begin(), longText.end()}, 0},
+        {"short text", {shortText.begin(), shortText.end()}, 0},  // no audio is not success
+        {"opus", ReadBytes(dir / "opus.ogg"), 0},
+        {"truncated", {full.begin(), full.begin() + long(full.size() * 3 / 4)}, 1},
+        {"headers cut", {full.begin(), full.begin() + 200}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir / "in.ogg", c.bytes);
+        const auto wav = Decode(dir / "in.ogg");
+        EXPECT_EQ(task.result.load(), c.result);
+        if (c.result == 1) {
+            EXPECT_EQ(HeaderOf(wav).dataSize, wav.size() - 44);
+            EXPECT_LT(wav.size() - 44, source.size() * 2);
+        }
+    }
+}
+
+TEST_F(DecOggVorbisTest, CancelLeavesThePlaceholderHeader) {
+    const std::string ogg = MakeOgg("cancel", 2, 44100, 200000);
+    Prepare(task, ogg, dir / "out.wav");
+    task.cancel.store(1);
+    DecOggVorbisThread(&task);
+    EXPECT_EQ(task.result.load(), 0);
+    EXPECT_EQ(task.running.load(), 0);
+    const auto wav = ReadBytes(dir / "out.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_TRUE(std::all_of(wav.begin(), wav.begin() + 44, [](uint8_t b) { return b == 0; }));
+}
+
+}  // namespace
+}  // namespace vlk
