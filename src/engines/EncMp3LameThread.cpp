@@ -21,7 +21,9 @@ BE_CONFIG MakeLameConfig(const Mp3LameSettings& s, uint32_t sourceRate) {
     c.dwStructVersion = CURRENT_STRUCT_VERSION;
     c.dwStructSize = CURRENT_STRUCT_SIZE;
     c.dwSampleRate = sourceRate;
-    if (s.sampleRateMode == 2) c.dwReSampleRate = uint32_t(s.resampleRate);
+    // "Keep the source's rate" is taken literally: left at 0, LAME would pick a lower rate for
+    // low bitrates on its own.
+    c.dwReSampleRate = s.sampleRateMode == 2 ? uint32_t(s.resampleRate) : sourceRate;
     switch (s.channelMode) {
         case 1:
             c.nMode = BE_MP3_MODE_MONO;

@@ -78,7 +78,7 @@ TEST(MakeLameConfig, MapsTheSettings) {
     s.sampleRateMode = 1;
     config = MakeLameConfig(s, 44100);
     EXPECT_EQ(config.format.LHV1.bNoRes, 1);
-    EXPECT_EQ(config.format.LHV1.dwReSampleRate, 0u);
+    EXPECT_EQ(config.format.LHV1.dwReSampleRate, 44100u);  // kept, not left to LAME
     // Everything not named stays zero.
     EXPECT_TRUE(std::all_of(std::begin(config.format.LHV1.btReserved),
                             std::end(config.format.LHV1.btReserved),
