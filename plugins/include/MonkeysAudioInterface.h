@@ -1,4 +1,5 @@
-// The classic Monkey's Audio C interface as MACDll.so exports it: entry-point types, records, codes.
+// The classic Monkey's Audio C interface as MACDll.so exports it: entry-point types, records,
+// codes.
 #pragma once
 
 #include <cstddef>
@@ -52,17 +53,17 @@ constexpr uint16_t MAC_FORMAT_FLAG_CREATE_WAV_HEADER = 32;
 // Error codes, numbered as the SDK numbers them.
 enum : int {
     ERROR_SUCCESS = 0,
-    ERROR_IO_READ = 1000,                   // a read failed or delivered less than the file promised
-    ERROR_IO_WRITE = 1001,                  // a write failed (disk full, closed pipe)
-    ERROR_INVALID_INPUT_FILE = 1002,        // not a Monkey's Audio file, or a damaged header
-    ERROR_INVALID_OUTPUT_FILE = 1003,       // the output file cannot be created
-    ERROR_INPUT_FILE_TOO_LARGE = 1004,      // more audio than the format can describe
+    ERROR_IO_READ = 1000,               // a read failed or delivered less than the file promised
+    ERROR_IO_WRITE = 1001,              // a write failed (disk full, closed pipe)
+    ERROR_INVALID_INPUT_FILE = 1002,    // not a Monkey's Audio file, or a damaged header
+    ERROR_INVALID_OUTPUT_FILE = 1003,   // the output file cannot be created
+    ERROR_INPUT_FILE_TOO_LARGE = 1004,  // more audio than the format can describe
     ERROR_INPUT_FILE_UNSUPPORTED_BIT_DEPTH = 1005,  // not 8/16/24-bit, or not integer PCM
     ERROR_INPUT_FILE_UNSUPPORTED_SAMPLE_RATE = 1006,
     ERROR_INPUT_FILE_UNSUPPORTED_CHANNEL_COUNT = 1007,  // not mono or stereo
     ERROR_INPUT_FILE_TOO_SMALL = 1008,
-    ERROR_INVALID_CHECKSUM = 1009,          // a frame decoded to samples its CRC does not match
-    ERROR_DECOMPRESSING_FRAME = 1010,       // a frame's coded data is malformed or cut short
+    ERROR_INVALID_CHECKSUM = 1009,     // a frame decoded to samples its CRC does not match
+    ERROR_DECOMPRESSING_FRAME = 1010,  // a frame's coded data is malformed or cut short
     ERROR_INITIALIZING_UNMAC = 1011,
     ERROR_INVALID_FUNCTION_PARAMETER = 1012,  // null handle or pointer, call out of order
     ERROR_UNSUPPORTED_FILE_TYPE = 1013,
@@ -75,7 +76,8 @@ enum : int {
     ERROR_USER_STOPPED_PROCESSING = 4000,
     ERROR_SKIPPED = 4001,
     ERROR_BAD_PARAMETER = 5000,
-    ERROR_APE_COMPRESS_TOO_MUCH_DATA = 6000,  // more frames than the seek table sized at start holds
+    ERROR_APE_COMPRESS_TOO_MUCH_DATA =
+        6000,  // more frames than the seek table sized at start holds
     ERROR_UNDEFINED = -1,
 };
 
@@ -105,12 +107,12 @@ enum APE_DECOMPRESS_FIELDS : int {
     APE_INFO_PEAK_LEVEL = 1021,
     APE_INFO_SEEK_BIT = 1022,
     APE_INFO_SEEK_BYTE = 1023,
-    APE_INFO_WAV_HEADER_DATA = 1024,      // p1: buffer, p2: its size; copies the WAV header
+    APE_INFO_WAV_HEADER_DATA = 1024,       // p1: buffer, p2: its size; copies the WAV header
     APE_INFO_WAV_TERMINATING_DATA = 1025,  // p1: buffer, p2: its size
     APE_INFO_WAVEFORMATEX = 1026,          // p1: WAVEFORMATEX* to fill
     APE_INFO_IO_SOURCE = 1027,
-    APE_INFO_FRAME_BYTES = 1028,           // p1: frame index
-    APE_INFO_FRAME_BLOCKS = 1029,          // p1: frame index
+    APE_INFO_FRAME_BYTES = 1028,   // p1: frame index
+    APE_INFO_FRAME_BLOCKS = 1029,  // p1: frame index
     APE_INFO_TAG = 1030,
     APE_INFO_APL = 1031,
 

@@ -27,15 +27,15 @@ constexpr uint32_t kMaxWavHeaderBytes = 1 << 24;
 constexpr uint32_t kMaxExtensionBytes = 1 << 16;
 
 class FileSource : public ByteSource {
-public:
+  public:
     explicit FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
     ~FileSource() override { ::close(fd_); }
     uint64_t Size() const override { return size_; }
     size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
         size_t done = 0;
         while (done < n) {
-            const ssize_t got = ::pread(fd_, static_cast<uint8_t*>(buffer) + done, n - done,
-                                        off_t(offset + done));
+            const ssize_t got =
+                ::pread(fd_, static_cast<uint8_t*>(buffer) + done, n - done, off_t(offset + done));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             done += size_t(got);
@@ -43,13 +43,13 @@ public:
         return done;
     }
 
-private:
+  private:
     int fd_;
     uint64_t size_;
 };
 
 class MemoryByteSource : public ByteSource {
-public:
+  public:
     MemoryByteSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     uint64_t Size() const override { return size_; }
     size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
@@ -59,7 +59,7 @@ public:
         return take;
     }
 
-private:
+  private:
     const uint8_t* data_;
     size_t size_;
 };
@@ -110,7 +110,9 @@ std::unique_ptr<ByteSource> MemorySource(const uint8_t* data, size_t size) {
 
 // ---- output file ----
 
-OutputFile::~OutputFile() { Close(); }
+OutputFile::~OutputFile() {
+    Close();
+}
 
 bool OutputFile::Create(const std::string& path) {
     Close();
@@ -121,8 +123,8 @@ bool OutputFile::Create(const std::string& path) {
 bool OutputFile::WriteAt(uint64_t offset, const void* data, size_t n) {
     size_t done = 0;
     while (done < n) {
-        const ssize_t put = ::pwrite(fd_, static_cast<const uint8_t*>(data) + done, n - done,
-                                     off_t(offset + done));
+        const ssize_t put =
+            ::pwrite(fd_, static_cast<const uint8_t*>(data) + done, n - done, off_t(offset + done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         done += size_t(put);
@@ -174,7 +176,8 @@ int Compressor::Start(const std::string& path, const mac::WAVEFORMATEX& wf, int6
     }
 
     if (!file_.Create(path)) return mac::ERROR_INVALID_OUTPUT_FILE;
-    frame0_offset_ = kDescriptorBytes + kHeaderBytes + 4ull * seek_table_.size() + wav_header_.size();
+    frame0_offset_ =
+        kDescriptorBytes + kHeaderBytes + 4ull * seek_table_.size() + wav_header_.size();
     // Placeholders for descriptor, header and seek table; their values are known at the end.
     const std::vector<uint8_t> zeros(frame0_offset_ - wav_header_.size());
     if (!file_.WriteAt(0, zeros.data(), zeros.size()) ||
@@ -326,18 +329,25 @@ int Decompressor::Parse(int* error) {
         if (id3[5] & 0x10) junk_ += 10;
     }
     {
-        std::vector<uint8_t> probe(kJunkSearchBytes + 4);
-        const size_t got = source_->ReadAt(junk_, probe.data(), probe.size());
-        size_t at = got;
-        for (size_t i = 0; i + 4 <= got; ++i)
-            if (std::memcmp(&probe[i], "MAC ", 4) == 0) {
-                at = i;
-                break;
+        // Search in chunks that overlap by three bytes, so a tag split between chunks is found.
+        std::vector<uint8_t> probe(
+            std::min<uint64_t>(64 * 1024, file_size_ - std::min(file_size_, junk_)));
+        uint64_t at = 0;
+        bool found = false;
+        while (!found && at < kJunkSearchBytes && probe.size() >= 4) {
+            const size_t got = source_->ReadAt(junk_ + at, probe.data(), probe.size());
+            if (got < 4) break;
+            const uint8_t* hit = static_cast<const uint8_t*>(memmem(probe.data(), got, "MAC ", 4));
+            if (hit) {
+                at += uint64_t(hit - probe.data());
+                found = true;
+            } else {
+                at += got - 3;
             }
-        if (at == got) return fail(mac::ERROR_INVALID_INPUT_FILE);
+        }
+        if (!found) return fail(mac::ERROR_INVALID_INPUT_FILE);
         junk_ += at;
     }
-
     uint8_t desc[kDescriptorBytes];
     if (source_->ReadAt(junk_, desc, sizeof desc) != sizeof desc)
         return fail(mac::ERROR_INVALID_INPUT_FILE);
@@ -380,8 +390,8 @@ int Decompressor::Parse(int* error) {
     if (total_frames_ > 0 && (final_frame_blocks_ == 0 || final_frame_blocks_ > blocks_per_frame_))
         return fail(mac::ERROR_INVALID_INPUT_FILE);
     if (seek_bytes / 4 < total_frames_) return fail(mac::ERROR_INVALID_INPUT_FILE);
-    total_blocks_ = total_frames_ ? int64_t(total_frames_ - 1) * blocks_per_frame_ + final_frame_blocks_
-                                  : 0;
+    total_blocks_ =
+        total_frames_ ? int64_t(total_frames_ - 1) * blocks_per_frame_ + final_frame_blocks_ : 0;
 
     const uint64_t seek_pos = junk_ + descriptor_bytes + header_bytes;
     if (seek_pos + seek_bytes + wav_header_bytes > file_size_)
@@ -397,9 +407,10 @@ int Decompressor::Parse(int* error) {
 
     const uint64_t frame0 = seek_pos + seek_bytes + wav_header_bytes;
     tail_pos_ = frame0 + frame_data_bytes;
-    data_end_ = std::min(frame_data_bytes ? frame0 + frame_data_bytes
-                                          : file_size_ - std::min<uint64_t>(file_size_, wav_tail_bytes_),
-                         file_size_);
+    data_end_ =
+        std::min(frame_data_bytes ? frame0 + frame_data_bytes
+                                  : file_size_ - std::min<uint64_t>(file_size_, wav_tail_bytes_),
+                 file_size_);
     // Entry 0 is implied by the layout. Entries are 32-bit offsets after the junk; a decrease
     // means the writer wrapped past 4 GiB.
     frame_pos_.assign(total_frames_, -1);
@@ -411,7 +422,8 @@ int Decompressor::Parse(int* error) {
         if (entry < previous) high += 1ull << 32;
         previous = entry;
         const uint64_t pos = junk_ + high + entry;
-        if (pos >= uint64_t(frame_pos_[i - 1] < 0 ? INT64_MAX : frame_pos_[i - 1]) && pos <= data_end_)
+        if (pos >= uint64_t(frame_pos_[i - 1] < 0 ? INT64_MAX : frame_pos_[i - 1]) &&
+            pos <= data_end_)
             frame_pos_[i] = int64_t(pos);
     }
 
@@ -438,11 +450,13 @@ int Decompressor::DecodeFrame(uint32_t frame) {
     const uint64_t most = (uint64_t(blocks) * format_.channels * 12 + 64) & ~uint64_t(3);
     const uint64_t wanted = std::min((uint64_t(end) - read_start + 3) & ~uint64_t(3), most);
     frame_bytes_.resize(size_t(wanted));
-    const size_t got = source_->ReadAt(read_start, frame_bytes_.data(), frame_bytes_.size()) & ~size_t(3);
+    const size_t got =
+        source_->ReadAt(read_start, frame_bytes_.data(), frame_bytes_.size()) & ~size_t(3);
     if (got <= skip) return mac::ERROR_DECOMPRESSING_FRAME;
     SwapWords(frame_bytes_.data(), got);
     frame_pcm_.resize(size_t(blocks) * format_.BlockAlign());
-    const int rc = coder_->Decode(frame_bytes_.data() + skip, got - skip, blocks, frame_pcm_.data());
+    const int rc =
+        coder_->Decode(frame_bytes_.data() + skip, got - skip, blocks, frame_pcm_.data());
     if (rc == mac::ERROR_SUCCESS) decoded_frame_ = frame;
     return rc;
 }
@@ -500,26 +514,44 @@ int64_t Decompressor::GetInfo(int field, int64_t p1, int64_t p2) {
         return blocks > 0 ? bytes * 8 * rate / blocks / 1000 : 0;
     };
     switch (field) {
-        case mac::APE_INFO_FILE_VERSION: return kFileVersion;
-        case mac::APE_INFO_COMPRESSION_LEVEL: return format_.level;
-        case mac::APE_INFO_FORMAT_FLAGS: return format_flags_;
-        case mac::APE_INFO_SAMPLE_RATE: return rate_;
-        case mac::APE_INFO_BITS_PER_SAMPLE: return format_.bits;
-        case mac::APE_INFO_BYTES_PER_SAMPLE: return format_.bits / 8;
-        case mac::APE_INFO_CHANNELS: return format_.channels;
-        case mac::APE_INFO_BLOCK_ALIGN: return block_align;
-        case mac::APE_INFO_BLOCKS_PER_FRAME: return blocks_per_frame_;
-        case mac::APE_INFO_FINAL_FRAME_BLOCKS: return final_frame_blocks_;
-        case mac::APE_INFO_TOTAL_FRAMES: return total_frames_;
-        case mac::APE_INFO_WAV_HEADER_BYTES: return wav_header;
-        case mac::APE_INFO_WAV_TERMINATING_BYTES: return wav_tail_bytes_;
-        case mac::APE_INFO_WAV_DATA_BYTES: return wav_data;
-        case mac::APE_INFO_WAV_TOTAL_BYTES: return wav_header + wav_data + wav_tail_bytes_;
-        case mac::APE_INFO_APE_TOTAL_BYTES: return int64_t(file_size_);
+        case mac::APE_INFO_FILE_VERSION:
+            return kFileVersion;
+        case mac::APE_INFO_COMPRESSION_LEVEL:
+            return format_.level;
+        case mac::APE_INFO_FORMAT_FLAGS:
+            return format_flags_;
+        case mac::APE_INFO_SAMPLE_RATE:
+            return rate_;
+        case mac::APE_INFO_BITS_PER_SAMPLE:
+            return format_.bits;
+        case mac::APE_INFO_BYTES_PER_SAMPLE:
+            return format_.bits / 8;
+        case mac::APE_INFO_CHANNELS:
+            return format_.channels;
+        case mac::APE_INFO_BLOCK_ALIGN:
+            return block_align;
+        case mac::APE_INFO_BLOCKS_PER_FRAME:
+            return blocks_per_frame_;
+        case mac::APE_INFO_FINAL_FRAME_BLOCKS:
+            return final_frame_blocks_;
+        case mac::APE_INFO_TOTAL_FRAMES:
+            return total_frames_;
+        case mac::APE_INFO_WAV_HEADER_BYTES:
+            return wav_header;
+        case mac::APE_INFO_WAV_TERMINATING_BYTES:
+            return wav_tail_bytes_;
+        case mac::APE_INFO_WAV_DATA_BYTES:
+            return wav_data;
+        case mac::APE_INFO_WAV_TOTAL_BYTES:
+            return wav_header + wav_data + wav_tail_bytes_;
+        case mac::APE_INFO_APE_TOTAL_BYTES:
+            return int64_t(file_size_);
         case mac::APE_INFO_TOTAL_BLOCKS:
-        case mac::APE_DECOMPRESS_TOTAL_BLOCKS: return total_blocks_;
+        case mac::APE_DECOMPRESS_TOTAL_BLOCKS:
+            return total_blocks_;
         case mac::APE_INFO_LENGTH_MS:
-        case mac::APE_DECOMPRESS_LENGTH_MS: return length_ms;
+        case mac::APE_DECOMPRESS_LENGTH_MS:
+            return length_ms;
         case mac::APE_INFO_AVERAGE_BITRATE:
         case mac::APE_DECOMPRESS_AVERAGE_BITRATE:
             return bitrate(int64_t(file_size_), total_blocks_, rate_);
@@ -527,8 +559,10 @@ int64_t Decompressor::GetInfo(int field, int64_t p1, int64_t p2) {
             return bitrate(std::max<int64_t>(frame_bytes(p1), 0), FrameBlocks(uint32_t(p1)), rate_);
         case mac::APE_INFO_DECOMPRESSED_BITRATE:
             return int64_t(rate_) * format_.channels * format_.bits / 1000;
-        case mac::APE_INFO_PEAK_LEVEL: return -1;  // not stored in the file
-        case mac::APE_INFO_SEEK_BIT: return 0;     // frames start on byte boundaries
+        case mac::APE_INFO_PEAK_LEVEL:
+            return -1;  // not stored in the file
+        case mac::APE_INFO_SEEK_BIT:
+            return 0;  // frames start on byte boundaries
         case mac::APE_INFO_SEEK_BYTE:
             return p1 >= 0 && p1 < total_frames_ ? frame_pos_[p1] : -1;
         case mac::APE_INFO_WAV_HEADER_DATA: {
@@ -557,18 +591,27 @@ int64_t Decompressor::GetInfo(int field, int64_t p1, int64_t p2) {
             return mac::ERROR_SUCCESS;
         }
         case mac::APE_INFO_IO_SOURCE:
-        case mac::APE_INFO_TAG: return 0;  // no objects are exposed through this interface
-        case mac::APE_INFO_APL: return 0;
-        case mac::APE_INFO_FRAME_BYTES: return frame_bytes(p1);
-        case mac::APE_INFO_FRAME_BLOCKS: return p1 >= 0 && p1 < total_frames_ ? FrameBlocks(uint32_t(p1)) : -1;
-        case mac::APE_DECOMPRESS_CURRENT_BLOCK: return current_block_;
-        case mac::APE_DECOMPRESS_CURRENT_MS: return current_block_ * 1000 / rate_;
+        case mac::APE_INFO_TAG:
+            return 0;  // no objects are exposed through this interface
+        case mac::APE_INFO_APL:
+            return 0;
+        case mac::APE_INFO_FRAME_BYTES:
+            return frame_bytes(p1);
+        case mac::APE_INFO_FRAME_BLOCKS:
+            return p1 >= 0 && p1 < total_frames_ ? FrameBlocks(uint32_t(p1)) : -1;
+        case mac::APE_DECOMPRESS_CURRENT_BLOCK:
+            return current_block_;
+        case mac::APE_DECOMPRESS_CURRENT_MS:
+            return current_block_ * 1000 / rate_;
         case mac::APE_DECOMPRESS_CURRENT_BITRATE: {
             const int64_t frame = current_block_ / blocks_per_frame_;
-            return bitrate(std::max<int64_t>(frame_bytes(frame), 0), FrameBlocks(uint32_t(frame)), rate_);
+            return bitrate(std::max<int64_t>(frame_bytes(frame), 0), FrameBlocks(uint32_t(frame)),
+                           rate_);
         }
-        case mac::APE_DECOMPRESS_CURRENT_FRAME: return current_block_ / blocks_per_frame_;
-        default: return mac::ERROR_UNDEFINED;
+        case mac::APE_DECOMPRESS_CURRENT_FRAME:
+            return current_block_ / blocks_per_frame_;
+        default:
+            return mac::ERROR_UNDEFINED;
     }
 }
 

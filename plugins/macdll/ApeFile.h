@@ -1,4 +1,5 @@
-// Monkey's Audio files: the streaming compressor that writes them and the decompressor that reads them.
+// Monkey's Audio files: the streaming compressor that writes them and the decompressor that reads
+// them.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace vlk::ape {
 
 // Where the decompressor reads from: a file, or memory (the fuzz target).
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     virtual uint64_t Size() const = 0;
     // Reads up to n bytes at offset; returns how many arrived.
@@ -26,7 +27,7 @@ std::unique_ptr<ByteSource> MemorySource(const uint8_t* data, size_t size);
 
 // Owns a POSIX file descriptor.
 class OutputFile {
-public:
+  public:
     OutputFile() = default;
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -35,19 +36,19 @@ public:
     bool WriteAt(uint64_t offset, const void* data, size_t n);
     bool Close();
 
-private:
+  private:
     int fd_ = -1;
 };
 
 class Compressor {
-public:
+  public:
     int Start(const std::string& path, const mac::WAVEFORMATEX& format, int64_t max_audio_bytes,
               int level, const void* header, int64_t header_bytes);
     int AddData(const uint8_t* data, size_t bytes);
     // Codes what is buffered, then completes the descriptor, header, seek table and MD5.
     int Finish(const uint8_t* tail, size_t tail_bytes, size_t wav_tail_bytes);
 
-private:
+  private:
     int EncodeFrame(const uint8_t* pcm, uint32_t blocks);
     int WriteStream(bool final);
     int Fail(int error) { return error_ = error; }
@@ -55,15 +56,16 @@ private:
     OutputFile file_;
     bool started_ = false;
     bool finished_ = false;
-    int error_ = mac::ERROR_SUCCESS;  // a failed write is sticky: the file cannot be trusted after it
+    int error_ =
+        mac::ERROR_SUCCESS;  // a failed write is sticky: the file cannot be trusted after it
     FrameFormat format_;
     uint32_t rate_ = 0;
     uint32_t blocks_per_frame_ = 0;
     uint16_t format_flags_ = 0;
     std::unique_ptr<FrameCoder> coder_;
-    std::vector<uint8_t> frame_pcm_;      // PCM of the frame being gathered
-    std::vector<uint8_t> stream_;         // stream-order bytes not yet written (a partial word)
-    std::vector<uint8_t> words_;          // write buffer in file order
+    std::vector<uint8_t> frame_pcm_;  // PCM of the frame being gathered
+    std::vector<uint8_t> stream_;     // stream-order bytes not yet written (a partial word)
+    std::vector<uint8_t> words_;      // write buffer in file order
     std::vector<uint32_t> seek_table_;
     std::vector<uint8_t> wav_header_;
     uint32_t frames_ = 0;
@@ -75,7 +77,7 @@ private:
 };
 
 class Decompressor {
-public:
+  public:
     // Parses the descriptor, header and seek table; on failure returns null and sets *error.
     static std::unique_ptr<Decompressor> Open(std::unique_ptr<ByteSource> source, int* error);
 
@@ -86,7 +88,7 @@ public:
     int64_t TotalBlocks() const { return total_blocks_; }
     const FrameFormat& Format() const { return format_; }
 
-private:
+  private:
     Decompressor() = default;
     int Parse(int* error);
     int DecodeFrame(uint32_t frame);

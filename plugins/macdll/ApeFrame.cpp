@@ -30,14 +30,18 @@ constexpr bool ModelIsConsistent() {
 }
 static_assert(ModelIsConsistent());
 
-constexpr uint32_t SymbolStart(uint32_t s) { return s <= 21 ? kCumulative[s] : 65472 + s; }
-constexpr uint32_t SymbolWidth(uint32_t s) { return s < 21 ? kWidth[s] : 1; }
+constexpr uint32_t SymbolStart(uint32_t s) {
+    return s <= 21 ? kCumulative[s] : 65472 + s;
+}
+constexpr uint32_t SymbolWidth(uint32_t s) {
+    return s < 21 ? kWidth[s] : 1;
+}
 
 // ksum at the start of every frame: 16 times the initial Rice parameter's 2^10.
 constexpr uint32_t kInitialKSum = 16384;
 
 class RangeEncoder {
-public:
+  public:
     explicit RangeEncoder(std::vector<uint8_t>& out) : out_(out) {}
 
     void EncodeValue(int32_t value, uint32_t& ksum) {
@@ -76,7 +80,7 @@ public:
         out_.push_back(0);
     }
 
-private:
+  private:
     void Emit(uint32_t byte, uint8_t fill) {
         out_.push_back(uint8_t(byte));
         out_.insert(out_.end(), pending_, fill);
@@ -123,7 +127,7 @@ private:
 };
 
 class RangeDecoder {
-public:
+  public:
     RangeDecoder(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {
         // The encoder's first byte is its initial held byte, always 0: nothing to decode.
         NextByte();
@@ -155,7 +159,7 @@ public:
         return (u & 1) ? int32_t((u >> 1) + 1) : int32_t(0u - (u >> 1));
     }
 
-private:
+  private:
     uint32_t NextByte() {
         if (p_ < end_) return *p_++;
         error_ = true;
@@ -217,11 +221,19 @@ private:
 // at 32 bits, stereo at levels up to 4000 wraps each part at 32 bits, stereo at 5000 is 64-bit.
 enum class Mode { kMono, kStereo32, kStereo64 };
 
-inline int Sign(int32_t v) { return (v > 0) - (v < 0); }
-inline int32_t Add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-inline int32_t Sub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+inline int Sign(int32_t v) {
+    return (v > 0) - (v < 0);
+}
+inline int32_t Add(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+inline int32_t Sub(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
 // The fixed first-order stage: the part of the previous value it removes.
-inline int32_t Stage1Part(int32_t previous) { return int32_t(uint32_t(previous) * 31u) >> 5; }
+inline int32_t Stage1Part(int32_t previous) {
+    return int32_t(uint32_t(previous) * 31u) >> 5;
+}
 
 struct NNSpec {
     int order;
@@ -231,11 +243,16 @@ struct NNSpec {
 // NN filters in the order the encoder applies them.
 std::vector<NNSpec> FiltersForLevel(int level) {
     switch (level) {
-        case 2000: return {{16, 11}};
-        case 3000: return {{64, 11}};
-        case 4000: return {{256, 13}, {32, 10}};
-        case 5000: return {{1280, 15}, {256, 13}, {16, 11}};
-        default: return {};
+        case 2000:
+            return {{16, 11}};
+        case 3000:
+            return {{64, 11}};
+        case 4000:
+            return {{256, 13}, {32, 10}};
+        case 5000:
+            return {{1280, 15}, {256, 13}, {16, 11}};
+        default:
+            return {};
     }
 }
 
@@ -277,7 +294,8 @@ uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
 
 struct FrameCoder::Channel {
     explicit Channel(int level) {
-        for (const NNSpec& spec : FiltersForLevel(level)) filters.emplace_back(spec.order, spec.shift);
+        for (const NNSpec& spec : FiltersForLevel(level))
+            filters.emplace_back(spec.order, spec.shift);
     }
 
     void Reset() {
@@ -345,14 +363,12 @@ struct FrameCoder::Channel {
             Adapt<M>(r, a);
             out[i] = r;
         }
-        for (NNFilter& f : filters)
-            for (uint32_t i = 0; i < n; ++i) out[i] = f.Compress(out[i]);
+        for (NNFilter& f : filters) f.Compress(out, n);
     }
 
     // Decoder, NN part: coded values to predictor residuals, in place.
     void UndoFilters(int32_t* values, uint32_t n) {
-        for (auto f = filters.rbegin(); f != filters.rend(); ++f)
-            for (uint32_t i = 0; i < n; ++i) values[i] = f->Decompress(values[i]);
+        for (auto f = filters.rbegin(); f != filters.rend(); ++f) f->Decompress(values, n);
     }
 
     // Decoder, predictor part: one residual back to the raw value.
@@ -370,7 +386,7 @@ struct FrameCoder::Channel {
     int32_t aPrev = 0, bPrev = 0;  // previous first-order outputs
     std::array<int32_t, 3> dA{};   // differences of past outputs, newest first
     std::array<int32_t, 3> eB{};
-    std::array<int32_t, 5> hB{};   // cross-channel history of the current step
+    std::array<int32_t, 5> hB{};  // cross-channel history of the current step
     std::array<int32_t, 4> cA{};
     std::array<int32_t, 5> cB{};
 };
@@ -502,14 +518,14 @@ int FrameCoder::Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_
     const FrameFormat& f = format_;
     const bool stereo = f.channels == 2;
     if (size < 4) return mac::ERROR_DECOMPRESSING_FRAME;
-    uint32_t crc = uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 |
-                   data[3];
+    uint32_t crc =
+        uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3];
     size_t pos = 4;
     uint32_t flags = 0;
     if (crc & 0x80000000u) {
         if (size < 8) return mac::ERROR_DECOMPRESSING_FRAME;
-        flags = uint32_t(data[4]) << 24 | uint32_t(data[5]) << 16 | uint32_t(data[6]) << 8 |
-                data[7];
+        flags =
+            uint32_t(data[4]) << 24 | uint32_t(data[5]) << 16 | uint32_t(data[6]) << 8 | data[7];
         pos = 8;
         crc &= 0x7FFFFFFFu;
     }
@@ -577,7 +593,8 @@ int FrameCoder::Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_
         }
     }
     Pack(x0, x1, blocks, f, pcm);
-    if ((Crc32(pcm, size_t(blocks) * f.BlockAlign()) >> 1) != crc) return mac::ERROR_INVALID_CHECKSUM;
+    if ((Crc32(pcm, size_t(blocks) * f.BlockAlign()) >> 1) != crc)
+        return mac::ERROR_INVALID_CHECKSUM;
     return mac::ERROR_SUCCESS;
 }
 

@@ -13,7 +13,7 @@ namespace vlk::ape {
 constexpr int kFileVersion = 3990;
 
 // Special-frame flags carried in the optional flags word.
-constexpr uint32_t kFrameMonoSilence = 1;   // also "channel 1 silent" in stereo
+constexpr uint32_t kFrameMonoSilence = 1;  // also "channel 1 silent" in stereo
 constexpr uint32_t kFrameLeftSilence = 1;
 constexpr uint32_t kFrameRightSilence = 2;  // channel 0 silent
 constexpr uint32_t kFramePseudoStereo = 4;  // both channels identical
@@ -34,7 +34,7 @@ uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
 // Per-channel working state (predictor, NN filters, sample buffers), kept between frames so a
 // stream allocates once.
 class FrameCoder {
-public:
+  public:
     explicit FrameCoder(const FrameFormat& format);
     ~FrameCoder();
     FrameCoder(const FrameCoder&) = delete;
@@ -52,7 +52,7 @@ public:
     // content of `pcm` is unspecified and must not be used.
     int Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_t* pcm);
 
-private:
+  private:
     struct Channel;
     FrameFormat format_;
     std::unique_ptr<Channel> channel_[2];

@@ -12,7 +12,9 @@ using vlk::ape::Decompressor;
 // Nothing may unwind into the caller: every entry point turns an allocation failure (the only
 // exception the codec can raise) into an error code.
 
-MACDLL_EXPORT int GetVersionNumber() { return mac::kMacVersion; }
+MACDLL_EXPORT int GetVersionNumber() {
+    return mac::kMacVersion;
+}
 
 MACDLL_EXPORT int GetInterfaceCompatibility(int version, int /*show_warning*/, void* /*parent*/) {
     // There is no window to warn in; the caller learns the answer from the result.
@@ -35,7 +37,7 @@ MACDLL_EXPORT int c_APECompress_Start(mac::APE_COMPRESS_HANDLE handle, const cha
     if (!handle || !file || !format) return mac::ERROR_INVALID_FUNCTION_PARAMETER;
     try {
         return static_cast<Compressor*>(handle)->Start(file, *format, max_audio_bytes, level,
-                                                        header, header_bytes);
+                                                       header, header_bytes);
     } catch (...) {
         return mac::ERROR_INSUFFICIENT_MEMORY;
     }
@@ -53,10 +55,11 @@ MACDLL_EXPORT int64_t c_APECompress_AddData(mac::APE_COMPRESS_HANDLE handle, uns
 
 MACDLL_EXPORT int c_APECompress_Finish(mac::APE_COMPRESS_HANDLE handle, unsigned char* tail,
                                        int tail_bytes, int wav_tail_bytes) {
-    if (!handle || tail_bytes < 0 || wav_tail_bytes < 0) return mac::ERROR_INVALID_FUNCTION_PARAMETER;
+    if (!handle || tail_bytes < 0 || wav_tail_bytes < 0)
+        return mac::ERROR_INVALID_FUNCTION_PARAMETER;
     try {
         return static_cast<Compressor*>(handle)->Finish(tail, size_t(tail_bytes),
-                                                         size_t(wav_tail_bytes));
+                                                        size_t(wav_tail_bytes));
     } catch (...) {
         return mac::ERROR_INSUFFICIENT_MEMORY;
     }
@@ -99,7 +102,7 @@ MACDLL_EXPORT int c_APEDecompress_GetData(mac::APE_DECOMPRESS_HANDLE handle, cha
     }
     try {
         return static_cast<Decompressor*>(handle)->GetData(reinterpret_cast<uint8_t*>(buffer),
-                                                            blocks, retrieved);
+                                                           blocks, retrieved);
     } catch (...) {
         if (retrieved) *retrieved = 0;
         return mac::ERROR_INSUFFICIENT_MEMORY;

@@ -8,12 +8,12 @@
 namespace vlk::ape {
 
 class Md5 {
-public:
+  public:
     Md5();
     void Update(const void* data, size_t size);
     std::array<uint8_t, 16> Final();
 
-private:
+  private:
     void Block(const uint8_t* block);
     uint32_t state_[4];
     uint64_t length_ = 0;

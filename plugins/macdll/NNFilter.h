@@ -1,4 +1,4 @@
-// The sign-sign LMS ("NN") filters of Monkey's Audio: state, per-sample steps, vector kernels.
+// The sign-sign LMS ("NN") filters of Monkey's Audio: state and whole-array filtering.
 #pragma once
 
 #include <cstdint>
@@ -6,49 +6,62 @@
 
 namespace vlk::ape {
 
-// The two inner loops of a filter of order N (a multiple of 16). Both read N int16 values.
+// What a set of kernels works on: coefficients and two rolling windows (history of clamped
+// inputs, adaption steps) kept contiguous so each sample reads one straight run of `order`
+// values; the windows slide back to the start of their buffers when they reach the end.
+struct NNState {
+    int16_t* coeffs;
+    int16_t* history;
+    int16_t* adapt;
+    int pos;
+    int32_t average;
+    int order;  // a multiple of 16
+    int shift;
+    // The encoder applies each sample's adaption together with the next sample's dot product;
+    // what is still to apply: the direction, and whether the damping of the steps is pending.
+    int direction;
+    bool damp_pending;
+};
+
+// Filters a whole array in place, one implementation per instruction set.
 struct NNKernels {
-    // Returns the dot product of coefficients and history, summed modulo 2^32.
-    int32_t (*dot)(const int16_t* coeffs, const int16_t* history, int order);
-    // coeffs[j] += direction * adapt[j] (int16 wraparound); direction is -1, 0 or +1.
-    void (*adapt)(int16_t* coeffs, const int16_t* adapt, int order, int direction);
-    // The decoder's fused loop: dot product with the old coefficients, then adapts them.
-    int32_t (*dot_adapt)(int16_t* coeffs, const int16_t* history, const int16_t* adapt, int order,
-                         int direction);
+    void (*compress)(NNState& state, int32_t* data, uint32_t count);
+    void (*decompress)(NNState& state, int32_t* data, uint32_t count);
     const char* name;
 };
 
-// The best kernels this processor runs (AVX2, SSE2 or plain C++), chosen once.
+// The best kernels this processor runs (AVX-512, AVX2, SSE2 or plain C++), chosen once.
 const NNKernels& BestNNKernels();
 // The plain C++ kernels, compiled without auto-vectorisation (the benchmark's baseline).
 const NNKernels& ScalarNNKernels();
-// Overrides the kernels every new filter uses (benchmarks only; not thread-safe).
+// Overrides the kernels every new filter uses (benchmarks only; call before any coding).
 void SelectNNKernels(const NNKernels* kernels);
 
 class NNFilter {
-public:
+  public:
     NNFilter(int order, int shift);
+    NNFilter(const NNFilter& other) = delete;
+    NNFilter(NNFilter&& other) noexcept;
+    NNFilter& operator=(const NNFilter&) = delete;
     void Reset();
-    // Encoder direction: takes the predictor residual, returns what is coded.
-    int32_t Compress(int32_t input);
-    // Decoder direction: takes the coded value, returns the predictor residual.
-    int32_t Decompress(int32_t input);
+    // Encoder direction: predictor residuals in, coded values out.
+    void Compress(int32_t* data, uint32_t count) { kernels_->compress(state_, data, count); }
+    // Decoder direction: coded values in, predictor residuals out.
+    void Decompress(int32_t* data, uint32_t count) { kernels_->decompress(state_, data, count); }
 
-private:
-    void Push(int32_t value);
-
-    int order_;
-    int shift_;
-    int32_t round_;
-    int32_t average_ = 0;
+  private:
+    void Bind();
     const NNKernels* kernels_;
-    // Coefficients, and two rolling windows (history of clamped inputs, adaption steps) kept
-    // contiguous so the kernels read one straight run of `order_` values; the windows slide back
-    // to the start when they reach the end of their buffers.
     std::vector<int16_t> coeffs_;
     std::vector<int16_t> history_;
     std::vector<int16_t> adapt_;
-    int pos_ = 0;
+    NNState state_;
 };
+
+// How many samples the rolling windows take before they slide back.
+constexpr int kNNWindow = 4096;
+// Entries kept in front of the current window: the deferred adaption reads one entry further
+// back, the damping eight.
+constexpr int kNNSlack = 16;
 
 }  // namespace vlk::ape
