@@ -1,22 +1,26 @@
 // Explicit little- and big-endian loads and stores for parsing and writing file headers.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <cstring>
 #include <span>
 
 namespace vlk {
 
-inline uint16_t LoadLe16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint16_t LoadLe16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 inline uint32_t LoadLe32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 inline uint64_t LoadLe64(const uint8_t* p) {
     return uint64_t(LoadLe32(p)) | (uint64_t(LoadLe32(p + 4)) << 32);
 }
-inline uint16_t LoadBe16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+inline uint16_t LoadBe16(const uint8_t* p) {
+    return uint16_t((p[0] << 8) | p[1]);
+}
 inline uint32_t LoadBe32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
@@ -41,7 +45,7 @@ inline void StoreBe32(uint8_t* p, uint32_t v) {
 // sets a flag instead of touching memory beyond the buffer, so a truncated header can never
 // expose stale bytes.
 class ByteCursor {
-public:
+  public:
     explicit ByteCursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
     bool Ok() const { return !overrun_; }
@@ -65,7 +69,7 @@ public:
         }
     }
 
-private:
+  private:
     template <size_t N>
     std::array<uint8_t, N> Field() {
         std::array<uint8_t, N> out{};

@@ -97,7 +97,9 @@ std::optional<uint64_t> FileSize(const std::string& path) {
     return uint64_t(st.st_size);
 }
 
-bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 bool RenameFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
@@ -110,6 +112,8 @@ std::string CurrentDirectory() {
     return buffer;
 }
 
-bool ChangeDirectory(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
+bool ChangeDirectory(const std::string& path) {
+    return !path.empty() && ::chdir(path.c_str()) == 0;
+}
 
 }  // namespace vlk

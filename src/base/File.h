@@ -9,7 +9,7 @@
 namespace vlk {
 
 class File {
-public:
+  public:
     File() = default;
     ~File() { Close(); }
     File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
@@ -39,7 +39,7 @@ public:
     // Closes the file; false when the final flush to the file system reported an error.
     bool Close();
 
-private:
+  private:
     explicit File(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

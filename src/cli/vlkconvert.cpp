@@ -1,7 +1,189 @@
-// vlkconvert: the command-line front end over the core planner and scheduler.
-#include <cstdio>
+// vlkconvert: converts files from a terminal with the program's settings file, planner and
+// scheduler, or describes them (--info) exactly as the file list would.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
-int main() {
-    std::puts("usage: vlkconvert [--settings FILE] [--target wav|gogo|lame|blade|ogg|ape] FILE...");
-    return 2;
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "inspection/FileRow.h"
+#include "pipeline/ConversionScheduler.h"
+#include "settings/ConverterSettings.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr const char* kUsage =
+    "usage: vlkconvert [--settings FILE] [--target wav|gogo|lame|blade|ogg|ape] FILE...\n"
+    "       vlkconvert --info FILE...\n";
+
+// Written by the worker's wake-up and by the Ctrl-C handler; both only ever write one byte
+// without blocking, and the main loop polls the read end.
+int g_wakePipe[2] = {-1, -1};
+volatile sig_atomic_t g_interrupted = 0;
+
+void Wake() {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(g_wakePipe[1], &byte, 1);
+}
+
+void OnInterrupt(int) {
+    g_interrupted = 1;
+    Wake();
+}
+
+void PrintRow(const vlk::FileRow& row, std::string_view state) {
+    std::printf("%s\t%s\t%s\t%.*s\n", row.path.c_str(), row.size.c_str(), row.description.c_str(),
+                int(state.size()), state.data());
+}
+
+class ProgressLine {
+  public:
+    ProgressLine() : enabled_(::isatty(STDERR_FILENO)) {}
+    void Show(int percent, const std::string& status) {
+        if (!enabled_) return;
+        constexpr int kWidth = 30;
+        const int filled = std::clamp(percent, 0, 100) * kWidth / 100;
+        std::fprintf(stderr, "\r[%s%s] %3d%% %s", std::string(size_t(filled), '#').c_str(),
+                     std::string(size_t(kWidth - filled), ' ').c_str(), percent, status.c_str());
+        std::fflush(stderr);
+    }
+    void Clear() {
+        if (enabled_) std::fprintf(stderr, "\r\033[K");
+    }
+
+  private:
+    bool enabled_;
+};
+
+int RunInfo(const std::vector<std::string>& files) {
+    for (const auto& path : files) {
+        const vlk::FileRow row = vlk::MakeFileRow(path);
+        PrintRow(row, row.state);
+    }
+    return 0;
+}
+
+int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCode,
+               const std::vector<std::string>& files) {
+    vlk::SettingsStore store(settingsPath);
+    store.LoadSettings(true);
+    vlk::ConverterSettings& settings = store.Record();
+    if (targetCode) settings.targetFormat = *targetCode;
+    const auto target = vlk::TargetByCode(settings.targetFormat);
+
+    std::vector<vlk::FileRow> rows;
+    std::vector<std::string> states;
+    for (const auto& path : files) {
+        rows.push_back(vlk::MakeFileRow(path));
+        states.push_back(rows.back().state);
+    }
+
+    if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    ::sigaction(SIGINT, &action, nullptr);
+
+    vlk::ConversionScheduler scheduler(&settings);
+    std::string status(vlk::state_texts::kIdle);
+    scheduler.SetCallbacks({
+        [&](int32_t row, std::string_view state) {
+            if (row >= 0 && size_t(row) < states.size()) states[size_t(row)] = state;
+        },
+        [&](const std::string& text) { status = text; },
+        [] { Wake(); },
+    });
+    scheduler.PlanTasks(target->engineId, files);
+
+    bool interrupted = false;
+    if (scheduler.QueueEmpty()) {
+        std::fprintf(stderr, "%s\n", std::string(vlk::state_texts::kNothingQueued).c_str());
+    } else {
+        ProgressLine progress;
+        scheduler.Start();
+        auto nextTick = Clock::now();
+        bool woken = true;
+        while (!scheduler.Finished()) {
+            if (g_interrupted) {
+                interrupted = true;
+                scheduler.RequestClose();
+                break;
+            }
+            if (woken || Clock::now() >= nextTick) {
+                scheduler.Tick();
+                nextTick = Clock::now() + 200ms;
+            }
+            progress.Show(scheduler.Progress(), status);
+            if (scheduler.Finished()) break;
+            pollfd pfd{g_wakePipe[0], POLLIN, 0};
+            woken = ::poll(&pfd, 1, 50) > 0;
+            char drain[64];
+            while (::read(g_wakePipe[0], drain, sizeof drain) > 0) {
+            }
+        }
+        progress.Clear();
+    }
+
+    bool anyFailed = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        PrintRow(rows[i], states[i]);
+        anyFailed |= states[i] == vlk::state_texts::kError;
+    }
+    return anyFailed || interrupted ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> files;
+    std::string settingsPath;
+    std::optional<int32_t> targetCode;
+    bool info = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--info") {
+            info = true;
+        } else if (arg == "--settings" && i + 1 < argc) {
+            settingsPath = argv[++i];
+        } else if (arg == "--target" && i + 1 < argc) {
+            const auto target = vlk::TargetByCommandName(argv[++i]);
+            if (!target) {
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+            targetCode = target->code;
+        } else if (arg == "--") {
+            for (++i; i < argc; ++i) files.emplace_back(argv[i]);
+        } else if (arg.starts_with("--")) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        } else {
+            files.emplace_back(arg);
+        }
+    }
+    if (files.empty() || (info && (targetCode || !settingsPath.empty()))) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (info) return RunInfo(files);
+
+    // Loading the settings moves the current directory, so every path is fixed first.
+    std::error_code ec;
+    for (auto& file : files) file = std::filesystem::absolute(file, ec).string();
+    if (!settingsPath.empty()) settingsPath = std::filesystem::absolute(settingsPath, ec).string();
+    return RunConvert(settingsPath, targetCode, files);
 }

@@ -8,7 +8,9 @@
 namespace vlk {
 namespace {
 
-bool IdIs(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+bool IdIs(const uint8_t* p, const char* id) {
+    return std::memcmp(p, id, 4) == 0;
+}
 
 }  // namespace
 

@@ -29,26 +29,46 @@ void VisitFields(Settings& s, Fn&& fn) {
         fn(*f);
     auto& l = s.mp3Lame;
     for (auto* f :
-         {&l.bitReservoir, &l.copyrightBit, &l.crcBit, &l.originalBit, &l.privateBit,
-          &l.xingVbrHeader, &l.abrBitrateIndex, &l.cbrBitrateIndex, &l.vbrMaxBitrateIndex,
-          &l.vbrMinBitrateIndex, &l.vbrMethodIndex, &l.presetIndex, &l.resampleRateIndex,
-          &l.abrBitrate, &l.cbrBitrate, &l.vbrMaxBitrate, &l.vbrMinBitrate, &l.vbrMethod,
-          &l.preset, &l.resampleRate, &l.bitrateMode, &l.channelMode, &l.sampleRateMode,
-          &l.mpegVersion, &l.vbrQuality})
+         {&l.bitReservoir,       &l.copyrightBit,       &l.crcBit,          &l.originalBit,
+          &l.privateBit,         &l.xingVbrHeader,      &l.abrBitrateIndex, &l.cbrBitrateIndex,
+          &l.vbrMaxBitrateIndex, &l.vbrMinBitrateIndex, &l.vbrMethodIndex,  &l.presetIndex,
+          &l.resampleRateIndex,  &l.abrBitrate,         &l.cbrBitrate,      &l.vbrMaxBitrate,
+          &l.vbrMinBitrate,      &l.vbrMethod,          &l.preset,          &l.resampleRate,
+          &l.bitrateMode,        &l.channelMode,        &l.sampleRateMode,  &l.mpegVersion,
+          &l.vbrQuality})
         fn(*f);
     auto& o = s.mp3GoGo;
-    for (auto* f :
-         {&o.use3DNow, &o.useAltivec, &o.useCMov, &o.useE3DNow, &o.useEMMX, &o.useKNI,
-          &o.lowpassFilter, &o.useMMX, &o.psychoacoustics, &o.useSSE2, &o.bitrateIndex,
-          &o.vbrMaxBitrateIndex, &o.vbrMinBitrateIndex, &o.emphasisIndex, &o.resampleRateIndex,
-          &o.bitrate, &o.vbrMaxBitrate, &o.vbrMinBitrate, &o.emphasis, &o.resampleRate,
-          &o.bitrateMode, &o.channelMode, &o.sampleRateMode, &o.tagKind, &o.quality})
+    for (auto* f : {&o.use3DNow,
+                    &o.useAltivec,
+                    &o.useCMov,
+                    &o.useE3DNow,
+                    &o.useEMMX,
+                    &o.useKNI,
+                    &o.lowpassFilter,
+                    &o.useMMX,
+                    &o.psychoacoustics,
+                    &o.useSSE2,
+                    &o.bitrateIndex,
+                    &o.vbrMaxBitrateIndex,
+                    &o.vbrMinBitrateIndex,
+                    &o.emphasisIndex,
+                    &o.resampleRateIndex,
+                    &o.bitrate,
+                    &o.vbrMaxBitrate,
+                    &o.vbrMinBitrate,
+                    &o.emphasis,
+                    &o.resampleRate,
+                    &o.bitrateMode,
+                    &o.channelMode,
+                    &o.sampleRateMode,
+                    &o.tagKind,
+                    &o.quality})
         fn(*f);
     auto& v = s.oggVorbis;
     fn(v.bitrateMode), fn(v.sampleRateMode), fn(v.channelCount), fn(v.qualityPosition);
     fn(v.quality);
-    for (auto* f : {&v.abrBitrateIndex, &v.trueVbrBitrateIndex, &v.resampleRateIndex,
-                    &v.abrBitrate, &v.trueVbrBitrate, &v.resampleRate})
+    for (auto* f : {&v.abrBitrateIndex, &v.trueVbrBitrateIndex, &v.resampleRateIndex, &v.abrBitrate,
+                    &v.trueVbrBitrate, &v.resampleRate})
         fn(*f);
     auto& a = s.apeMonkey;
     fn(a.compressionIndex), fn(a.compressionLevel);
@@ -79,7 +99,9 @@ void FixListValue(int32_t& value, const List& list, int32_t fallback) {
     if (std::find(list.begin(), list.end(), value) == list.end()) value = fallback;
 }
 
-void FixFlag(int32_t& flag, int32_t fallback) { FixCode(flag, {0, 1}, fallback); }
+void FixFlag(int32_t& flag, int32_t fallback) {
+    FixCode(flag, {0, 1}, fallback);
+}
 
 void FixPcm(WavPcmSettings& pcm) {
     FixCode<uint16_t>(pcm.channelCount, {1, 2}, 2);
@@ -108,10 +130,10 @@ ConverterSettings DefaultSettings() {
     SetOutputFolder(s.general, DefaultOutputFolder());
     s.wavPcm = {2, 2};
     s.mp3Blade = {1, 1, 1, 1, 13, 1, 320, 44100, 2};
-    s.mp3Lame = {1,  1,  1,   1,   1,   1, 11, 11, 16, 11, 1,     1, 7,
-                 128, 128, 320, 128, 0, 0, 44100, 1, 2, 1, 2, 0};
-    s.mp3GoGo = {0, 1,   1,   1,   1, 1,     1, 0, 1, 1, 11, 16, 11,
-                 1, 1, 128, 320, 128, 1, 44100, 1, 2, 1, 2, 0};
+    s.mp3Lame = {1,   1,   1,   1,   1, 1, 11,    11, 16, 11, 1, 1, 7,
+                 128, 128, 320, 128, 0, 0, 44100, 1,  2,  1,  2, 0};
+    s.mp3GoGo = {0, 1, 1,   1,   1,   1, 1,     0, 1, 1, 11, 16, 11,
+                 1, 1, 128, 320, 128, 1, 44100, 1, 2, 1, 2,  0};
     s.oggVorbis = {1, 1, 2, 5, lists::kOggQualities[5], 5, 5, 5, 128, 128, 44100};
     s.apeMonkey = {1, 2000, {2, 2}};
     return s;
@@ -224,7 +246,8 @@ void SanitizeSettings(ConverterSettings& s) {
         v.qualityPosition = dv.qualityPosition;
         v.quality = dv.quality;
     }
-    if (!(v.quality >= 0.0f && v.quality <= 1.0f)) v.quality = kOggQualities[size_t(v.qualityPosition)];
+    if (!(v.quality >= 0.0f && v.quality <= 1.0f))
+        v.quality = kOggQualities[size_t(v.qualityPosition)];
     FixListPair(v.abrBitrateIndex, v.abrBitrate, kOggBitrates, dv.abrBitrateIndex);
     FixListPair(v.trueVbrBitrateIndex, v.trueVbrBitrate, kOggBitrates, dv.trueVbrBitrateIndex);
     FixListPair(v.resampleRateIndex, v.resampleRate, kOggResampleRates, dv.resampleRateIndex);

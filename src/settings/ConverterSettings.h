@@ -151,16 +151,14 @@ constexpr size_t kSettingsFileSize = sizeof(ConverterSettings);
 namespace lists {
 inline constexpr std::array<int32_t, 14> kBladeBitrates{32,  40,  48,  56,  64,  80,  96,
                                                         112, 128, 160, 192, 224, 256, 320};
-inline constexpr std::array<int32_t, 17> kMp3Bitrates{8,   16,  24,  32,  40,  48,
-                                                      56,  64,  80,  96,  112, 128,
-                                                      160, 192, 224, 256, 320};
+inline constexpr std::array<int32_t, 17> kMp3Bitrates{8,  16,  24,  32,  40,  48,  56,  64, 80,
+                                                      96, 112, 128, 160, 192, 224, 256, 320};
 inline constexpr std::array<int32_t, 3> kBladeGoGoSampleRates{32000, 44100, 48000};
 inline constexpr std::array<int32_t, 9> kLameResampleRates{8000,  11025, 12000, 16000, 22050,
                                                            24000, 32000, 44100, 48000};
 inline constexpr std::array<int32_t, 6> kLameVbrMethods{-1, 0, 1, 2, 3, 4};
-inline constexpr std::array<int32_t, 16> kLamePresets{-1,   0,    1,    2,    3,    4,
-                                                      1000, 2000, 3000, 4000, 5000, 6000,
-                                                      7000, 8000, 9000, 10000};
+inline constexpr std::array<int32_t, 16> kLamePresets{
+    -1, 0, 1, 2, 3, 4, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000};
 inline constexpr std::array<int32_t, 3> kGoGoEmphasis{0, 1, 3};
 inline constexpr std::array<int32_t, 12> kOggBitrates{48,  64,  80,  96,  112, 128,
                                                       160, 192, 224, 256, 350, 500};
@@ -192,7 +190,7 @@ void SanitizeSettings(ConverterSettings& settings);
 
 // The one settings record with its file. The start directory is captured at construction.
 class SettingsStore {
-public:
+  public:
     // An empty path means "Settings.dat" in the start directory.
     explicit SettingsStore(std::string settingsPath = {});
 
@@ -209,7 +207,7 @@ public:
     // Failures are silent, as at every close.
     void SaveSettings(int32_t checkedTarget);
 
-private:
+  private:
     std::string startDirectory_;
     std::string settingsPath_;
     ConverterSettings record_;

@@ -3,12 +3,12 @@
 
 #include <unistd.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <sys/wait.h>
 
 #include "engines/WavHeader.h"
 
@@ -79,7 +79,11 @@ std::vector<uint8_t> MakeWav(uint16_t channels, uint32_t rate, uint16_t bits,
     return out;
 }
 
-std::string BinaryDir() { return VLK_BINARY_DIR; }
-std::string SharedDir() { return VLK_SHARED_DIR; }
+std::string BinaryDir() {
+    return VLK_BINARY_DIR;
+}
+std::string SharedDir() {
+    return VLK_SHARED_DIR;
+}
 
 }  // namespace vlk::test

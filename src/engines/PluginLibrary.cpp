@@ -1,0 +1,60 @@
+// dlopen-based plug-in loading.
+#include "engines/PluginLibrary.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/File.h"
+
+namespace vlk {
+namespace {
+
+std::string ExecutableDirectory() {
+    std::string buffer(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0) return {};
+    buffer.resize(size_t(n));
+    const size_t slash = buffer.find_last_of('/');
+    return slash == std::string::npos ? std::string() : buffer.substr(0, slash);
+}
+
+}  // namespace
+
+std::string PluginDirectory() {
+    static const std::string directory = [] {
+        const std::string exe = ExecutableDirectory();
+        const std::string beside = exe + "/Plugins";
+        if (IsDirectory(beside)) return beside;
+        const std::string installed = exe + "/../lib/vlk/Plugins";
+        if (IsDirectory(installed)) return installed;
+        return beside;
+    }();
+    return directory;
+}
+
+PluginLibrary::PluginLibrary(std::string_view baseName) {
+    const std::string path = PluginDirectory() + "/" + std::string(baseName) + ".so";
+    // RTLD_LOCAL keeps one plug-in's symbols from satisfying another's.
+    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+PluginLibrary::~PluginLibrary() {
+    if (handle_) ::dlclose(handle_);
+}
+
+PluginLibrary& PluginLibrary::operator=(PluginLibrary&& other) noexcept {
+    if (this != &other) {
+        if (handle_) ::dlclose(handle_);
+        handle_ = other.handle_;
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+void* PluginLibrary::Symbol(const char* name) const {
+    return handle_ ? ::dlsym(handle_, name) : nullptr;
+}
+
+}  // namespace vlk

@@ -1,0 +1,41 @@
+// The one plug-in loader: a codec library from the Plugins/ folder beside the program, owned for
+// the length of one engine run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vlk {
+
+// Plugins/ beside the running executable, or ../lib/vlk/Plugins/ relative to it for an installed
+// layout; never relative to the current directory, which the settings load moves around.
+std::string PluginDirectory();
+
+class PluginLibrary {
+  public:
+    PluginLibrary() = default;
+    // Loads "<PluginDirectory()>/<baseName>.so"; check IsLoaded().
+    explicit PluginLibrary(std::string_view baseName);
+    ~PluginLibrary();
+    PluginLibrary(PluginLibrary&& other) noexcept : handle_(other.handle_) {
+        other.handle_ = nullptr;
+    }
+    PluginLibrary& operator=(PluginLibrary&& other) noexcept;
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    bool IsLoaded() const { return handle_ != nullptr; }
+
+    // Looks up one entry point; false (and fn null) when the library lacks it.
+    template <class Fn>
+    bool Resolve(const char* name, Fn*& fn) const {
+        fn = reinterpret_cast<Fn*>(Symbol(name));
+        return fn != nullptr;
+    }
+
+  private:
+    void* Symbol(const char* name) const;
+    void* handle_ = nullptr;
+};
+
+}  // namespace vlk

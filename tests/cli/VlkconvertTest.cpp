@@ -1,0 +1,185 @@
+// vlkconvert end to end on WAV files made by sox and ffmpeg, checked by reading the outputs back
+// with ffprobe and ffmpeg; bad input; usage.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "settings/ConverterSettings.h"
+#include "support/TestSupport.h"
+
+namespace vlk {
+namespace {
+
+using test::RunCommand;
+using test::ShellQuote;
+
+std::string Vlkconvert() {
+    return test::BinaryDir() + "/vlkconvert";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Columns(const std::string& line) {
+    std::vector<std::string> cols;
+    std::istringstream in(line);
+    for (std::string col; std::getline(in, col, '\t');) cols.push_back(col);
+    return cols;
+}
+
+std::string WriteSettings(const test::ScratchDir& dir, const ConverterSettings& s) {
+    ConverterSettings copy = s;
+    copy.checkValue = ComputeSettingsCheckValue(copy);
+    const auto image = EncodeSettings(copy);
+    const std::string path = dir / "Settings.dat";
+    test::WriteBytes(path, {image.begin(), image.end()});
+    return path;
+}
+
+std::vector<uint8_t> Decode(const std::string& path, const char* format) {
+    std::string out;
+    RunCommand("ffmpeg -v error -i " + ShellQuote(path) + " -f " + format + " -", &out);
+    return {out.begin(), out.end()};
+}
+
+std::string Probe(const std::string& path) {
+    std::string out;
+    RunCommand(
+        "ffprobe -v error -show_entries stream=channels,sample_rate,bits_per_sample "
+        "-of csv=p=0 " +
+            ShellQuote(path),
+        &out);
+    return out;
+}
+
+class VlkconvertTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!test::HaveTool("ffmpeg") || !test::HaveTool("sox")) GTEST_SKIP() << "no ffmpeg/sox";
+    }
+    test::ScratchDir dir_;
+};
+
+TEST_F(VlkconvertTest, ConvertsToEachPcmLayout) {
+    // sox writes the canonical header; ffmpeg puts a LIST chunk before the data.
+    ASSERT_EQ(RunCommand("sox -n -r 22050 -c 2 -b 16 " + ShellQuote(dir_ / "sox.wav") +
+                         " synth 0.5 sine 440 sine 660 vol 0.8"),
+              0);
+    ASSERT_EQ(RunCommand("ffmpeg -v error -f lavfi -i sine=f=300:d=0.5:r=16000 -ac 2 " +
+                         ShellQuote(dir_ / "ff.wav")),
+              0);
+    ASSERT_NE(test::ReadBytes(dir_ / "ff.wav")[36], 'd') << "expected a chunk before the data";
+
+    struct Case {
+        uint16_t channels, bytes;
+        const char* rawFormat;
+    };
+    for (const Case& c :
+         {Case{1, 1, "u8"}, Case{1, 2, "s16le"}, Case{2, 1, "u8"}, Case{2, 2, "s16le"}}) {
+        ConverterSettings s = DefaultSettings();
+        s.wavPcm = {c.channels, c.bytes};
+        s.general.existingFilePolicy = 1;
+        const std::string settings = WriteSettings(dir_, s);
+        for (const char* name : {"sox", "ff"}) {
+            const std::string in = dir_ / (std::string(name) + ".wav");
+            std::string out;
+            ASSERT_EQ(RunCommand(Vlkconvert() + " --settings " + ShellQuote(settings) +
+                                     " --target wav " + ShellQuote(in),
+                                 &out),
+                      0)
+                << out;
+            const std::string result = dir_ / (std::string(name) + "(1).wav");
+            const std::string label = std::string(name) + " " + std::to_string(c.channels) + "ch " +
+                                      std::to_string(c.bytes * 8) + "bit";
+            EXPECT_EQ(Columns(Lines(out).at(0)).at(3), "完成") << label;
+
+            const std::string rate = std::string(name) == "sox" ? "22050" : "16000";
+            EXPECT_EQ(Probe(result), rate + "," + std::to_string(c.channels) + "," +
+                                         std::to_string(c.bytes * 8) + "\n")
+                << label;
+            // Expected samples from the source as ffmpeg reads it: left channel for mono,
+            // high byte plus 128 for 8 bits.
+            const auto src = Decode(in, "s16le");
+            std::vector<uint8_t> expected;
+            for (size_t i = 0; i + 3 < src.size(); i += 4) {
+                for (int ch = 0; ch < c.channels; ++ch) {
+                    const uint8_t lo = src[i + 2 * size_t(ch)], hi = src[i + 2 * size_t(ch) + 1];
+                    if (c.bytes == 2) {
+                        expected.push_back(lo);
+                        expected.push_back(hi);
+                    } else {
+                        expected.push_back(uint8_t(hi + 128));
+                    }
+                }
+            }
+            EXPECT_EQ(Decode(result, c.rawFormat), expected) << label;
+            std::filesystem::remove(result);
+        }
+    }
+}
+
+TEST_F(VlkconvertTest, BadInputFailsThatFileAndTheRunGoesOn) {
+    test::WriteBytes(dir_ / "text.wav", {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
+    auto header = test::MakeWav(2, 44100, 16, std::vector<uint8_t>(400, 0));
+    test::WriteBytes(dir_ / "truncated.wav", {header.begin(), header.begin() + 30});
+    test::WriteBytes(dir_ / "empty.wav", {});
+    test::WriteBytes(dir_ / "good.wav", header);
+    const std::vector<std::string> names{"text.wav", "truncated.wav", "empty.wav", "missing.wav",
+                                         "good.wav"};
+    std::string command = Vlkconvert() + " --target wav";
+    for (const auto& n : names) command += " " + ShellQuote(dir_ / n);
+    std::string out;
+    EXPECT_EQ(RunCommand(command, &out), 1);
+    const auto lines = Lines(out);
+    ASSERT_EQ(lines.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto cols = Columns(lines[i]);
+        ASSERT_EQ(cols.size(), 4u) << lines[i];
+        EXPECT_EQ(cols[0], dir_ / names[i]);
+        EXPECT_EQ(cols[3], i + 1 == names.size() ? "完成" : "发生错误     ") << names[i];
+    }
+    // Nothing but the good file's output was created.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.Path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, names.size() - 1 + 1);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "good(1).wav"));
+}
+
+TEST_F(VlkconvertTest, UnwritableOutputFolderFailsEveryFile) {
+    // Even root cannot create files in /proc.
+    ConverterSettings s = DefaultSettings();
+    s.general.outputLocation = 2;
+    SetOutputFolder(s.general, "/proc/");
+    const std::string settings = WriteSettings(dir_, s);
+    test::WriteBytes(dir_ / "a.wav", test::MakeWav(1, 8000, 8, std::vector<uint8_t>(100, 1)));
+    std::string out;
+    EXPECT_EQ(RunCommand(Vlkconvert() + " --settings " + ShellQuote(settings) + " " +
+                             ShellQuote(dir_ / "a.wav"),
+                         &out),
+              1);
+    EXPECT_EQ(Columns(Lines(out).at(0)).at(3), "发生错误     ");
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "a.wav"));
+}
+
+TEST_F(VlkconvertTest, UsageErrorsExitWithTwo) {
+    for (const char* args : {"", "--target flac x.wav", "--bogus x.wav", "--info --target wav x"}) {
+        EXPECT_EQ(RunCommand(Vlkconvert() + " " + args + " 2>/dev/null"), 2) << args;
+    }
+}
+
+TEST_F(VlkconvertTest, NothingQueuedLeavesRowsAsListed) {
+    test::WriteBytes(dir_ / "a.mp2", {});
+    std::string out;
+    EXPECT_EQ(RunCommand(Vlkconvert() + " " + ShellQuote(dir_ / "a.mp2") + " 2>/dev/null", &out),
+              0);
+    EXPECT_EQ(Columns(Lines(out).at(0)).at(3), "预定的   ");
+}
+
+}  // namespace
+}  // namespace vlk

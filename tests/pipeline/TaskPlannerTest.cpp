@@ -1,0 +1,181 @@
+// Planning: chains by source and target, output names under each policy, list positions.
+#include "pipeline/TaskPlanner.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+
+namespace vlk {
+namespace {
+
+struct Step {
+    std::string engineId;
+    int32_t base, span;
+    std::string source, destination;
+    const void* settings;
+};
+
+std::vector<Step> Steps(const TaskPlan& plan, int32_t fileIndex) {
+    std::vector<Step> steps;
+    for (const auto& t : plan.queue) {
+        if (t.fileIndex == fileIndex) {
+            steps.push_back(
+                {t.engineId, t.progress.load(), t.span, t.source, t.destination, t.engineSettings});
+        }
+    }
+    return steps;
+}
+
+class TaskPlannerTest : public ::testing::Test {
+  protected:
+    std::string P(const std::string& name) const { return dir_ / name; }
+    void Touch(const std::string& name) const { test::WriteBytes(P(name), {}); }
+
+    test::ScratchDir dir_;
+    ConverterSettings settings_ = DefaultSettings();
+};
+
+TEST_F(TaskPlannerTest, ChainsByExtension) {
+    const std::string temp = P("Temp-VLK-File");
+    const auto& s = settings_;
+    struct Case {
+        std::string file;
+        std::string_view engine;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a.wav",
+         "ENCMP3LAME",
+         {{"ENCWAVPCM", 0, 10, P("a.wav"), temp, nullptr},
+          {"ENCMP3LAME", 10, 90, temp, P("a.mp3"), &s.mp3Lame}}},
+        {"a.wav",
+         "ENCAPEMONKEY",
+         {{"ENCWAVPCM", 0, 10, P("a.wav"), temp, &s.apeMonkey.pcm},
+          {"ENCAPEMONKEY", 10, 90, temp, P("a.ape"), &s.apeMonkey}}},
+        {"b.ogg",
+         "ENCWAVPCM",
+         {{"DECOGGVORBIS", 0, 90, P("b.ogg"), temp, nullptr},
+          {"ENCWAVPCM", 90, 10, temp, P("b.wav"), &s.wavPcm}}},
+        {"c.MP3",
+         "ENCOGGVORBIS",
+         {{"DECMP3", 0, 30, P("c.MP3"), temp, nullptr},
+          {"ENCWAVPCM", 30, 10, temp, "", nullptr},
+          {"ENCOGGVORBIS", 40, 60, temp, P("c.ogg"), &s.oggVorbis}}},
+        {"d.ape",
+         "ENCAPEMONKEY",
+         {{"DECAPEMONKEY", 0, 30, P("d.ape"), temp, nullptr},
+          {"ENCWAVPCM", 30, 10, temp, "", &s.apeMonkey.pcm},
+          {"ENCAPEMONKEY", 40, 60, temp, P("d(1).ape"), &s.apeMonkey}}},
+        {"e.mp3",
+         "ENCMP3BLADE",
+         {{"DECMP3", 0, 30, P("e.mp3"), temp, nullptr},
+          {"ENCWAVPCM", 30, 10, temp, "", nullptr},
+          {"ENCMP3BLADE", 40, 60, temp, P("e(1).mp3"), &s.mp3Blade}}},
+        {"f.wav", "ENCWAVPCM", {{"ENCWAVPCM", 0, 100, P("f.wav"), P("f(1).wav"), &s.wavPcm}}},
+        {"g.mp2", "ENCWAVPCM", {}},
+        {"h.vqf", "ENCMP3GOGO", {}},
+        {"readme", "ENCWAVPCM", {}},
+        {"my.dir/readme", "ENCWAVPCM", {}},
+    };
+    std::filesystem::create_directory(dir_.Path() / "my.dir");
+    for (const char* f : {"a.wav", "b.ogg", "c.MP3", "d.ape", "e.mp3", "f.wav", "g.mp2"}) Touch(f);
+    for (const Case& c : cases) {
+        const TaskPlan plan = PlanTasks(c.engine, {P(c.file)}, settings_);
+        EXPECT_EQ(plan.totalFiles, 1) << c.file;
+        const auto steps = Steps(plan, 0);
+        ASSERT_EQ(steps.size(), c.steps.size()) << c.file;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const Step& got = steps[i];
+            const Step& want = c.steps[i];
+            EXPECT_EQ(got.engineId, want.engineId) << c.file << " step " << i;
+            EXPECT_EQ(got.base, want.base) << c.file << " step " << i;
+            EXPECT_EQ(got.span, want.span) << c.file << " step " << i;
+            EXPECT_EQ(got.source, want.source) << c.file << " step " << i;
+            EXPECT_EQ(got.destination, want.destination) << c.file << " step " << i;
+            EXPECT_EQ(got.settings, want.settings) << c.file << " step " << i;
+        }
+    }
+}
+
+TEST_F(TaskPlannerTest, WorkedExampleKeepsListPositions) {
+    Touch("x.wav");
+    Touch("y.ogg");
+    Touch("x.mp3");
+    const TaskPlan plan = PlanTasks("ENCMP3LAME", {P("x.wav"), P("y.ogg"), P("z.mp2")}, settings_);
+    EXPECT_EQ(plan.totalFiles, 3);
+    ASSERT_EQ(plan.queue.size(), 5u);
+    EXPECT_EQ(Steps(plan, 0).back().destination, P("x(1).mp3"));
+    EXPECT_EQ(Steps(plan, 1).back().destination, P("y.mp3"));
+    EXPECT_TRUE(Steps(plan, 2).empty());
+    // Steps of one file stay together, in list order.
+    std::vector<int32_t> order;
+    for (const auto& t : plan.queue) order.push_back(t.fileIndex);
+    EXPECT_EQ(order, (std::vector<int32_t>{0, 0, 1, 1, 1}));
+}
+
+TEST_F(TaskPlannerTest, ExistingFilePolicies) {
+    test::ScratchDir out;
+    settings_.general.outputLocation = 2;
+    SetOutputFolder(settings_.general, out.Path().string());  // no trailing separator
+    test::WriteBytes(out / "s.wav", {});
+    Touch("s.wav");
+    Touch("t.wav");
+    struct Case {
+        uint16_t policy;
+        std::vector<std::string> destinations;  // per file; empty: skipped
+    };
+    for (const Case& c :
+         {Case{1, {out / "s.wav", out / "t.wav"}}, Case{2, {out / "s(1).wav", out / "t.wav"}},
+          Case{3, {"", out / "t.wav"}}}) {
+        settings_.general.existingFilePolicy = c.policy;
+        const TaskPlan plan = PlanTasks("ENCWAVPCM", {P("s.wav"), P("t.wav")}, settings_);
+        for (int32_t i = 0; i < 2; ++i) {
+            const auto steps = Steps(plan, i);
+            EXPECT_EQ(steps.empty() ? "" : steps.back().destination, c.destinations[size_t(i)])
+                << "policy " << c.policy << " file " << i;
+        }
+    }
+}
+
+TEST_F(TaskPlannerTest, OneRunNeverGivesTwoFilesTheSameOutput) {
+    test::ScratchDir out;
+    settings_.general.outputLocation = 2;
+    SetOutputFolder(settings_.general, out.Path().string() + "/");
+    std::filesystem::create_directory(dir_.Path() / "b");
+    Touch("x.wav");
+    Touch("b/x.ogg");
+    const std::vector<std::string> files{P("x.wav"), P("b/x.ogg")};
+
+    settings_.general.existingFilePolicy = 2;
+    TaskPlan plan = PlanTasks("ENCMP3LAME", files, settings_);
+    EXPECT_EQ(Steps(plan, 0).back().destination, out / "x.mp3");
+    EXPECT_EQ(Steps(plan, 1).back().destination, out / "x(1).mp3");
+
+    settings_.general.existingFilePolicy = 3;
+    plan = PlanTasks("ENCMP3LAME", files, settings_);
+    EXPECT_EQ(Steps(plan, 0).size(), 2u);
+    EXPECT_TRUE(Steps(plan, 1).empty());
+}
+
+TEST_F(TaskPlannerTest, WavToWavNeverWritesOverItsSource) {
+    settings_.general.existingFilePolicy = 1;
+    Touch("Song.WAV");
+    Touch("song.wav");
+    // Song.WAV rebuilt with the target extension is another file here; song.wav is its own
+    // output name and must be numbered.
+    TaskPlan plan = PlanTasks("ENCWAVPCM", {P("song.wav"), P("Song.WAV")}, settings_);
+    EXPECT_EQ(Steps(plan, 0)[0].destination, P("song(1).wav"));
+    EXPECT_EQ(Steps(plan, 0)[0].source, P("song.wav"));
+    EXPECT_EQ(Steps(plan, 1)[0].destination, P("Song.wav"));
+    EXPECT_EQ(Steps(plan, 1)[0].source, P("Song.WAV"));
+}
+
+TEST_F(TaskPlannerTest, EmptyAndUnconvertibleListsQueueNothing) {
+    EXPECT_EQ(PlanTasks("ENCWAVPCM", {}, settings_).totalFiles, 0);
+    const TaskPlan plan = PlanTasks("ENCWAVPCM", {P("a.mp2"), P("b.vqf"), P("c.txt")}, settings_);
+    EXPECT_TRUE(plan.queue.empty());
+    EXPECT_EQ(plan.totalFiles, 3);
+}
+
+}  // namespace
+}  // namespace vlk
