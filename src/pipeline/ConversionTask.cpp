@@ -34,9 +34,9 @@ EngineRoutine FindEngineRoutine(std::string_view engineId) {
         {kEncMp3Lame, nullptr},
         {kEncMp3GoGo, nullptr},
         {kEncOggVorbis, nullptr},
-        {kEncApeMonkey, nullptr},
+        {kEncApeMonkey, &EncApeMonkeyThread},
         {kDecOggVorbis, nullptr},
-        {kDecApeMonkey, nullptr},
+        {kDecApeMonkey, &DecApeMonkeyThread},
         {kDecMp3, nullptr},
     }};
     for (const auto& entry : kTable) {
