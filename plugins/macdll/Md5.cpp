@@ -64,6 +64,7 @@ void Md5::Block(const uint8_t* p) {
 }
 
 void Md5::Update(const void* data, size_t size) {
+    if (size == 0) return;
     const uint8_t* p = static_cast<const uint8_t*>(data);
     length_ += size;
     if (used_) {

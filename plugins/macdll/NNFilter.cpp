@@ -255,6 +255,11 @@ VLK_NN_LOOPS(VLK_AVX2, Avx2, Avx2AdaptDot, Avx2DotAdapt)
 #define VLK_AVX512 __attribute__((target("avx512bw,avx512f,avx2")))
 #define VLK_AVX512_INLINE inline __attribute__((always_inline, target("avx512bw,avx512f,avx2")))
 
+// Not _mm512_reduce_add_epi32: GCC implements it with signed C additions, which overflow here.
+VLK_AVX512_INLINE int32_t Avx512Sum(__m512i v) {
+    return Avx2Sum(_mm256_add_epi32(_mm512_castsi512_si256(v), _mm512_extracti64x4_epi64(v, 1)));
+}
+
 VLK_AVX512_INLINE int32_t Avx512Dot(const int16_t* c, const int16_t* h, int n) {
     __m512i s0 = _mm512_setzero_si512(), s1 = _mm512_setzero_si512();
     int j = 0;
@@ -267,7 +272,7 @@ VLK_AVX512_INLINE int32_t Avx512Dot(const int16_t* c, const int16_t* h, int n) {
     for (; j + 32 <= n; j += 32)
         s0 = _mm512_add_epi32(
             s0, _mm512_madd_epi16(_mm512_loadu_si512(c + j), _mm512_loadu_si512(h + j)));
-    int32_t sum = _mm512_reduce_add_epi32(_mm512_add_epi32(s0, s1));
+    int32_t sum = Avx512Sum(_mm512_add_epi32(s0, s1));
     if (j < n) sum = int32_t(uint32_t(sum) + uint32_t(Avx2Sum(Avx2Madd(c + j, h + j))));
     return sum;
 }
@@ -285,7 +290,7 @@ VLK_AVX512_INLINE int32_t Avx512DotAdapt(int16_t* c, const int16_t* h, const int
         _mm512_storeu_si512(
             c + j, _mm512_add_epi16(cv, _mm512_sub_epi16(_mm512_xor_si512(gv, negate), negate)));
     }
-    int32_t total = _mm512_reduce_add_epi32(sum);
+    int32_t total = Avx512Sum(sum);
     if (j < n)
         total = int32_t(uint32_t(total) +
                         uint32_t(Avx2DotAdapt(c + j, h + j, g + j, n - j, direction)));
@@ -305,7 +310,7 @@ VLK_AVX512_INLINE int32_t Avx512AdaptDot(int16_t* c, const int16_t* h, const int
         _mm512_storeu_si512(c + j, cv);
         sum = _mm512_add_epi32(sum, _mm512_madd_epi16(cv, _mm512_loadu_si512(h + j)));
     }
-    int32_t total = _mm512_reduce_add_epi32(sum);
+    int32_t total = Avx512Sum(sum);
     if (j < n)
         total = int32_t(uint32_t(total) +
                         uint32_t(Avx2AdaptDot(c + j, h + j, g + j, n - j, direction)));
