@@ -34,9 +34,9 @@ EngineRoutine FindEngineRoutine(std::string_view engineId) {
         {kEncMp3Lame, &EncMp3LameThread},
         {kEncMp3GoGo, nullptr},
         {kEncOggVorbis, &EncOggVorbisThread},
-        {kEncApeMonkey, nullptr},
+        {kEncApeMonkey, &EncApeMonkeyThread},
         {kDecOggVorbis, &DecOggVorbisThread},
-        {kDecApeMonkey, nullptr},
+        {kDecApeMonkey, &DecApeMonkeyThread},
         {kDecMp3, &DecMp3Thread},
     }};
     for (const auto& entry : kTable) {

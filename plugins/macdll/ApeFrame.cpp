@@ -1,0 +1,601 @@
+// Frame coding of Monkey's Audio 3990: range coder, residual model, predictor, channel handling.
+#include "ApeFrame.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "MonkeysAudioInterface.h"
+
+namespace vlk::ape {
+namespace {
+
+// ---- range coder: 32-bit, carry handled with a held byte and a count of pending bytes ----
+constexpr uint32_t kTop = 1u << 31;
+constexpr uint32_t kBottom = 1u << 23;
+constexpr int kShiftBits = 23;
+
+// Overflow-count model: cumulative frequencies out of 2^16. Symbols 0..20 have the listed
+// widths; 21..63 have width 1, and 63 escapes to a 32-bit raw overflow count.
+constexpr int kModelSymbols = 64;
+constexpr uint16_t kCumulative[22] = {0,     19578, 36160, 48417, 56323, 60899, 63265, 64435,
+                                      64971, 65232, 65351, 65416, 65447, 65466, 65476, 65482,
+                                      65485, 65488, 65490, 65491, 65492, 65493};
+constexpr uint16_t kWidth[21] = {19578, 16582, 12257, 7906, 4576, 2366, 1170, 536, 261, 119, 65,
+                                 31,    19,    10,    6,    3,    3,    2,    1,   1,   1};
+constexpr bool ModelIsConsistent() {
+    for (int s = 0; s < 21; ++s)
+        if (kCumulative[s] + kWidth[s] != kCumulative[s + 1]) return false;
+    return kCumulative[21] == 65472 + 21;
+}
+static_assert(ModelIsConsistent());
+
+constexpr uint32_t SymbolStart(uint32_t s) {
+    return s <= 21 ? kCumulative[s] : 65472 + s;
+}
+constexpr uint32_t SymbolWidth(uint32_t s) {
+    return s < 21 ? kWidth[s] : 1;
+}
+
+// ksum at the start of every frame: 16 times the initial Rice parameter's 2^10.
+constexpr uint32_t kInitialKSum = 16384;
+
+class RangeEncoder {
+  public:
+    explicit RangeEncoder(std::vector<uint8_t>& out) : out_(out) {}
+
+    void EncodeValue(int32_t value, uint32_t& ksum) {
+        const uint32_t u = value > 0 ? 2u * uint32_t(value) - 1 : 0u - 2u * uint32_t(value);
+        const uint32_t pivot = std::max(ksum >> 5, 1u);
+        const uint32_t overflow = u / pivot;
+        const uint32_t base = u - overflow * pivot;
+        ksum += (u + 1) / 2 - ((ksum + 16) >> 5);
+
+        if (overflow < kModelSymbols - 1) {
+            EncodeSymbol(SymbolStart(overflow), SymbolWidth(overflow));
+        } else {
+            EncodeSymbol(SymbolStart(kModelSymbols - 1), 1);
+            EncodeBits(overflow >> 16, 16);
+            EncodeBits(overflow & 0xFFFF, 16);
+        }
+        if (pivot < 65536) {
+            EncodeUniform(base, pivot);
+        } else {
+            const int shift = (32 - __builtin_clz(pivot)) - 16;
+            EncodeUniform(base >> shift, (pivot >> shift) + 1);
+            EncodeUniform(base & ((1u << shift) - 1), 1u << shift);
+        }
+    }
+
+    void Finish() {
+        Normalize();
+        const uint32_t last = (low_ >> kShiftBits) + 1;
+        if (last > 0xFF)
+            Emit(buffer_ + 1, 0x00);
+        else
+            Emit(buffer_, 0xFF);
+        out_.push_back(uint8_t(last));
+        out_.push_back(0);
+        out_.push_back(0);
+        out_.push_back(0);
+    }
+
+  private:
+    void Emit(uint32_t byte, uint8_t fill) {
+        out_.push_back(uint8_t(byte));
+        out_.insert(out_.end(), pending_, fill);
+        pending_ = 0;
+    }
+    void Normalize() {
+        while (range_ <= kBottom) {
+            if (low_ < (0xFFu << kShiftBits)) {
+                Emit(buffer_, 0xFF);
+                buffer_ = low_ >> kShiftBits;
+            } else if (low_ >= kTop) {
+                Emit(buffer_ + 1, 0x00);
+                buffer_ = (low_ >> kShiftBits) & 0xFF;
+            } else {
+                ++pending_;
+            }
+            low_ = (low_ << 8) & (kTop - 1);
+            range_ <<= 8;
+        }
+    }
+    void EncodeSymbol(uint32_t start, uint32_t width) {
+        Normalize();
+        const uint32_t r = range_ >> 16;
+        low_ += r * start;
+        range_ = r * width;
+    }
+    void EncodeBits(uint32_t value, int bits) {
+        Normalize();
+        range_ >>= bits;
+        low_ += range_ * value;
+    }
+    void EncodeUniform(uint32_t value, uint32_t total) {
+        Normalize();
+        const uint32_t r = range_ / total;
+        low_ += r * value;
+        range_ = r;
+    }
+
+    std::vector<uint8_t>& out_;
+    uint32_t low_ = 0;
+    uint32_t range_ = kTop;
+    uint32_t buffer_ = 0;
+    size_t pending_ = 0;
+};
+
+class RangeDecoder {
+  public:
+    RangeDecoder(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {
+        // The encoder's first byte is its initial held byte, always 0: nothing to decode.
+        NextByte();
+        buffer_ = NextByte();
+        low_ = buffer_ >> 1;
+        range_ = 1u << 7;
+    }
+
+    bool Failed() const { return error_; }
+
+    int32_t DecodeValue(uint32_t& ksum) {
+        const uint32_t pivot = std::max(ksum >> 5, 1u);
+        uint32_t overflow = DecodeSymbol();
+        if (overflow == kModelSymbols - 1) {
+            overflow = DecodeBits16() << 16;
+            overflow |= DecodeBits16();
+        }
+        uint32_t base;
+        if (pivot < 65536) {
+            base = DecodeUniform(pivot);
+        } else {
+            const int shift = (32 - __builtin_clz(pivot)) - 16;
+            const uint32_t high = DecodeUniform((pivot >> shift) + 1);
+            base = (high << shift) + DecodeUniform(1u << shift);
+        }
+        const uint32_t u = base + overflow * pivot;
+        ksum += (u + 1) / 2 - ((ksum + 16) >> 5);
+        // Odd codes are positive values, even codes zero and negative ones.
+        return (u & 1) ? int32_t((u >> 1) + 1) : int32_t(0u - (u >> 1));
+    }
+
+  private:
+    uint32_t NextByte() {
+        if (p_ < end_) return *p_++;
+        error_ = true;
+        return 0;
+    }
+    void Normalize() {
+        while (range_ <= kBottom) {
+            buffer_ = (buffer_ << 8) | NextByte();
+            low_ = (low_ << 8) | ((buffer_ >> 1) & 0xFF);
+            range_ <<= 8;
+        }
+    }
+    void Update(uint32_t step, uint32_t start, uint32_t width) {
+        low_ -= step * start;
+        range_ = step * width;
+    }
+    uint32_t DecodeSymbol() {
+        Normalize();
+        const uint32_t step = range_ >> 16;
+        const uint32_t cf = low_ / step;
+        if (cf > kCumulative[20]) {
+            if (cf > 65535) error_ = true;
+            const uint32_t symbol = std::min<uint32_t>(cf - 65472, kModelSymbols - 1);
+            Update(step, cf, 1);
+            return symbol;
+        }
+        uint32_t symbol = 0;
+        while (kCumulative[symbol + 1] <= cf) ++symbol;
+        Update(step, kCumulative[symbol], kWidth[symbol]);
+        return symbol;
+    }
+    uint32_t DecodeBits16() {
+        Normalize();
+        const uint32_t step = range_ >> 16;
+        const uint32_t value = low_ / step;
+        if (value > 0xFFFF) error_ = true;
+        Update(step, value, 1);
+        return value & 0xFFFF;
+    }
+    uint32_t DecodeUniform(uint32_t total) {
+        Normalize();
+        const uint32_t step = range_ / total;
+        const uint32_t value = low_ / step;
+        if (value >= total) error_ = true;
+        Update(step, value, 1);
+        return value;
+    }
+
+    const uint8_t* p_;
+    const uint8_t* end_;
+    uint32_t low_ = 0;
+    uint32_t range_ = 0;
+    uint32_t buffer_ = 0;
+    bool error_ = false;
+};
+
+// ---- predictor ----
+// Integer widths of the stage-2 prediction, as the decoders in use compute it: mono sums wrap
+// at 32 bits, stereo at levels up to 4000 wraps each part at 32 bits, stereo at 5000 is 64-bit.
+enum class Mode { kMono, kStereo32, kStereo64 };
+
+inline int Sign(int32_t v) {
+    return (v > 0) - (v < 0);
+}
+inline int32_t Add(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+inline int32_t Sub(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
+// The fixed first-order stage: the part of the previous value it removes.
+inline int32_t Stage1Part(int32_t previous) {
+    return int32_t(uint32_t(previous) * 31u) >> 5;
+}
+
+struct NNSpec {
+    int order;
+    int shift;
+};
+
+// NN filters in the order the encoder applies them.
+std::vector<NNSpec> FiltersForLevel(int level) {
+    switch (level) {
+        case 2000:
+            return {{16, 11}};
+        case 3000:
+            return {{64, 11}};
+        case 4000:
+            return {{256, 13}, {32, 10}};
+        case 5000:
+            return {{1280, 15}, {256, 13}, {16, 11}};
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+bool IsValidLevel(int level) {
+    return level == 1000 || level == 2000 || level == 3000 || level == 4000 || level == 5000;
+}
+
+uint32_t BlocksPerFrame(int level) {
+    return level >= 5000 ? 73728u * 16 : level >= 4000 ? 73728u * 4 : 73728u;
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
+    // Slicing by four: four table look-ups per 32-bit word.
+    static const auto tables = [] {
+        std::array<std::array<uint32_t, 256>, 4> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[0][i] = c;
+        }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (int s = 1; s < 4; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+        return t;
+    }();
+    crc = ~crc;
+    while (size >= 4) {
+        crc ^= uint32_t(data[0]) | (uint32_t(data[1]) << 8) | (uint32_t(data[2]) << 16) |
+               (uint32_t(data[3]) << 24);
+        crc = tables[3][crc & 0xFF] ^ tables[2][(crc >> 8) & 0xFF] ^ tables[1][(crc >> 16) & 0xFF] ^
+              tables[0][crc >> 24];
+        data += 4;
+        size -= 4;
+    }
+    while (size--) crc = tables[0][(crc ^ *data++) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+struct FrameCoder::Channel {
+    explicit Channel(int level) {
+        for (const NNSpec& spec : FiltersForLevel(level))
+            filters.emplace_back(spec.order, spec.shift);
+    }
+
+    void Reset() {
+        lastA = lastB = 0;
+        aPrev = bPrev = 0;
+        dA = {0, 0, 0};
+        eB = {0, 0, 0};
+        cA = {360, 317, -109, 98};
+        cB = {0, 0, 0, 0, 0};
+        for (NNFilter& f : filters) f.Reset();
+    }
+
+    // Stage-2 prediction for the next value; `bRaw` is the cross-channel input (unused in mono).
+    // Leaves the cross-channel history of this step in hB for Adapt.
+    template <Mode M>
+    int32_t Predict(int32_t bRaw) {
+        const int64_t pa = int64_t(cA[0]) * aPrev + int64_t(cA[1]) * dA[0] +
+                           int64_t(cA[2]) * dA[1] + int64_t(cA[3]) * dA[2];
+        if constexpr (M == Mode::kMono) {
+            return int32_t(pa) >> 10;
+        } else {
+            const int32_t b = Sub(bRaw, Stage1Part(lastB));
+            lastB = bRaw;
+            hB = {b, Sub(b, bPrev), eB[0], eB[1], eB[2]};
+            const int64_t pb = int64_t(cB[0]) * hB[0] + int64_t(cB[1]) * hB[1] +
+                               int64_t(cB[2]) * hB[2] + int64_t(cB[3]) * hB[3] +
+                               int64_t(cB[4]) * hB[4];
+            if constexpr (M == Mode::kStereo32)
+                return Add(int32_t(pa), int32_t(pb) >> 1) >> 10;
+            else
+                return int32_t((pa + (pb >> 1)) >> 10);
+        }
+    }
+
+    // Sign-sign adaption of the stage-2 coefficients, then the new value enters the history.
+    template <Mode M>
+    void Adapt(int32_t residual, int32_t a) {
+        const int s = Sign(residual);
+        if (s != 0) {
+            cA[0] += s * Sign(aPrev);
+            cA[1] += s * Sign(dA[0]);
+            cA[2] += s * Sign(dA[1]);
+            cA[3] += s * Sign(dA[2]);
+            if constexpr (M != Mode::kMono)
+                for (int i = 0; i < 5; ++i) cB[i] += s * Sign(hB[i]);
+        }
+        dA = {Sub(a, aPrev), dA[0], dA[1]};
+        aPrev = a;
+        if constexpr (M != Mode::kMono) {
+            eB = {hB[1], eB[0], eB[1]};
+            bPrev = hB[0];
+        }
+    }
+
+    // Encoder: raw values to coded residuals. With kPrevious the cross input of value n is
+    // cross[n-1] (0 for the first), otherwise cross[n].
+    template <Mode M, bool kPrevious>
+    void Compress(const int32_t* x, const int32_t* cross, int32_t* out, uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i) {
+            const int32_t a = Sub(x[i], Stage1Part(lastA));
+            lastA = x[i];
+            int32_t bRaw = 0;
+            if constexpr (M != Mode::kMono) bRaw = kPrevious ? (i ? cross[i - 1] : 0) : cross[i];
+            const int32_t r = Sub(a, Predict<M>(bRaw));
+            Adapt<M>(r, a);
+            out[i] = r;
+        }
+        for (NNFilter& f : filters) f.Compress(out, n);
+    }
+
+    // Decoder, NN part: coded values to predictor residuals, in place.
+    void UndoFilters(int32_t* values, uint32_t n) {
+        for (auto f = filters.rbegin(); f != filters.rend(); ++f) f->Decompress(values, n);
+    }
+
+    // Decoder, predictor part: one residual back to the raw value.
+    template <Mode M>
+    int32_t Restore(int32_t residual, int32_t bRaw) {
+        const int32_t a = Add(residual, Predict<M>(bRaw));
+        Adapt<M>(residual, a);
+        const int32_t x = Add(a, Stage1Part(lastA));
+        lastA = x;
+        return x;
+    }
+
+    std::vector<NNFilter> filters;
+    int32_t lastA = 0, lastB = 0;  // previous raw inputs of the first-order stage
+    int32_t aPrev = 0, bPrev = 0;  // previous first-order outputs
+    std::array<int32_t, 3> dA{};   // differences of past outputs, newest first
+    std::array<int32_t, 3> eB{};
+    std::array<int32_t, 5> hB{};  // cross-channel history of the current step
+    std::array<int32_t, 4> cA{};
+    std::array<int32_t, 5> cB{};
+};
+
+FrameCoder::FrameCoder(const FrameFormat& format) : format_(format) {
+    channel_[0] = std::make_unique<Channel>(format.level);
+    channel_[1] = std::make_unique<Channel>(format.level);
+}
+
+FrameCoder::~FrameCoder() = default;
+
+namespace {
+
+void Unpack(const uint8_t* pcm, uint32_t blocks, const FrameFormat& f, int32_t* c0, int32_t* c1) {
+    const int bytes = f.bits / 8;
+    int32_t* out[2] = {c0, c1};
+    for (uint32_t i = 0; i < blocks; ++i) {
+        for (int c = 0; c < f.channels; ++c, pcm += bytes) {
+            int32_t v;
+            if (bytes == 1)
+                v = int32_t(pcm[0]) - 128;
+            else if (bytes == 2)
+                v = int16_t(uint16_t(pcm[0] | (pcm[1] << 8)));
+            else
+                v = int32_t(uint32_t(pcm[0] | (pcm[1] << 8) | (pcm[2] << 16)) << 8) >> 8;
+            out[c][i] = v;
+        }
+    }
+}
+
+void Pack(const int32_t* c0, const int32_t* c1, uint32_t blocks, const FrameFormat& f,
+          uint8_t* pcm) {
+    const int bytes = f.bits / 8;
+    const int32_t* in[2] = {c0, c1};
+    for (uint32_t i = 0; i < blocks; ++i) {
+        for (int c = 0; c < f.channels; ++c, pcm += bytes) {
+            const uint32_t v = uint32_t(in[c][i]);
+            if (bytes == 1) {
+                pcm[0] = uint8_t(v + 128);
+            } else {
+                pcm[0] = uint8_t(v);
+                pcm[1] = uint8_t(v >> 8);
+                if (bytes == 3) pcm[2] = uint8_t(v >> 16);
+            }
+        }
+    }
+}
+
+void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
+    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    out.insert(out.end(), b, b + 4);
+}
+
+}  // namespace
+
+void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t>& out) {
+    const FrameFormat& f = format_;
+    const bool stereo = f.channels == 2;
+    for (int c = 0; c < 2; ++c) {
+        samples_[c].resize(blocks);
+        residuals_[c].resize(blocks);
+    }
+    int32_t* c0 = samples_[0].data();
+    int32_t* c1 = samples_[1].data();
+    Unpack(pcm, blocks, f, c0, c1);
+
+    // Silence and identical channels are detected for 16-bit audio only, as the reference
+    // encoder does; other widths always code every channel.
+    uint32_t flags = 0;
+    if (f.bits == 16) {
+        if (!stereo) {
+            if (std::all_of(c0, c0 + blocks, [](int32_t v) { return v == 0; }))
+                flags = kFrameMonoSilence;
+        } else {
+            bool zero0 = true, zero1 = true, same = true;
+            for (uint32_t i = 0; i < blocks; ++i) {
+                zero0 &= c0[i] == 0;
+                zero1 &= c1[i] == 0;
+                same &= c0[i] == c1[i];
+            }
+            flags = (zero1 ? kFrameLeftSilence : 0) | (zero0 ? kFrameRightSilence : 0) |
+                    (same ? kFramePseudoStereo : 0);
+        }
+    }
+
+    const uint32_t crc = Crc32(pcm, size_t(blocks) * f.BlockAlign()) >> 1;
+    PutBe32(out, flags ? crc | 0x80000000u : crc);
+    if (flags) PutBe32(out, flags);
+
+    RangeEncoder coder(out);
+    const bool silent = stereo ? (flags & 3) == 3 : (flags & kFrameMonoSilence) != 0;
+    if (!silent) {
+        channel_[0]->Reset();
+        channel_[1]->Reset();
+        int32_t* r0 = residuals_[0].data();
+        int32_t* r1 = residuals_[1].data();
+        if (!stereo || (flags & kFramePseudoStereo)) {
+            // With identical channels the mid value equals channel 0 and the side is 0.
+            channel_[0]->Compress<Mode::kMono, false>(c0, nullptr, r0, blocks);
+            uint32_t ksum = kInitialKSum;
+            for (uint32_t i = 0; i < blocks; ++i) coder.EncodeValue(r0[i], ksum);
+        } else {
+            // c0/c1 become side and mid in place.
+            for (uint32_t i = 0; i < blocks; ++i) {
+                const int32_t side = c1[i] - c0[i];
+                c0[i] = c0[i] + side / 2;
+                c1[i] = side;
+            }
+            const int32_t* mid = c0;
+            const int32_t* side = c1;
+            if (f.level >= 5000) {
+                channel_[0]->Compress<Mode::kStereo64, true>(side, mid, r0, blocks);
+                channel_[1]->Compress<Mode::kStereo64, false>(mid, side, r1, blocks);
+            } else {
+                channel_[0]->Compress<Mode::kStereo32, true>(side, mid, r0, blocks);
+                channel_[1]->Compress<Mode::kStereo32, false>(mid, side, r1, blocks);
+            }
+            uint32_t ksum0 = kInitialKSum, ksum1 = kInitialKSum;
+            for (uint32_t i = 0; i < blocks; ++i) {
+                coder.EncodeValue(r0[i], ksum0);
+                coder.EncodeValue(r1[i], ksum1);
+            }
+        }
+    }
+    coder.Finish();
+}
+
+int FrameCoder::Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_t* pcm) {
+    const FrameFormat& f = format_;
+    const bool stereo = f.channels == 2;
+    if (size < 4) return mac::ERROR_DECOMPRESSING_FRAME;
+    uint32_t crc =
+        uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3];
+    size_t pos = 4;
+    uint32_t flags = 0;
+    if (crc & 0x80000000u) {
+        if (size < 8) return mac::ERROR_DECOMPRESSING_FRAME;
+        flags =
+            uint32_t(data[4]) << 24 | uint32_t(data[5]) << 16 | uint32_t(data[6]) << 8 | data[7];
+        pos = 8;
+        crc &= 0x7FFFFFFFu;
+    }
+    for (int c = 0; c < 2; ++c) {
+        samples_[c].resize(blocks);
+        residuals_[c].resize(blocks);
+    }
+    int32_t* x0 = samples_[0].data();
+    int32_t* x1 = samples_[1].data();
+    int32_t* r0 = residuals_[0].data();
+    int32_t* r1 = residuals_[1].data();
+
+    RangeDecoder coder(data + pos, data + size);
+    // Check for a failed read every so many values, so a frame that claims many blocks but
+    // ends early stops soon.
+    constexpr uint32_t kCheckEvery = 4096;
+    const bool monoPath = !stereo || (flags & kFramePseudoStereo);
+    if ((monoPath && (flags & 3)) || (!monoPath && (flags & 3) == 3)) {
+        std::fill(x0, x0 + blocks, 0);
+        std::fill(x1, x1 + blocks, 0);
+    } else if (monoPath) {
+        uint32_t ksum = kInitialKSum;
+        for (uint32_t i = 0; i < blocks; ++i) {
+            r0[i] = coder.DecodeValue(ksum);
+            if (i % kCheckEvery == 0 && coder.Failed()) return mac::ERROR_DECOMPRESSING_FRAME;
+        }
+        if (coder.Failed()) return mac::ERROR_DECOMPRESSING_FRAME;
+        Channel& ch = *channel_[0];
+        ch.Reset();
+        ch.UndoFilters(r0, blocks);
+        for (uint32_t i = 0; i < blocks; ++i) x0[i] = ch.Restore<Mode::kMono>(r0[i], 0);
+        if (stereo) std::copy(x0, x0 + blocks, x1);
+    } else {
+        uint32_t ksum0 = kInitialKSum, ksum1 = kInitialKSum;
+        for (uint32_t i = 0; i < blocks; ++i) {
+            r0[i] = coder.DecodeValue(ksum0);
+            r1[i] = coder.DecodeValue(ksum1);
+            if (i % kCheckEvery == 0 && coder.Failed()) return mac::ERROR_DECOMPRESSING_FRAME;
+        }
+        if (coder.Failed()) return mac::ERROR_DECOMPRESSING_FRAME;
+        Channel& sideCh = *channel_[0];
+        Channel& midCh = *channel_[1];
+        sideCh.Reset();
+        midCh.Reset();
+        sideCh.UndoFilters(r0, blocks);
+        midCh.UndoFilters(r1, blocks);
+        int32_t previousMid = 0;
+        if (f.level >= 5000) {
+            for (uint32_t i = 0; i < blocks; ++i) {
+                x0[i] = sideCh.Restore<Mode::kStereo64>(r0[i], previousMid);
+                x1[i] = previousMid = midCh.Restore<Mode::kStereo64>(r1[i], x0[i]);
+            }
+        } else {
+            for (uint32_t i = 0; i < blocks; ++i) {
+                x0[i] = sideCh.Restore<Mode::kStereo32>(r0[i], previousMid);
+                x1[i] = previousMid = midCh.Restore<Mode::kStereo32>(r1[i], x0[i]);
+            }
+        }
+        // Side and mid back to the two channels.
+        for (uint32_t i = 0; i < blocks; ++i) {
+            const int32_t side = x0[i];
+            const int32_t left = Sub(x1[i], side / 2);
+            x0[i] = left;
+            x1[i] = Add(left, side);
+        }
+    }
+    Pack(x0, x1, blocks, f, pcm);
+    if ((Crc32(pcm, size_t(blocks) * f.BlockAlign()) >> 1) != crc)
+        return mac::ERROR_INVALID_CHECKSUM;
+    return mac::ERROR_SUCCESS;
+}
+
+}  // namespace vlk::ape

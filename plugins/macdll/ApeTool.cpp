@@ -1,0 +1,115 @@
+// vlk_apetool: encodes a PCM WAV file to APE or decodes an APE file to raw PCM with our codec.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ApeFile.h"
+#include "base/ByteOrder.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: vlk_apetool [--kernels scalar|best] encode LEVEL IN.wav OUT.ape\n"
+                 "       vlk_apetool [--kernels scalar|best] decode IN.ape OUT.raw\n"
+                 "Prints the seconds spent in the codec on standard output.\n");
+    return 2;
+}
+
+bool ReadFile(const char* path, std::vector<uint8_t>& out) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    uint8_t buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    std::fclose(f);
+    return true;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+int Encode(int level, const char* in, const char* out) {
+    std::vector<uint8_t> wav;
+    if (!ReadFile(in, wav) || wav.size() < 12 || std::memcmp(wav.data(), "RIFF", 4) != 0) {
+        std::fprintf(stderr, "not a WAV file: %s\n", in);
+        return 1;
+    }
+    mac::WAVEFORMATEX wf{};
+    size_t pos = 12, data = 0, data_bytes = 0;
+    while (pos + 8 <= wav.size()) {
+        const uint32_t size = vlk::LoadLe32(&wav[pos + 4]);
+        if (std::memcmp(&wav[pos], "fmt ", 4) == 0 && pos + 24 <= wav.size()) {
+            wf.wFormatTag = vlk::LoadLe16(&wav[pos + 8]);
+            wf.nChannels = vlk::LoadLe16(&wav[pos + 10]);
+            wf.nSamplesPerSec = vlk::LoadLe32(&wav[pos + 12]);
+            wf.nAvgBytesPerSec = vlk::LoadLe32(&wav[pos + 16]);
+            wf.nBlockAlign = vlk::LoadLe16(&wav[pos + 20]);
+            wf.wBitsPerSample = vlk::LoadLe16(&wav[pos + 22]);
+        } else if (std::memcmp(&wav[pos], "data", 4) == 0) {
+            data = pos + 8;
+            data_bytes = std::min<size_t>(size, wav.size() - data);
+            break;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    if (!data) {
+        std::fprintf(stderr, "no data chunk: %s\n", in);
+        return 1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    vlk::ape::Compressor c;
+    int rc = c.Start(out, wf, int64_t(data_bytes), level, nullptr, -1);
+    for (size_t at = 0; rc == 0 && at < data_bytes; at += 1 << 20)
+        rc = c.AddData(&wav[data + at], std::min<size_t>(1 << 20, data_bytes - at));
+    if (rc == 0) rc = c.Finish(nullptr, 0, 0);
+    if (rc) {
+        std::fprintf(stderr, "encoding failed: error %d\n", rc);
+        return 1;
+    }
+    std::printf("%.6f\n", Seconds(start));
+    return 0;
+}
+
+int Decode(const char* in, const char* out) {
+    const auto start = std::chrono::steady_clock::now();
+    int rc = 0;
+    auto d = vlk::ape::Decompressor::Open(vlk::ape::OpenFileSource(in), &rc);
+    if (!d) {
+        std::fprintf(stderr, "cannot open %s: error %d\n", in, rc);
+        return 1;
+    }
+    FILE* f = std::fopen(out, "wb");
+    if (!f) return 1;
+    const size_t align = size_t(d->Format().BlockAlign());
+    std::vector<uint8_t> buf(align * 65536);
+    int64_t got = 0;
+    while ((rc = d->GetData(buf.data(), 65536, &got)) == 0 && got > 0)
+        std::fwrite(buf.data(), align, size_t(got), f);
+    std::fclose(f);
+    if (rc) {
+        std::fprintf(stderr, "decoding failed: error %d\n", rc);
+        return 1;
+    }
+    std::printf("%.6f\n", Seconds(start));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int i = 1;
+    if (i + 1 < argc && std::strcmp(argv[i], "--kernels") == 0) {
+        if (std::strcmp(argv[i + 1], "scalar") == 0)
+            vlk::ape::SelectNNKernels(&vlk::ape::ScalarNNKernels());
+        i += 2;
+    }
+    if (i < argc && std::strcmp(argv[i], "encode") == 0 && argc - i == 4)
+        return Encode(std::atoi(argv[i + 1]), argv[i + 2], argv[i + 3]);
+    if (i < argc && std::strcmp(argv[i], "decode") == 0 && argc - i == 3)
+        return Decode(argv[i + 1], argv[i + 2]);
+    return Usage();
+}

@@ -1,0 +1,389 @@
+// The sign-sign LMS filters: per-sample steps and their vector kernels (C++, SSE2, AVX2, AVX-512).
+#include "NNFilter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 headers trip this warning inside their own reductions.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#define VLK_APE_X86 1
+#endif
+
+namespace vlk::ape {
+namespace {
+
+#define VLK_INLINE inline __attribute__((always_inline))
+
+VLK_INLINE int Sign(int32_t v) {
+    return (v > 0) - (v < 0);
+}
+
+// Halves the adaption steps of the inputs one, two and eight samples before the newest (at g).
+VLK_INLINE void Damp(int16_t* g) {
+    g[-1] >>= 1;
+    g[-2] >>= 1;
+    g[-8] >>= 1;
+}
+
+// Records a filter input: its clamped value, and an adaption step scaled by its magnitude
+// against the running average of magnitudes; the steps of recent inputs are damped.
+template <bool kDamp>
+VLK_INLINE void Push(NNState& s, int32_t value) {
+    const uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+    int16_t step = 0;
+    if (magnitude != 0) {
+        const int big = (int64_t(magnitude) > int64_t(s.average) * 3) +
+                        (magnitude > uint32_t(int64_t(s.average) + s.average / 3));
+        step = int16_t((value < 0 ? -8 : 8) << big);
+    }
+    int16_t* g = s.adapt + s.pos;
+    g[0] = step;
+    s.average += int32_t(magnitude - uint32_t(s.average)) / 16;
+    if constexpr (kDamp) Damp(g);
+    s.history[s.pos] = int16_t(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
+    if (++s.pos == s.order + kNNSlack + kNNWindow) {
+        const size_t keep = size_t(s.order + kNNSlack) * sizeof(int16_t);
+        std::memmove(s.history, s.history + kNNWindow, keep);
+        std::memmove(s.adapt, s.adapt + kNNWindow, keep);
+        s.pos = s.order + kNNSlack;
+    }
+}
+
+// The prediction removed from (encoder) or added to (decoder) a value. The rounding add is
+// 64-bit: with 32 bits, loud 24-bit material decodes differently in the decoders in use.
+VLK_INLINE uint32_t Scaled(const NNState& s, int32_t dot) {
+    return uint32_t((int64_t(dot) + (int64_t(1) << (s.shift - 1))) >> s.shift);
+}
+
+// The per-sample loops, stamped out once per instruction set so each is compiled with (and
+// inlines) that set's kernels:
+//   DOT(c, h, n)                 sum of c[j]*h[j] modulo 2^32
+//   ADAPT_DOT(c, h, g, n, dir)   c[j] += dir*g[j] (int16 wraparound, dir in {-1, 0, 1}), then
+//                                the dot product with the new coefficients
+//   DOT_ADAPT(c, h, g, n, dir)   the dot product with the old coefficients, then the adaption
+// The encoder learns the direction of a sample's adaption only after its dot product, so it
+// applies it in the next sample's pass over the coefficients, one pass instead of two. The
+// steps it then adds are those of one sample earlier, before that sample's damping, which is
+// therefore deferred until after the pass.
+#define VLK_NN_LOOPS(ATTR, PREFIX, ADAPT_DOT, DOT_ADAPT)                                        \
+    ATTR void PREFIX##Compress(NNState& s, int32_t* data, uint32_t count) {                     \
+        for (uint32_t i = 0; i < count; ++i) {                                                  \
+            const int32_t input = data[i];                                                      \
+            const int32_t dot = ADAPT_DOT(s.coeffs, s.history + s.pos - s.order,                \
+                                          s.adapt + s.pos - 1 - s.order, s.order, s.direction); \
+            if (s.damp_pending) Damp(s.adapt + s.pos - 1);                                      \
+            const int32_t output = int32_t(uint32_t(input) - Scaled(s, dot));                   \
+            s.direction = Sign(output);                                                         \
+            Push<false>(s, input);                                                              \
+            s.damp_pending = true;                                                              \
+            data[i] = output;                                                                   \
+        }                                                                                       \
+    }                                                                                           \
+    ATTR void PREFIX##Decompress(NNState& s, int32_t* data, uint32_t count) {                   \
+        for (uint32_t i = 0; i < count; ++i) {                                                  \
+            const int32_t input = data[i];                                                      \
+            const int32_t dot = DOT_ADAPT(s.coeffs, s.history + s.pos - s.order,                \
+                                          s.adapt + s.pos - s.order, s.order, Sign(input));     \
+            const int32_t output = int32_t(uint32_t(input) + Scaled(s, dot));                   \
+            Push<true>(s, output);                                                              \
+            data[i] = output;                                                                   \
+        }                                                                                       \
+    }
+
+// ---- plain C++ (the portable fallback, and the baseline the benchmark compares against).
+// Sums go through uint32 so the modulo-2^32 wrap the format relies on is defined behaviour.
+#if defined(__clang__)
+#define VLK_SCALAR_ATTR
+#define VLK_NO_VECTORIZE_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#else
+#define VLK_SCALAR_ATTR __attribute__((optimize("no-tree-vectorize")))
+#define VLK_NO_VECTORIZE_LOOP
+#endif
+
+VLK_INLINE int32_t ScalarDot(const int16_t* c, const int16_t* h, int n) {
+    uint32_t sum = 0;
+    VLK_NO_VECTORIZE_LOOP
+    for (int j = 0; j < n; ++j) sum += uint32_t(int32_t(c[j]) * h[j]);
+    return int32_t(sum);
+}
+
+VLK_INLINE void ScalarAdapt(int16_t* c, const int16_t* g, int n, int direction) {
+    if (direction == 0) return;
+    VLK_NO_VECTORIZE_LOOP
+    for (int j = 0; j < n; ++j) c[j] = int16_t(c[j] + direction * g[j]);
+}
+
+VLK_INLINE int32_t ScalarDotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
+                                  int direction) {
+    const int32_t dot = ScalarDot(c, h, n);
+    ScalarAdapt(c, g, n, direction);
+    return dot;
+}
+
+VLK_INLINE int32_t ScalarAdaptDot(int16_t* c, const int16_t* h, const int16_t* g, int n,
+                                  int direction) {
+    ScalarAdapt(c, g, n, direction);
+    return ScalarDot(c, h, n);
+}
+
+VLK_NN_LOOPS(VLK_SCALAR_ATTR, Scalar, ScalarAdaptDot, ScalarDotAdapt)
+
+#ifdef VLK_APE_X86
+// ---- SSE2: eight coefficients per step. pmaddwd forms pairwise int32 sums that wrap like the
+// scalar code (only -32768 * -32768 twice exceeds int32, and it wraps identically). The
+// adaption adds g, subtracts g or does nothing; a sign mask turns that into xor and subtract.
+VLK_INLINE int32_t Sse2Sum(__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(v);
+}
+
+VLK_INLINE int32_t Sse2Dot(const int16_t* c, const int16_t* h, int n) {
+    __m128i s0 = _mm_setzero_si128(), s1 = _mm_setzero_si128();
+    for (int j = 0; j < n; j += 16) {
+        s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_loadu_si128((const __m128i*)(c + j)),
+                                              _mm_loadu_si128((const __m128i*)(h + j))));
+        s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_loadu_si128((const __m128i*)(c + j + 8)),
+                                              _mm_loadu_si128((const __m128i*)(h + j + 8))));
+    }
+    return Sse2Sum(_mm_add_epi32(s0, s1));
+}
+
+VLK_INLINE int32_t Sse2DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
+                                int direction) {
+    if (direction == 0) return Sse2Dot(c, h, n);
+    const __m128i negate = _mm_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    __m128i s0 = _mm_setzero_si128(), s1 = _mm_setzero_si128();
+    for (int j = 0; j < n; j += 16) {
+        const __m128i c0 = _mm_loadu_si128((const __m128i*)(c + j));
+        const __m128i c1 = _mm_loadu_si128((const __m128i*)(c + j + 8));
+        s0 = _mm_add_epi32(s0, _mm_madd_epi16(c0, _mm_loadu_si128((const __m128i*)(h + j))));
+        s1 = _mm_add_epi32(s1, _mm_madd_epi16(c1, _mm_loadu_si128((const __m128i*)(h + j + 8))));
+        const __m128i g0 = _mm_loadu_si128((const __m128i*)(g + j));
+        const __m128i g1 = _mm_loadu_si128((const __m128i*)(g + j + 8));
+        _mm_storeu_si128((__m128i*)(c + j),
+                         _mm_add_epi16(c0, _mm_sub_epi16(_mm_xor_si128(g0, negate), negate)));
+        _mm_storeu_si128((__m128i*)(c + j + 8),
+                         _mm_add_epi16(c1, _mm_sub_epi16(_mm_xor_si128(g1, negate), negate)));
+    }
+    return Sse2Sum(_mm_add_epi32(s0, s1));
+}
+
+VLK_INLINE int32_t Sse2AdaptDot(int16_t* c, const int16_t* h, const int16_t* g, int n,
+                                int direction) {
+    if (direction == 0) return Sse2Dot(c, h, n);
+    const __m128i negate = _mm_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    __m128i sum = _mm_setzero_si128();
+    for (int j = 0; j < n; j += 8) {
+        const __m128i gv = _mm_loadu_si128((const __m128i*)(g + j));
+        const __m128i cv = _mm_add_epi16(_mm_loadu_si128((const __m128i*)(c + j)),
+                                         _mm_sub_epi16(_mm_xor_si128(gv, negate), negate));
+        _mm_storeu_si128((__m128i*)(c + j), cv);
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(cv, _mm_loadu_si128((const __m128i*)(h + j))));
+    }
+    return Sse2Sum(sum);
+}
+
+VLK_NN_LOOPS(, Sse2, Sse2AdaptDot, Sse2DotAdapt)
+
+// ---- AVX2: sixteen coefficients per step.
+#define VLK_AVX2 __attribute__((target("avx2")))
+#define VLK_AVX2_INLINE inline __attribute__((always_inline, target("avx2")))
+
+VLK_AVX2_INLINE int32_t Avx2Sum(__m256i v) {
+    __m128i s = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(1, 0, 3, 2)));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(s);
+}
+
+VLK_AVX2_INLINE __m256i Avx2Madd(const int16_t* c, const int16_t* h) {
+    return _mm256_madd_epi16(_mm256_loadu_si256((const __m256i*)c),
+                             _mm256_loadu_si256((const __m256i*)h));
+}
+
+VLK_AVX2_INLINE int32_t Avx2Dot(const int16_t* c, const int16_t* h, int n) {
+    __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
+    int j = 0;
+    for (; j + 32 <= n; j += 32) {
+        s0 = _mm256_add_epi32(s0, Avx2Madd(c + j, h + j));
+        s1 = _mm256_add_epi32(s1, Avx2Madd(c + j + 16, h + j + 16));
+    }
+    if (j < n) s0 = _mm256_add_epi32(s0, Avx2Madd(c + j, h + j));
+    return Avx2Sum(_mm256_add_epi32(s0, s1));
+}
+
+VLK_AVX2_INLINE int32_t Avx2DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
+                                     int direction) {
+    if (direction == 0) return Avx2Dot(c, h, n);
+    const __m256i negate = _mm256_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    __m256i sum = _mm256_setzero_si256();
+    for (int j = 0; j < n; j += 16) {
+        const __m256i cv = _mm256_loadu_si256((const __m256i*)(c + j));
+        sum = _mm256_add_epi32(sum,
+                               _mm256_madd_epi16(cv, _mm256_loadu_si256((const __m256i*)(h + j))));
+        __m256i gv = _mm256_loadu_si256((const __m256i*)(g + j));
+        gv = _mm256_sub_epi16(_mm256_xor_si256(gv, negate), negate);
+        _mm256_storeu_si256((__m256i*)(c + j), _mm256_add_epi16(cv, gv));
+    }
+    return Avx2Sum(sum);
+}
+
+VLK_AVX2_INLINE int32_t Avx2AdaptDot(int16_t* c, const int16_t* h, const int16_t* g, int n,
+                                     int direction) {
+    if (direction == 0) return Avx2Dot(c, h, n);
+    const __m256i negate = _mm256_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    __m256i sum = _mm256_setzero_si256();
+    for (int j = 0; j < n; j += 16) {
+        const __m256i gv = _mm256_loadu_si256((const __m256i*)(g + j));
+        const __m256i cv = _mm256_add_epi16(_mm256_loadu_si256((const __m256i*)(c + j)),
+                                            _mm256_sub_epi16(_mm256_xor_si256(gv, negate), negate));
+        _mm256_storeu_si256((__m256i*)(c + j), cv);
+        sum = _mm256_add_epi32(sum,
+                               _mm256_madd_epi16(cv, _mm256_loadu_si256((const __m256i*)(h + j))));
+    }
+    return Avx2Sum(sum);
+}
+
+VLK_NN_LOOPS(VLK_AVX2, Avx2, Avx2AdaptDot, Avx2DotAdapt)
+
+// ---- AVX-512 (BW): thirty-two coefficients per step, sixteen for an order-16 remainder.
+#define VLK_AVX512 __attribute__((target("avx512bw,avx512f,avx2")))
+#define VLK_AVX512_INLINE inline __attribute__((always_inline, target("avx512bw,avx512f,avx2")))
+
+// Not _mm512_reduce_add_epi32: GCC implements it with signed C additions, which overflow here.
+VLK_AVX512_INLINE int32_t Avx512Sum(__m512i v) {
+    return Avx2Sum(_mm256_add_epi32(_mm512_castsi512_si256(v), _mm512_extracti64x4_epi64(v, 1)));
+}
+
+VLK_AVX512_INLINE int32_t Avx512Dot(const int16_t* c, const int16_t* h, int n) {
+    __m512i s0 = _mm512_setzero_si512(), s1 = _mm512_setzero_si512();
+    int j = 0;
+    for (; j + 64 <= n; j += 64) {
+        s0 = _mm512_add_epi32(
+            s0, _mm512_madd_epi16(_mm512_loadu_si512(c + j), _mm512_loadu_si512(h + j)));
+        s1 = _mm512_add_epi32(
+            s1, _mm512_madd_epi16(_mm512_loadu_si512(c + j + 32), _mm512_loadu_si512(h + j + 32)));
+    }
+    for (; j + 32 <= n; j += 32)
+        s0 = _mm512_add_epi32(
+            s0, _mm512_madd_epi16(_mm512_loadu_si512(c + j), _mm512_loadu_si512(h + j)));
+    int32_t sum = Avx512Sum(_mm512_add_epi32(s0, s1));
+    if (j < n) sum = int32_t(uint32_t(sum) + uint32_t(Avx2Sum(Avx2Madd(c + j, h + j))));
+    return sum;
+}
+
+VLK_AVX512_INLINE int32_t Avx512DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
+                                         int direction) {
+    if (direction == 0) return Avx512Dot(c, h, n);
+    const __m512i negate = _mm512_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    __m512i sum = _mm512_setzero_si512();
+    int j = 0;
+    for (; j + 32 <= n; j += 32) {
+        const __m512i cv = _mm512_loadu_si512(c + j);
+        sum = _mm512_add_epi32(sum, _mm512_madd_epi16(cv, _mm512_loadu_si512(h + j)));
+        const __m512i gv = _mm512_loadu_si512(g + j);
+        _mm512_storeu_si512(
+            c + j, _mm512_add_epi16(cv, _mm512_sub_epi16(_mm512_xor_si512(gv, negate), negate)));
+    }
+    int32_t total = Avx512Sum(sum);
+    if (j < n)
+        total = int32_t(uint32_t(total) +
+                        uint32_t(Avx2DotAdapt(c + j, h + j, g + j, n - j, direction)));
+    return total;
+}
+
+VLK_AVX512_INLINE int32_t Avx512AdaptDot(int16_t* c, const int16_t* h, const int16_t* g, int n,
+                                         int direction) {
+    if (direction == 0) return Avx512Dot(c, h, n);
+    const __m512i negate = _mm512_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    __m512i sum = _mm512_setzero_si512();
+    int j = 0;
+    for (; j + 32 <= n; j += 32) {
+        const __m512i gv = _mm512_loadu_si512(g + j);
+        const __m512i cv = _mm512_add_epi16(_mm512_loadu_si512(c + j),
+                                            _mm512_sub_epi16(_mm512_xor_si512(gv, negate), negate));
+        _mm512_storeu_si512(c + j, cv);
+        sum = _mm512_add_epi32(sum, _mm512_madd_epi16(cv, _mm512_loadu_si512(h + j)));
+    }
+    int32_t total = Avx512Sum(sum);
+    if (j < n)
+        total = int32_t(uint32_t(total) +
+                        uint32_t(Avx2AdaptDot(c + j, h + j, g + j, n - j, direction)));
+    return total;
+}
+
+VLK_NN_LOOPS(VLK_AVX512, Avx512, Avx512AdaptDot, Avx512DotAdapt)
+#endif
+
+const NNKernels kScalar{ScalarCompress, ScalarDecompress, "scalar"};
+#ifdef VLK_APE_X86
+const NNKernels kSse2{Sse2Compress, Sse2Decompress, "sse2"};
+const NNKernels kAvx2{Avx2Compress, Avx2Decompress, "avx2"};
+const NNKernels kAvx512{Avx512Compress, Avx512Decompress, "avx512"};
+#endif
+
+const NNKernels* g_selected = nullptr;
+
+}  // namespace
+
+const NNKernels& ScalarNNKernels() {
+    return kScalar;
+}
+
+const NNKernels& BestNNKernels() {
+#ifdef VLK_APE_X86
+    static const NNKernels* best = __builtin_cpu_supports("avx512bw") ? &kAvx512
+                                   : __builtin_cpu_supports("avx2")   ? &kAvx2
+                                                                      : &kSse2;
+    return *best;
+#else
+    return kScalar;
+#endif
+}
+
+void SelectNNKernels(const NNKernels* kernels) {
+    g_selected = kernels;
+}
+
+NNFilter::NNFilter(int order, int shift)
+    : kernels_(g_selected ? g_selected : &BestNNKernels()),
+      coeffs_(order),
+      history_(order + kNNSlack + kNNWindow),
+      adapt_(order + kNNSlack + kNNWindow) {
+    state_.order = order;
+    state_.shift = shift;
+    Bind();
+    Reset();
+}
+
+NNFilter::NNFilter(NNFilter&& other) noexcept
+    : kernels_(other.kernels_),
+      coeffs_(std::move(other.coeffs_)),
+      history_(std::move(other.history_)),
+      adapt_(std::move(other.adapt_)),
+      state_(other.state_) {
+    Bind();
+}
+
+void NNFilter::Bind() {
+    state_.coeffs = coeffs_.data();
+    state_.history = history_.data();
+    state_.adapt = adapt_.data();
+}
+
+void NNFilter::Reset() {
+    std::fill(coeffs_.begin(), coeffs_.end(), 0);
+    std::fill(history_.begin(), history_.begin() + state_.order + kNNSlack, 0);
+    std::fill(adapt_.begin(), adapt_.begin() + state_.order + kNNSlack, 0);
+    state_.pos = state_.order + kNNSlack;
+    state_.average = 0;
+    state_.direction = 0;
+    state_.damp_pending = false;
+}
+
+}  // namespace vlk::ape

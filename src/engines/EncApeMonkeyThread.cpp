@@ -1,0 +1,98 @@
+// EncApeMonkeyThread: compresses PCM WAV into a Monkey's Audio file through the MACDll plug-in.
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "MonkeysAudioInterface.h"
+#include "engines/Engines.h"
+#include "engines/PluginLibrary.h"
+#include "engines/WavHeader.h"
+#include "settings/ConverterSettings.h"
+
+namespace vlk {
+namespace {
+
+struct Compressor {
+    mac::proc_APECompress_Create create = nullptr;
+    mac::proc_APECompress_Destroy destroy = nullptr;
+    mac::proc_APECompress_Start start = nullptr;
+    mac::proc_APECompress_AddData addData = nullptr;
+    mac::proc_APECompress_Finish finish = nullptr;
+
+    bool Resolve(const PluginLibrary& lib) {
+        return lib.Resolve("c_APECompress_Create", create) &&
+               lib.Resolve("c_APECompress_Destroy", destroy) &&
+               lib.Resolve("c_APECompress_Start", start) &&
+               lib.Resolve("c_APECompress_AddData", addData) &&
+               lib.Resolve("c_APECompress_Finish", finish);
+    }
+};
+
+// The library is handed the audio in calls of this size; reads from the file are larger so the
+// file is not read a kilobyte at a time.
+constexpr size_t kBytesPerCall = 1024;
+constexpr size_t kReadSize = 64 * kBytesPerCall;
+
+bool Encode(ConversionTask& task, int32_t base) {
+    File source = File::OpenRead(task.source);
+    if (!source) return false;
+    PluginLibrary library("MACDll");
+    Compressor api;
+    if (!library.IsLoaded() || !api.Resolve(library)) return false;
+    WavHeader header{};
+    const uint32_t dataOffset = ReadWavHeader(source, header);
+    if (dataOffset == 0) return false;
+    const uint64_t total = WavPcmLength(header, dataOffset, source.Size().value_or(0));
+
+    mac::WAVEFORMATEX format{};
+    format.wFormatTag = mac::kWaveFormatPcm;
+    format.nChannels = header.channels;
+    format.nSamplesPerSec = header.sampleRate;
+    format.nBlockAlign = uint16_t(header.bitsPerSample / 8 * header.channels);
+    format.nAvgBytesPerSec = format.nBlockAlign * header.sampleRate;
+    format.wBitsPerSample = header.bitsPerSample;
+    format.cbSize = 0;
+
+    int error = 0;
+    auto destroy = [&api](void* h) { api.destroy(h); };
+    std::unique_ptr<void, decltype(destroy)> handle(api.create(&error), destroy);
+    if (!handle) return false;
+    const auto* settings = static_cast<const ApeMonkeySettings*>(task.engineSettings);
+    const int level = settings ? settings->compressionLevel : mac::MAC_COMPRESSION_LEVEL_NORMAL;
+    if (api.start(handle.get(), task.destination.c_str(), &format, int64_t(total), level, nullptr,
+                  mac::CREATE_WAV_HEADER_ON_DECOMPRESSION) != 0) {
+        return false;
+    }
+
+    std::array<unsigned char, kReadSize> buffer{};
+    uint64_t remaining = total;
+    while (remaining > 0) {
+        const size_t wanted = size_t(std::min<uint64_t>(remaining, kReadSize));
+        if (source.Read(buffer.data(), wanted) != wanted) return false;
+        for (size_t offset = 0; offset < wanted; offset += kBytesPerCall) {
+            const size_t n = std::min(kBytesPerCall, wanted - offset);
+            if (api.addData(handle.get(), buffer.data() + offset, int(n)) != 0) return false;
+            remaining -= n;
+            task.progress.store(base +
+                                int32_t(double(total - remaining) * task.span / double(total)));
+            if (task.cancel.load() != 0) {
+                // A stopped encode still leaves a valid, shorter file behind.
+                api.finish(handle.get(), nullptr, 0, 0);
+                return false;
+            }
+        }
+    }
+    return api.finish(handle.get(), nullptr, 0, 0) == 0;
+}
+
+}  // namespace
+
+void EncApeMonkeyThread(ConversionTask* task) {
+    task->running.store(1);
+    const int32_t base = task->progress.load();
+    const bool ok = Encode(*task, base);
+    if (ok && task->cancel.load() == 0) task->result.store(1);
+    task->running.store(0);
+}
+
+}  // namespace vlk

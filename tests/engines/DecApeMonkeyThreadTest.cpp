@@ -1,0 +1,83 @@
+// The APE decoder engine through the MACDll plug-in, on files made by the reference encoder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/ByteOrder.h"
+#include "engines/Engines.h"
+#include "support/TestSupport.h"
+
+namespace vlk {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string Fixture(const std::string& name) { return test::SharedDir() + "/fixtures/ape/" + name; }
+
+ConversionTask MakeTask(const std::string& source, const std::string& destination) {
+    ConversionTask task;
+    task.source = source;
+    task.destination = destination;
+    task.progress = 0;
+    task.span = 30;
+    task.running = 1;
+    return task;
+}
+
+class DecApeMonkeyThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(Fixture("README.md"))) GTEST_SKIP() << "no fixtures";
+    }
+    test::ScratchDir dir_;
+};
+
+TEST_F(DecApeMonkeyThreadTest, ReferenceFilesDecodeToTheirSources) {
+    for (const char* name : {"pluck_s16_44k", "pink_m8_22k", "sine_m16_48k", "special_s16_44k",
+                             "pink_s24_44k"}) {
+        const Bytes source = test::ReadBytes(Fixture(std::string(name) + ".wav"));
+        for (const char* level : {"1000", "3000", "5000"}) {
+            const std::string ape = Fixture(std::string(name) + "_c" + level + ".ape");
+            ConversionTask task = MakeTask(ape, dir_ / "out.wav");
+            DecApeMonkeyThread(&task);
+            EXPECT_EQ(task.result, 1) << name << " " << level;
+            EXPECT_EQ(task.running, 0);
+            EXPECT_EQ(task.progress, 30);
+            // The sources carry the canonical header, so the whole file must match.
+            EXPECT_EQ(test::ReadBytes(dir_ / "out.wav"), source) << name << " " << level;
+        }
+    }
+}
+
+TEST_F(DecApeMonkeyThreadTest, DamagedOrForeignFilesFail) {
+    Bytes damaged = test::ReadBytes(Fixture("pluck_s16_44k_c2000.ape"));
+    damaged[damaged.size() / 2] ^= 0x40;
+    test::WriteBytes(dir_ / "damaged.ape", damaged);
+    Bytes truncated = test::ReadBytes(Fixture("pluck_s16_44k_c2000.ape"));
+    truncated.resize(truncated.size() * 2 / 3);
+    test::WriteBytes(dir_ / "truncated.ape", truncated);
+    test::WriteBytes(dir_ / "text.ape", {'h', 'e', 'l', 'l', 'o'});
+    for (const char* name : {"damaged.ape", "truncated.ape", "text.ape", "missing.ape"}) {
+        ConversionTask task = MakeTask(dir_ / name, dir_ / "out.wav");
+        DecApeMonkeyThread(&task);
+        EXPECT_EQ(task.result, 0) << name;
+        EXPECT_EQ(task.running, 0) << name;
+    }
+}
+
+TEST_F(DecApeMonkeyThreadTest, CancelStopsAfterOneRequest) {
+    ConversionTask task = MakeTask(Fixture("pluck_s16_44k_c1000.ape"), dir_ / "out.wav");
+    task.cancel = 1;
+    DecApeMonkeyThread(&task);
+    EXPECT_EQ(task.result, 0);
+    EXPECT_EQ(task.running, 0);
+    EXPECT_EQ(test::ReadBytes(dir_ / "out.wav").size(), 44u + 1024u * 4u);
+    // The decoder let go of the source.
+    std::filesystem::copy_file(Fixture("pluck_s16_44k_c1000.ape"), dir_ / "copy.ape");
+    ConversionTask again = MakeTask(dir_ / "copy.ape", dir_ / "out2.wav");
+    DecApeMonkeyThread(&again);
+    EXPECT_TRUE(std::filesystem::remove(dir_ / "copy.ape"));
+}
+
+}  // namespace
+}  // namespace vlk
