@@ -1,0 +1,28 @@
+// The application object: style, font and icon of the program, then the main window's run.
+#include "app/CConverterApp.h"
+
+#include "app/CConverterDlg.h"
+#include "support/DialogUnits.h"
+#include "support/ResourceIcons.h"
+
+namespace vlk {
+
+CConverterApp::CConverterApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("vlk"));
+    setApplicationDisplayName(QString());
+    setDesktopFileName(QStringLiteral("vlk"));
+    // Every window is laid out in pixels from its font; one style everywhere keeps the
+    // controls' own sizes, and so the layouts, the same on every desktop.
+    setStyle(QStringLiteral("Fusion"));
+    setFont(DialogUnits::DialogFont());
+    setWindowIcon(ResourceIcons::Icon(128));
+}
+
+int CConverterApp::InitInstance() {
+    // The window object is made here, so the start directory is the current directory now.
+    CConverterDlg dialog;
+    dialog.exec();
+    return 0;
+}
+
+}  // namespace vlk
