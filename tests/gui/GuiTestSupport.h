@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -13,7 +15,9 @@
 namespace vlk::test {
 
 // Waits (polling, without blocking the event loop) for the next modal window of type T and runs
-// the action on it; the action is expected to close it. Returns at once.
+// the action on it; the action is expected to close it. A dialog the action leaves open (a
+// failed check inside it returns early) is rejected, so a failing test cannot hang. Returns at
+// once.
 template <class T>
 void WhenModalAppears(std::function<void(T*)> action, int timeoutMs = 10000) {
     auto* timer = new QTimer;
@@ -23,7 +27,10 @@ void WhenModalAppears(std::function<void(T*)> action, int timeoutMs = 10000) {
         if (T* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
+            QPointer<QWidget> guard(window);
             action(window);
+            if (auto* dialog = qobject_cast<QDialog*>(guard.data()); dialog && dialog->isVisible())
+                dialog->reject();
         } else if (*waited > timeoutMs) {
             timer->stop();
             timer->deleteLater();
