@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         return vlk::test::MakeWav(2, 44100, 16, pcm);
     };
     const char* names[] = {"01 - Morning Rain.wav", "02 - City Lights.wav", "03 - Old Radio.mp3",
-                           "04 - Night Train.ogg", ".draft.wav", "liner notes.txt"};
+                           "04 - Night Train.ogg",  ".draft.wav",           "liner notes.txt"};
     QStringList paths;
     for (const char* name : names) {
         vlk::test::WriteBytes((music / name).string(), tone(name[1] == '2' ? 9 : 3));
