@@ -41,6 +41,7 @@ class CConverterDlgTest : public QObject {
     void clearList();
     void convertEmptyListShowsMessage();
     void convertWavToWav();
+    void runSurvivesAConversion();
     void restoreDefaults();
     void logoSlotOpensAbout();
     void controlsAtTheirPlaces();
@@ -281,6 +282,26 @@ void CConverterDlgTest::convertWavToWav() {
     const auto out = test::ReadBytes(f.dir / "out/tone.wav");
     QCOMPARE(out.size(), size_t(44 + 44100 / 10));
     QVERIFY(!fs::exists(f.dir / "out/Temp-VLK-File"));
+}
+
+void CConverterDlgTest::runSurvivesAConversion() {
+    // The window hides while the progress window runs; its own run must go on after that and
+    // end only at the close box, which saves.
+    Fixture f;
+    test::WriteBytes(f.dir / "tone.wav", SilentWav());
+    CConverterDlg dlg;
+    bool visibleAfterConversion = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.AppendFiles({QString::fromStdString(f.dir / "tone.wav")});
+        dlg.RebuildFileList();
+        dlg.OnConvert();
+        visibleAfterConversion = dlg.isVisible();
+        dlg.close();
+    });
+    dlg.RunModal();
+    QVERIFY(visibleAfterConversion);
+    QCOMPARE(dlg.FileList()->Text(0, CFileListView::kStateColumn), QStringLiteral("完成"));
+    QVERIFY(fs::exists(f.SettingsPath()));
 }
 
 void CConverterDlgTest::restoreDefaults() {
