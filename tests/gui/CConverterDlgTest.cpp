@@ -16,6 +16,7 @@
 #include "app/CLogoSlot.h"
 #include "pipeline/ConversionScheduler.h"
 #include "support/CFECFileDialog.h"
+#include "support/CGroupBox.h"
 #include "support/CXTargetButton.h"
 #include "support/TestSupport.h"
 
@@ -350,12 +351,19 @@ void CConverterDlgTest::controlsAtTheirPlaces() {
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("    Velk Audio Converter"));
-    // Every caption fits its control, and no two target buttons overlap.
+    // Every caption fits its control, no two target buttons overlap, and all six sit inside
+    // the frame of their group, below its top line.
+    CGroupBox* group = nullptr;
+    for (CGroupBox* box : dlg.findChildren<CGroupBox*>())
+        if (box->title() == QStringLiteral("转换为")) group = box;
+    QVERIFY(group);
+    const QRect inside = group->geometry().adjusted(1, group->FrameTop() + 1, -1, -1);
     QRect previous;
     for (int code = 1; code <= 6; ++code) {
         QRadioButton* button = TargetButton(dlg, code);
         QVERIFY2(button->width() >= button->sizeHint().width(), kTargetIds[code - 1]);
         QVERIFY(!button->geometry().intersects(previous));
+        QVERIFY2(inside.contains(button->geometry()), kTargetIds[code - 1]);
         previous = button->geometry();
     }
     for (const char* id : {"1001", "1004", "1138"}) {
