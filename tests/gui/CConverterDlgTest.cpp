@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QtTest>
 #include <filesystem>
 
@@ -14,6 +15,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CFileListView.h"
 #include "app/CLogoSlot.h"
+#include "pipeline/CConversionProgressDlg.h"
 #include "pipeline/ConversionScheduler.h"
 #include "support/CFECFileDialog.h"
 #include "support/CGroupBox.h"
@@ -292,6 +294,9 @@ void CConverterDlgTest::runSurvivesAConversion() {
     test::WriteBytes(f.dir / "tone.wav", SilentWav());
     CConverterDlg dlg;
     bool visibleAfterConversion = false;
+    bool hiddenDuringConversion = false;
+    test::WhenModalAppears<CConversionProgressDlg>(
+        [&](CConversionProgressDlg*) { hiddenDuringConversion = !dlg.isVisible(); });
     QTimer::singleShot(0, &dlg, [&] {
         dlg.AppendFiles({QString::fromStdString(f.dir / "tone.wav")});
         dlg.RebuildFileList();
@@ -300,6 +305,7 @@ void CConverterDlgTest::runSurvivesAConversion() {
         dlg.close();
     });
     dlg.RunModal();
+    QVERIFY(hiddenDuringConversion);
     QVERIFY(visibleAfterConversion);
     QCOMPARE(dlg.FileList()->Text(0, CFileListView::kStateColumn), QStringLiteral("完成"));
     QVERIFY(fs::exists(f.SettingsPath()));
@@ -373,6 +379,14 @@ void CConverterDlgTest::controlsAtTheirPlaces() {
         const QFontMetrics metrics(button->font());
         QVERIFY(button->TextRect().width() >= metrics.horizontalAdvance(button->text()));
     }
+    QStringList tips, commands;
+    for (QAction* action : dlg.findChild<QToolBar*>()->actions()) {
+        tips.append(action->toolTip());
+        commands.append(action->objectName());
+        QVERIFY(!action->icon().isNull());
+    }
+    QCOMPARE(tips, (QStringList{"添加文件", "移除文件", "清空列表", "关于"}));
+    QCOMPARE(commands, (QStringList{"120", "121", "122", "114"}));
     QStringList menus;
     for (QAction* action : dlg.MenuBar()->actions()) menus.append(action->text());
     QCOMPARE(menus, (QStringList{"文件(&F)", "设置", "帮助"}));
