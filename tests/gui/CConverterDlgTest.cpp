@@ -338,9 +338,11 @@ void CConverterDlgTest::logoSlotOpensAbout() {
     const QImage image = logo->Logo().toImage();
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(image.pixel(9, 23)), 255);
-    // The menus start right of the logo.
+    // The menus start right of the logo,
     const QRect first = dlg.MenuBar()->actionGeometry(dlg.MenuBar()->actions().first());
     QVERIFY(first.left() >= logo->geometry().right());
+    // ... centred beside it.
+    QVERIFY(qAbs(first.center().y() - logo->geometry().center().y()) <= 2);
 
     QString caption;
     test::WhenModalAppears<CAboutDlg>([&caption](CAboutDlg* about) {
