@@ -1,0 +1,91 @@
+// The main window (dialog 102): file list, target buttons, command buttons, toolbar and menu.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings/ConverterSettings.h"
+
+class QButtonGroup;
+class QMenuBar;
+class QRadioButton;
+class QToolBar;
+
+namespace vlk {
+
+class CConversionProgressDlg;
+class CFileListView;
+class CLogoSlot;
+class CXTargetButton;
+
+class CConverterDlg : public QDialog {
+    Q_OBJECT
+
+  public:
+    // The start directory (where Settings.dat lives) is the current directory at construction.
+    explicit CConverterDlg(QWidget* parent = nullptr);
+    ~CConverterDlg() override;
+
+    // Runs the window until it ends (close box, Enter or Esc) and answers its result. Unlike
+    // exec(), whose run ends whenever the dialog hides, this keeps running while the window
+    // steps aside for a conversion.
+    int RunModal();
+
+    // Appends the paths not listed yet (exact comparison), in their order, and rebuilds the list.
+    void AppendFiles(const QStringList& paths);
+    // Builds every row again from filePaths.
+    void RebuildFileList();
+    // Code 1..6 of the checked target button; 0 when none is checked.
+    int CheckedTarget() const;
+    // Checks the button of a target code; any other code leaves all six unchecked.
+    void CheckTarget(int code);
+
+    const std::vector<std::string>& FilePaths() const { return filePaths_; }
+    CFileListView* FileList() const { return fileList_; }
+    CConversionProgressDlg* ProgressDialog() const { return progressDlg_.get(); }
+    SettingsStore& Settings() { return settings_; }
+    QMenuBar* MenuBar() const { return menuBar_; }
+    CLogoSlot* Logo() const { return logo_; }
+
+  public slots:
+    void OnAddFiles();
+    void OnRemoveFiles();
+    void OnClearList();
+    void OnConvert();
+    void OnAdjustType();
+    void OnRestoreDefaults();
+    void OnGeneralSettings();
+    void OnAbout();
+
+    void setVisible(bool visible) override;
+
+  protected:
+    // The close box saves the settings, then closes.
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildToolBar(QWidget* parent, int height);
+    void BuildMenu();
+
+    SettingsStore settings_;
+    std::vector<std::string> filePaths_;
+    std::unique_ptr<CConversionProgressDlg> progressDlg_;
+    QMenuBar* menuBar_ = nullptr;
+    CLogoSlot* logo_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    CFileListView* fileList_ = nullptr;
+    QButtonGroup* targetGroup_ = nullptr;
+    // Index = target code - 1: Wav, GoGo, Lame, Blade, Ogg, Ape.
+    std::array<QRadioButton*, 6> targetButtons_{};
+    CXTargetButton* convertButton_ = nullptr;
+    CXTargetButton* adjustButton_ = nullptr;
+    CXTargetButton* restoreButton_ = nullptr;
+};
+
+}  // namespace vlk

@@ -1,0 +1,7 @@
+// Entry point of the desktop program.
+#include "app/CConverterApp.h"
+
+int main(int argc, char** argv) {
+    vlk::CConverterApp app(argc, argv);
+    return app.InitInstance();
+}

@@ -1,0 +1,73 @@
+// The progress window (dialog 175): a Qt shell over the conversion scheduler that runs one
+// planned conversion, shows its progress and writes each file's outcome into the file list.
+#pragma once
+
+#include <QBasicTimer>
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pipeline/ConversionScheduler.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace vlk {
+
+class CFileListView;
+class CXTargetButton;
+
+class CConversionProgressDlg : public QDialog {
+    Q_OBJECT
+
+  public:
+    // lookup maps engine identifiers to routines; tests pass stand-in engines.
+    explicit CConversionProgressDlg(QWidget* parent = nullptr,
+                                    ConversionScheduler::EngineLookup lookup = &FindEngineRoutine);
+    ~CConversionProgressDlg() override;
+
+    // Given once by the main window; both outlive this dialog's runs.
+    void Setup(const ConverterSettings* settings, CFileListView* fileListView);
+    // Plans the whole queue for these files; call before each exec().
+    void PlanTasks(std::string_view engineId, const std::vector<std::string>& files);
+    // Runs the planned queue modally; ends when the queue is done, on Skip of the last file and
+    // on the close request. With nothing queued it shows a message and returns at once.
+    int exec() override;
+
+    const ConversionScheduler* Scheduler() const { return scheduler_.get(); }
+    QString StatusText() const;
+    int ProgressValue() const;
+
+  public slots:
+    void OnSkip();
+    // The caption's close box and Esc: cancels everything left and ends the run.
+    void reject() override;
+
+  protected:
+    void timerEvent(QTimerEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Tells the user that the plan holds nothing to convert; tests replace the message box.
+    virtual void ShowNothingQueued(const QString& text);
+
+  private:
+    void Schedule();
+    void StartTimers();
+    void StopTimers();
+    void EndRun();
+
+    ConversionScheduler::EngineLookup lookup_;
+    std::unique_ptr<ConversionScheduler> scheduler_;
+    CFileListView* fileListView_ = nullptr;
+    QLabel* statusLine_;
+    QProgressBar* progressBar_;
+    CXTargetButton* skipButton_;
+    // The scheduling step, every 200 ms, and the progress bar, every 50 ms.
+    QBasicTimer schedulingTimer_;
+    QBasicTimer progressTimer_;
+    bool running_ = false;
+};
+
+}  // namespace vlk

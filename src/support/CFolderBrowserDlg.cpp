@@ -1,0 +1,32 @@
+// The folder picker's window.
+#include "support/CFolderBrowserDlg.h"
+
+#include <QFileInfo>
+
+namespace vlk {
+
+CFolderBrowserDlg::CFolderBrowserDlg(QWidget* parent, const QString& initialFolder)
+    : QFileDialog(parent) {
+    setFileMode(QFileDialog::Directory);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setOption(QFileDialog::ShowDirsOnly, true);
+    setDirectory(initialFolder);
+}
+
+bool CFolderBrowserDlg::IsValidChoice(const QString& path) {
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && info.isDir();
+}
+
+void CFolderBrowserDlg::accept() {
+    // Qt's own chooser offers OK for typed names too; a name that is not an existing folder
+    // keeps the window open, as a disabled OK would.
+    QString path;
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty()) path = files.first();
+    if (!IsValidChoice(path)) return;
+    chosen_ = QFileInfo(path).absoluteFilePath();
+    QFileDialog::accept();
+}
+
+}  // namespace vlk

@@ -1,0 +1,61 @@
+// Helpers of the GUI suites: answering modal windows, keeping the current directory, settings
+// files.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "settings/ConverterSettings.h"
+
+namespace vlk::test {
+
+// Waits (polling, without blocking the event loop) for the next modal window of type T and runs
+// the action on it; the action is expected to close it, or to leave it running to its own end.
+// When a check inside the action fails (which returns from it early), the dialog is rejected so
+// the test cannot hang. Returns at once.
+template <class T>
+void WhenModalAppears(std::function<void(T*)> action, int timeoutMs = 10000) {
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, action, timeoutMs] {
+        *waited += 20;
+        if (T* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            QPointer<QWidget> guard(window);
+            action(window);
+            auto* dialog = qobject_cast<QDialog*>(guard.data());
+            if (dialog && dialog->isVisible() && QTest::currentTestFailed()) dialog->reject();
+        } else if (*waited > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
+// Restores the current directory at the end of a test: loading settings moves it.
+class CurrentDirectoryGuard {
+  public:
+    CurrentDirectoryGuard();
+    ~CurrentDirectoryGuard();
+    CurrentDirectoryGuard(const CurrentDirectoryGuard&) = delete;
+    CurrentDirectoryGuard& operator=(const CurrentDirectoryGuard&) = delete;
+
+  private:
+    std::string saved_;
+};
+
+// Writes a valid settings file (check value set) for the record.
+void WriteSettingsFile(const std::string& path, ConverterSettings record);
+
+// The colour of one pixel of what the widget paints.
+QColor PixelOf(QWidget& widget, int x, int y);
+
+}  // namespace vlk::test
