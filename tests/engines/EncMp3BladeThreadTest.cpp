@@ -1,6 +1,11 @@
 // EncMp3BladeThread: encodes checked by ffprobe, ffmpeg and the first frame's header bits; the
-// settings' rate reached by resampling; only the audio of a WAV encoded; failures; and whole
-// conversions from WAV, MP3 and Ogg sources through vlkconvert.
+// settings' rate reached by resampling; only the audio of a WAV encoded; failures, also of a
+// missing plug-in (for both MP3 plug-ins); and whole conversions through vlkconvert.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
 #include "engines/Engines.h"
 #include "engines/Mp3FrameTestSupport.h"
 #include "settings/ConverterSettings.h"
@@ -229,6 +234,79 @@ TEST_F(EncMp3BladeTest, ConvertsWavMp3AndOggSources) {
         ASSERT_GE(decoded.size() / 2, a.lag);
         EXPECT_NEAR(double(decoded.size() / 2 - a.lag), double(reference.size() / 2), 1152.0);
     }
+}
+
+// In a child run: runs the engine named by VLK_MP3_CHILD_ENGINE with default settings and prints
+// its outcome.
+TEST(Mp3PluginChild, RunsOneEngine) {
+    const char* engine = std::getenv("VLK_MP3_CHILD_ENGINE");
+    if (!engine) GTEST_SKIP() << "runs only as a child of the missing plug-in test";
+    static ConverterSettings settings = DefaultSettings();
+    const bool blade = std::string(engine) == "ENCMP3BLADE";
+    ConversionTask task;
+    Prepare(task, std::getenv("VLK_MP3_CHILD_SOURCE"), std::getenv("VLK_MP3_CHILD_DEST"),
+            blade ? static_cast<const void*>(&settings.mp3Blade) : &settings.mp3GoGo);
+    const EngineRoutine routine = FindEngineRoutine(engine);
+    ASSERT_NE(routine, nullptr);
+    routine(&task);
+    std::cout << "OUTCOME result=" << task.result.load() << " running=" << task.running.load()
+              << std::endl;
+}
+
+// Either engine fails silently, without output, when its plug-in or one of its entry points is
+// missing. The plug-ins are looked up beside the executable, so each case runs a hard link of
+// this test binary in a folder with its own Plugins/ set.
+TEST_F(EncMp3BladeTest, MissingPluginOrEntryPointFailsTheStep) {
+    namespace fs = std::filesystem;
+    WriteWavFile(dir / "in.wav", 2, 44100, Sines(44100, 20000, {440.0, 550.0}));
+    const std::string plugins = BinaryDir() + "/Plugins/";
+    const std::string ogg = fs::canonical(plugins + "Ogg.so").string();
+    struct Case {
+        const char* engine;
+        const char* plugin;
+        std::string target;  // empty: the plug-in is absent
+        int result;
+    };
+    // Libraries that lack the entry points stand in for broken plug-ins; one that depends on
+    // libmp3lame would not do, as the symbol search covers the dependencies.
+    const Case cases[] = {
+        {"ENCMP3BLADE", "BladeEnc", plugins + "BladeEnc.so", 1},
+        {"ENCMP3BLADE", "BladeEnc", "", 0},
+        {"ENCMP3BLADE", "BladeEnc", ogg, 0},
+        {"ENCMP3GOGO", "GoGo", plugins + "GoGo.so", 1},
+        {"ENCMP3GOGO", "GoGo", "", 0},
+        {"ENCMP3GOGO", "GoGo", ogg, 0},
+        {"ENCMP3GOGO", "GoGo", plugins + "BladeEnc.so", 0},
+    };
+    const fs::path root = fs::path(BinaryDir()) / ("mp3-plugin-case-" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + " with " + (c.target.empty() ? "none" : c.target));
+        fs::remove_all(root);
+        fs::create_directories(root / "Plugins");
+        std::error_code ec;
+        fs::create_hard_link("/proc/self/exe", root / "vlk_core_tests", ec);
+        if (ec) fs::copy_file(fs::read_symlink("/proc/self/exe"), root / "vlk_core_tests");
+        if (!c.target.empty()) {
+            fs::create_symlink(fs::canonical(c.target),
+                               root / "Plugins" / (std::string(c.plugin) + ".so"));
+        }
+        fs::remove(dir / "out.mp3");
+        std::string out;
+        RunCommand(std::string("VLK_MP3_CHILD_ENGINE=") + c.engine +
+                       " VLK_MP3_CHILD_SOURCE=" + ShellQuote(dir / "in.wav") +
+                       " VLK_MP3_CHILD_DEST=" + ShellQuote(dir / "out.mp3") + " " +
+                       ShellQuote((root / "vlk_core_tests").string()) +
+                       " --gtest_filter=Mp3PluginChild.RunsOneEngine 2>&1",
+                   &out);
+        const auto at = out.find("OUTCOME ");
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.substr(at, out.find('\n', at) - at),
+                  "OUTCOME result=" + std::to_string(c.result) + " running=0");
+        if (c.result == 0) {
+            EXPECT_TRUE(!PathExists(dir / "out.mp3") || ReadBytes(dir / "out.mp3").empty());
+        }
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace
