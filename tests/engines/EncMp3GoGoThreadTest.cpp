@@ -244,6 +244,7 @@ TEST_F(EncMp3GoGoTest, ConvertsWavMp3AndOggSources) {
         EXPECT_EQ(facts.codec, "mp3");
         EXPECT_EQ(facts.sampleRate, c.rate);
         EXPECT_EQ(facts.channels, 2);
+        EXPECT_NEAR(facts.Playing(), 2.0, 1152.0 / c.rate);
         const auto reference = FfmpegDecode(dir / c.source);
         const auto decoded = FfmpegDecode(dir / c.output);
         // The LAME tag lets ffmpeg drop the encoder delay: the decode lines up with the source.
