@@ -66,6 +66,8 @@ struct Work {
     UPARAM bitrate = 0, inputRate = 0, outputRate = 0, emphasis = MC_EMP_NONE;
     bool psychoacoustics = true, lowpass16 = false;
     std::array<bool, kUnitItems.size()> units{};
+    // Describe headerless input; a WAV source's own header gives its layout, so they are kept
+    // only as set.
     bool pcm8 = false, pcmMono = false;
     int vbrQuality = -1;  // -1: no VBR
     UPARAM vbrMin = 0, vbrMax = 0;
