@@ -30,9 +30,9 @@ EngineRoutine FindEngineRoutine(std::string_view engineId) {
     };
     static constexpr std::array<Entry, 9> kTable{{
         {kEncWavPcm, &EncWavPcmThread},
-        {kEncMp3Blade, nullptr},
+        {kEncMp3Blade, &EncMp3BladeThread},
         {kEncMp3Lame, &EncMp3LameThread},
-        {kEncMp3GoGo, nullptr},
+        {kEncMp3GoGo, &EncMp3GoGoThread},
         {kEncOggVorbis, &EncOggVorbisThread},
         {kEncApeMonkey, &EncApeMonkeyThread},
         {kDecOggVorbis, &DecOggVorbisThread},

@@ -1,0 +1,217 @@
+// EncMp3BladeThread: 16-bit PCM WAV to MP3 through the BladeEnc plug-in (plain interface).
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "BladeEncInterface.h"
+#include "base/ByteOrder.h"
+#include "base/File.h"
+#include "engines/Engines.h"
+#include "engines/PluginLibrary.h"
+#include "engines/Resampler.h"
+#include "engines/WavHeader.h"
+#include "settings/ConverterSettings.h"
+
+namespace vlk {
+namespace {
+
+struct BladeApi {
+    BEINITSTREAM initStream;
+    BEENCODECHUNK encodeChunk;
+    BEDEINITSTREAM deinitStream;
+    BECLOSESTREAM closeStream;
+
+    bool Resolve(const PluginLibrary& lib) {
+        return lib.Resolve("beInitStream", initStream) &&
+               lib.Resolve("beEncodeChunk", encodeChunk) &&
+               lib.Resolve("beDeinitStream", deinitStream) &&
+               lib.Resolve("beCloseStream", closeStream);
+    }
+};
+
+// The plain record: the settings' rate (the samples are brought to it), mode, bitrate and the
+// four header bits. A channel mode outside its list leaves the mode at 0.
+BE_CONFIG MakeBladeConfig(const Mp3BladeSettings& s) {
+    BE_CONFIG config;
+    std::memset(&config, 0, sizeof config);
+    config.dwConfig = BE_CONFIG_MP3;
+    BE_CONFIG_MP3_RECORD& c = config.format.mp3;
+    c.dwSampleRate = uint32_t(s.sampleRate);
+    switch (s.channelMode) {
+        case 1:
+            c.byMode = BE_MP3_MODE_MONO;
+            break;
+        case 2:
+            c.byMode = BE_MP3_MODE_STEREO;
+            break;
+        case 3:
+            c.byMode = BE_MP3_MODE_DUALCHANNEL;
+            break;
+        default:
+            break;
+    }
+    c.wBitrate = uint16_t(s.bitrate);
+    c.bPrivate = s.privateBit;
+    c.bCRC = s.crcBit;
+    c.bCopyright = s.copyrightBit;
+    c.bOriginal = s.originalBit;
+    return config;
+}
+
+// The open encoder stream: hands it whole chunks of samples and writes what comes back. The
+// stream is closed on every path.
+class ChunkEncoder {
+  public:
+    ChunkEncoder(const BladeApi& api, File& out) : api_(api), out_(out) {}
+    ~ChunkEncoder() {
+        if (stream_) api_.closeStream(stream_);
+    }
+    ChunkEncoder(const ChunkEncoder&) = delete;
+    ChunkEncoder& operator=(const ChunkEncoder&) = delete;
+
+    bool Init(BE_CONFIG& config, unsigned channels) {
+        uint32_t chunk = 0, bufferSize = 0;
+        HBE_STREAM stream = nullptr;
+        if (api_.initStream(&config, &chunk, &bufferSize, &stream) != BE_ERR_SUCCESSFUL) {
+            return false;
+        }
+        stream_ = stream;
+        if (chunk == 0 || chunk % channels != 0 || bufferSize == 0) return false;
+        chunk_ = chunk;
+        mp3_.resize(bufferSize);
+        pending_.reserve(2 * size_t(chunk));
+        return true;
+    }
+    size_t ChunkSamples() const { return chunk_; }
+
+    // Queues samples and encodes every whole chunk.
+    bool Add(const int16_t* samples, size_t n) {
+        pending_.insert(pending_.end(), samples, samples + n);
+        size_t at = 0;
+        for (; pending_.size() - at >= chunk_; at += chunk_) {
+            if (!Encode(pending_.data() + at, chunk_)) return false;
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + long(at));
+        return true;
+    }
+
+    // Encodes the last, partial chunk, flushes the encoder and closes the stream.
+    bool Finish() {
+        if (!pending_.empty() && !Encode(pending_.data(), pending_.size())) return false;
+        pending_.clear();
+        uint32_t bytes = 0;
+        if (api_.deinitStream(stream_, mp3_.data(), &bytes) != BE_ERR_SUCCESSFUL || !Write(bytes)) {
+            return false;
+        }
+        const HBE_STREAM stream = stream_;
+        stream_ = nullptr;
+        return api_.closeStream(stream) == BE_ERR_SUCCESSFUL;
+    }
+
+  private:
+    bool Encode(int16_t* samples, size_t n) {
+        uint32_t bytes = 0;
+        return api_.encodeChunk(stream_, uint32_t(n), samples, mp3_.data(), &bytes) ==
+                   BE_ERR_SUCCESSFUL &&
+               Write(bytes);
+    }
+    bool Write(uint32_t bytes) {
+        return bytes <= mp3_.size() && (bytes == 0 || out_.Write(mp3_.data(), bytes));
+    }
+
+    const BladeApi& api_;
+    File& out_;
+    HBE_STREAM stream_ = nullptr;
+    size_t chunk_ = 0;
+    std::vector<uint8_t> mp3_;
+    std::vector<int16_t> pending_;
+};
+
+bool Encode(ConversionTask& task, int32_t base) {
+    if (!task.engineSettings) return false;
+    const auto& settings = *static_cast<const Mp3BladeSettings*>(task.engineSettings);
+    File in = File::OpenRead(task.source);
+    if (!in) return false;
+    File out = File::Create(task.destination);
+    if (!out) return false;
+    PluginLibrary lib("BladeEnc");
+    BladeApi api{};
+    if (!lib.IsLoaded() || !api.Resolve(lib)) return false;
+
+    // Only the audio of a WAV source is encoded; anything else is refused.
+    WavHeader header;
+    const uint32_t dataOffset = ReadWavHeader(in, header);
+    if (dataOffset == 0 || header.bitsPerSample != 16 || header.sampleRate == 0) return false;
+    if (header.channels != 1 && header.channels != 2) return false;
+    const uint64_t total = WavPcmLength(header, dataOffset, in.Size().value_or(0));
+
+    BE_CONFIG config = MakeBladeConfig(settings);
+    const unsigned channels = config.format.mp3.byMode == BE_MP3_MODE_MONO ? 1 : 2;
+    ChunkEncoder encoder(api, out);
+    if (!encoder.Init(config, channels)) return false;
+    // The stream is declared at the settings' rate; a source at another rate is brought to it.
+    std::optional<Resampler> resampler;
+    if (header.sampleRate != uint32_t(settings.sampleRate)) {
+        resampler.emplace(header.sampleRate, double(settings.sampleRate), channels);
+        if (!resampler->Ok()) return false;
+    }
+
+    const unsigned sourceChannels = header.channels;
+    const size_t frameBytes = 2 * size_t(sourceChannels);
+    const size_t framesPerRead = encoder.ChunkSamples() / channels;
+    std::vector<uint8_t> raw(framesPerRead * frameBytes);
+    std::vector<int16_t> pcm(framesPerRead * channels), resampled;
+    uint64_t consumed = 0;
+    while (consumed < total) {
+        const size_t n = size_t(std::min<uint64_t>(raw.size(), total - consumed));
+        if (in.Read(raw.data(), n) != n) return false;
+        // Mono is the left channel of the stereo intermediate; a mono source fills both
+        // channels of a stereo stream. A trailing part of a frame is not audio.
+        const size_t frames = n / frameBytes;
+        for (size_t i = 0; i < frames; ++i) {
+            const int16_t left = int16_t(LoadLe16(&raw[i * frameBytes]));
+            if (channels == 1) {
+                pcm[i] = left;
+            } else {
+                pcm[2 * i] = left;
+                pcm[2 * i + 1] =
+                    sourceChannels == 2 ? int16_t(LoadLe16(&raw[i * frameBytes + 2])) : left;
+            }
+        }
+        if (resampler) {
+            resampled.clear();
+            if (!resampler->Process(pcm.data(), frames, resampled) ||
+                !encoder.Add(resampled.data(), resampled.size())) {
+                return false;
+            }
+        } else if (!encoder.Add(pcm.data(), frames * channels)) {
+            return false;
+        }
+        consumed += n;
+        if (task.cancel.load() != 0) return false;
+        task.progress.store(base + int32_t(double(task.span) * double(consumed) / double(total)));
+    }
+    if (resampler) {
+        resampled.clear();
+        if (!resampler->Flush(resampled) || !encoder.Add(resampled.data(), resampled.size())) {
+            return false;
+        }
+    }
+    return encoder.Finish() && out.Close();
+}
+
+}  // namespace
+
+void EncMp3BladeThread(ConversionTask* task) {
+    task->running.store(1);
+    try {
+        const int32_t base = task->progress.load();
+        if (Encode(*task, base) && task->cancel.load() == 0) task->result.store(1);
+    } catch (...) {
+        // A failure is a result of 0; nothing leaves the worker.
+    }
+    task->running.store(0);
+}
+
+}  // namespace vlk

@@ -1,0 +1,176 @@
+// EncMp3GoGoThread: PCM WAV to MP3 through the GoGo plug-in, which reads the source and writes
+// the MP3 itself, one frame per call.
+#include <algorithm>
+#include <cstdint>
+
+#include "GoGoInterface.h"
+#include "base/File.h"
+#include "engines/Engines.h"
+#include "engines/PluginLibrary.h"
+#include "engines/WavHeader.h"
+#include "settings/ConverterSettings.h"
+
+namespace vlk {
+namespace {
+
+struct GoGoApi {
+    MPGE_INITIALIZEWORK initializeWork;
+    MPGE_SETCONFIGURE setConfigure;
+    MPGE_GETCONFIGURE getConfigure;
+    MPGE_DETECTCONFIGURE detectConfigure;
+    MPGE_PROCESSFRAME processFrame;
+    MPGE_CLOSECODER closeCoder;
+    MPGE_ENDCODER endCoder;
+    MPGE_GETUNITSTATES getUnitStates;
+    MPGE_PROCESSTRACK processTrack;
+
+    bool Resolve(const PluginLibrary& lib) {
+        return lib.Resolve("MPGE_initializeWork", initializeWork) &&
+               lib.Resolve("MPGE_setConfigure", setConfigure) &&
+               lib.Resolve("MPGE_getConfigure", getConfigure) &&
+               lib.Resolve("MPGE_detectConfigure", detectConfigure) &&
+               lib.Resolve("MPGE_processFrame", processFrame) &&
+               lib.Resolve("MPGE_closeCoder", closeCoder) &&
+               lib.Resolve("MPGE_endCoder", endCoder) &&
+               lib.Resolve("MPGE_getUnitStates", getUnitStates) &&
+               lib.Resolve("MPGE_processTrack", processTrack);
+    }
+};
+
+// The plug-in's work area from a successful MPGE_initializeWork on: closed and released on
+// every path, before the library goes.
+class Coder {
+  public:
+    explicit Coder(const GoGoApi& api) : api_(api) {}
+    ~Coder() {
+        if (open_) {
+            api_.closeCoder();
+            api_.endCoder();
+        }
+    }
+    Coder(const Coder&) = delete;
+    Coder& operator=(const Coder&) = delete;
+
+    bool Start() { return open_ = api_.initializeWork() == ME_NOERR; }
+    // True when the output closed cleanly.
+    bool Finish() {
+        open_ = false;
+        const bool closed = api_.closeCoder() == ME_NOERR;
+        api_.endCoder();
+        return closed;
+    }
+
+  private:
+    const GoGoApi& api_;
+    bool open_ = false;
+};
+
+// Sets the items: files, mode, rates, filters, processor units, source layout, emphasis,
+// quality, bitrates and tag. Results are not examined: MPGE_detectConfigure judges the whole.
+void Configure(const GoGoApi& api, const Mp3GoGoSettings& s, const ConversionTask& task,
+               const WavHeader& header) {
+    const auto set = [&](UPARAM item, UPARAM v1, UPARAM v2 = 0) { api.setConfigure(item, v1, v2); };
+    set(MC_INPUTFILE, MC_INPDEV_FILE, reinterpret_cast<UPARAM>(task.source.c_str()));
+    set(MC_OUTPUTFILE, MC_OUTDEV_FILE, reinterpret_cast<UPARAM>(task.destination.c_str()));
+    switch (s.channelMode) {
+        case 1:
+            set(MC_ENCODEMODE, MC_MODE_MONO);
+            break;
+        case 2:
+            set(MC_ENCODEMODE, MC_MODE_STEREO);
+            break;
+        case 3:
+            set(MC_ENCODEMODE, MC_MODE_JOINT);
+            break;
+        default:
+            break;
+    }
+    set(MC_INPFREQ, header.sampleRate);
+    if (s.sampleRateMode == 1) set(MC_OUTFREQ, header.sampleRate);
+    if (s.sampleRateMode == 2) set(MC_OUTFREQ, UPARAM(s.resampleRate));
+    set(MC_USEPSY, UPARAM(s.psychoacoustics));
+    set(MC_USELPF16, UPARAM(s.lowpassFilter));
+    set(MC_USEMMX, UPARAM(s.useMMX));
+    set(MC_USEEMMX, UPARAM(s.useEMMX));
+    set(MC_USE3DNOW, UPARAM(s.use3DNow));
+    set(MC_USEE3DNOW, UPARAM(s.useE3DNow));
+    set(MC_USEKNI, UPARAM(s.useKNI));
+    set(MC_USESSE2, UPARAM(s.useSSE2));
+    set(MC_USECMOV, UPARAM(s.useCMov));
+    set(MC_USEALTIVEC, UPARAM(s.useAltivec));
+    if (header.bitsPerSample == 8) set(MC_8BIT_PCM, 1);
+    if (header.channels == 1) set(MC_MONO_PCM, 1);
+    set(MC_EMPHASIS, UPARAM(s.emphasis));
+    set(MC_ENCODE_QUALITY, UPARAM(s.quality));
+    switch (s.bitrateMode) {
+        case 1:
+            set(MC_BITRATE, UPARAM(s.bitrate));
+            break;
+        case 2:
+            set(MC_ABR, 1);
+            set(MC_BITRATE, UPARAM(s.bitrate));
+            break;
+        case 3:
+            set(MC_VBR, 1);
+            set(MC_VBRBITRATE, UPARAM(s.vbrMinBitrate), UPARAM(s.vbrMaxBitrate));
+            break;
+        default:
+            break;
+    }
+    if (s.tagKind == 1) set(MC_WRITELAMETAG, 1);
+    if (s.tagKind == 2) set(MC_WRITEVBRTAG, 1);
+}
+
+bool Encode(ConversionTask& task, int32_t base) {
+    if (!task.engineSettings) return false;
+    const auto& settings = *static_cast<const Mp3GoGoSettings*>(task.engineSettings);
+    File in = File::OpenRead(task.source);
+    if (!in) return false;
+    PluginLibrary lib("GoGo");
+    if (!lib.IsLoaded()) return false;
+    // The source is open only for this check; the plug-in opens it again itself.
+    WavHeader header;
+    const uint32_t dataOffset = ReadWavHeader(in, header);
+    in.Close();
+    if (dataOffset == 0) return false;
+    GoGoApi api{};
+    if (!api.Resolve(lib)) return false;
+
+    Coder coder(api);
+    if (!coder.Start()) return false;
+    Configure(api, settings, task, header);
+    if (api.detectConfigure() != ME_NOERR) return false;
+    UPARAM total = 0;
+    if (api.getConfigure(MG_COUNT_FRAME, &total) != ME_NOERR) total = 0;
+
+    const auto span = uint64_t(std::max(task.span, 0));
+    for (uint64_t calls = 0;; ++calls) {
+        if (task.cancel.load() != 0) return false;
+        // A plug-in that reports no frames, or more calls than it reported, never moves the
+        // bar outside the step's range.
+        if (total > 0) {
+            task.progress.store(base + int32_t(std::min<uint64_t>(calls, total) * span / total));
+        }
+        const MERET r = api.processFrame();
+        if (r == ME_EMPTYSTREAM) break;
+        if (r != ME_NOERR) return false;
+    }
+    if (!coder.Finish()) return false;
+    task.progress.store(base + int32_t(span));
+    return true;
+}
+
+}  // namespace
+
+void EncMp3GoGoThread(ConversionTask* task) {
+    task->running.store(1);
+    try {
+        const int32_t base = task->progress.load();
+        if (Encode(*task, base) && task->cancel.load() == 0) task->result.store(1);
+    } catch (...) {
+        // A failure is a result of 0; nothing leaves the worker.
+    }
+    task->running.store(0);
+}
+
+}  // namespace vlk

@@ -1,0 +1,260 @@
+// EncMp3GoGoThread: the settings as the output shows them (ffprobe, ffmpeg, frame header bits,
+// tag frame), sources the plug-in reads itself, a source without frames, failures, and whole
+// conversions from WAV, MP3 and Ogg sources through vlkconvert.
+#include "engines/Engines.h"
+#include "engines/Mp3FrameTestSupport.h"
+#include "settings/ConverterSettings.h"
+
+namespace vlk {
+namespace {
+
+using namespace vlk::test;
+
+Mp3GoGoSettings Defaults() {
+    return DefaultSettings().mp3GoGo;
+}
+
+class EncMp3GoGoTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveOracles()) GTEST_SKIP() << "ffmpeg missing";
+    }
+    std::vector<uint8_t> Encode(const std::string& wav, const Mp3GoGoSettings& s, int32_t base = 0,
+                                int32_t span = 100) {
+        settings = s;
+        Prepare(task, wav, dir / "out.mp3", &settings, base, span);
+        trace = RunWatched(&EncMp3GoGoThread, task);
+        EXPECT_EQ(task.running.load(), 0);
+        return ReadBytes(dir / "out.mp3");
+    }
+
+    ScratchDir dir;
+    ConversionTask task;
+    ProgressTrace trace;
+    Mp3GoGoSettings settings{};
+};
+
+TEST_F(EncMp3GoGoTest, SettingsShowInTheOutput) {
+    constexpr double kSeconds = 3.0;
+    struct Case {
+        const char* name;
+        uint32_t sourceRate;
+        void (*edit)(Mp3GoGoSettings&);
+        int channels, rate, mode, emphasis, bitrate;  // bitrate 0: varies
+        const char* tag;
+        bool lameExtension;
+    };
+    const Case cases[] = {
+        // CBR with the VBR tag kind carries no tag frame.
+        {"defaults: stereo 128, 50/15 emphasis", 44100, [](Mp3GoGoSettings&) {}, 2, 44100, 0, 1,
+         128, "", false},
+        {"joint, CCITT, LAME tag", 44100,
+         [](Mp3GoGoSettings& s) {
+             s.channelMode = 3;
+             s.emphasis = 3;
+             s.tagKind = 1;
+         },
+         2, 44100, 1, 3, 128, "Info", true},
+        // Mono from the stereo intermediate is its left channel.
+        {"mono 64, no emphasis", 44100,
+         [](Mp3GoGoSettings& s) {
+             s.channelMode = 1;
+             s.bitrate = 64;
+             s.emphasis = 0;
+         },
+         1, 44100, 3, 0, 64, "", false},
+        {"resampled to 32000", 44100,
+         [](Mp3GoGoSettings& s) {
+             s.sampleRateMode = 2;
+             s.resampleRate = 32000;
+             s.tagKind = 1;
+         },
+         2, 32000, 0, 1, 128, "Info", true},
+        {"source rate kept at 22050, bitrate above MPEG-2's", 22050,
+         [](Mp3GoGoSettings& s) {
+             s.bitrate = 320;
+             s.emphasis = 0;
+         },
+         2, 22050, 0, 0, 160, "", false},
+        {"VBR 96..256 with the VBR tag", 44100,
+         [](Mp3GoGoSettings& s) {
+             s.bitrateMode = 3;
+             s.vbrMinBitrate = 96;
+             s.vbrMaxBitrate = 256;
+         },
+         2, 44100, 0, 1, 0, "Xing", false},
+        {"ABR 160 with the LAME tag, quality 5, no psychoacoustics", 44100,
+         [](Mp3GoGoSettings& s) {
+             s.bitrateMode = 2;
+             s.bitrate = 160;
+             s.tagKind = 1;
+             s.quality = 5;
+             s.psychoacoustics = 0;
+             s.lowpassFilter = 0;
+         },
+         2, 44100, 0, 1, 0, "Xing", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto frames = size_t(kSeconds * c.sourceRate);
+        WriteWavFile(dir / "in.wav", 2, c.sourceRate,
+                     TwoTones(c.sourceRate, frames, {kLeftTones, kRightTones}));
+        Mp3GoGoSettings s = Defaults();
+        c.edit(s);
+        const auto mp3 = Encode(dir / "in.wav", s, 40, 60);
+        ASSERT_EQ(task.result.load(), 1);
+        EXPECT_GE(trace.lowest, 40);
+        EXPECT_EQ(trace.highest, 100);
+
+        const Mp3Tag tag = TagFrame(mp3);
+        EXPECT_EQ(tag.name, c.tag);
+        EXPECT_EQ(tag.lameExtension, c.lameExtension);
+        Mp3Frame f = FirstFrame(mp3);
+        ASSERT_TRUE(f.found);
+        if (!tag.name.empty()) f = FirstFrame({mp3.begin() + long(f.length), mp3.end()});
+        EXPECT_EQ(f.rate, c.rate);
+        EXPECT_EQ(f.mode, c.mode);
+        EXPECT_EQ(f.emphasis, c.emphasis);
+        if (c.bitrate) {
+            EXPECT_EQ(f.bitrate, c.bitrate);
+        }
+        EXPECT_FALSE(f.privateBit);
+        EXPECT_FALSE(f.copyright);
+
+        const ProbeFacts facts = Probe(dir / "out.mp3");
+        EXPECT_EQ(facts.codec, "mp3");
+        EXPECT_EQ(facts.channels, c.channels);
+        EXPECT_EQ(facts.sampleRate, c.rate);
+        // With the LAME extension a player knows the encoder delay; without, it is found by
+        // alignment. Either way the audio lasts as long as the source, within one frame.
+        const auto decoded = FfmpegDecode(dir / "out.mp3");
+        const auto outFrames = size_t(kSeconds * c.rate);
+        for (size_t ch = 0; ch < size_t(c.channels); ++ch) {
+            const auto reference =
+                TwoTones(uint32_t(c.rate), outFrames, {ch == 0 ? kLeftTones : kRightTones});
+            const auto channel = Channel(decoded, size_t(c.channels), ch);
+            const Alignment a = AlignedSnr(reference, channel);
+            EXPECT_GT(a.snr, 15.0) << "channel " << ch;
+            if (c.lameExtension) {
+                EXPECT_EQ(a.lag, 0u);
+            }
+            ASSERT_GE(channel.size(), a.lag);
+            EXPECT_NEAR(double(channel.size() - a.lag), double(outFrames), 1152.0);
+        }
+    }
+}
+
+TEST_F(EncMp3GoGoTest, EightBitMonoSourceAndASourceWithoutFrames) {
+    const auto mono = Sines(44100, 44100, {700.0});
+    std::vector<uint8_t> pcm8(mono.size());
+    for (size_t i = 0; i < mono.size(); ++i) pcm8[i] = uint8_t((mono[i] >> 8) + 128);
+    WriteBytes(dir / "mono8.wav", MakeWav(1, 44100, 8, pcm8));
+    Mp3GoGoSettings s = Defaults();
+    s.tagKind = 1;
+    Encode(dir / "mono8.wav", s);
+    ASSERT_EQ(task.result.load(), 1);
+    const auto decoded = FfmpegDecode(dir / "out.mp3");
+    ASSERT_EQ(decoded.size(), mono.size() * 2);
+    EXPECT_GT(SnrDb(mono, Channel(decoded, 2, 0)), 20.0);
+    EXPECT_GT(SnrDb(mono, Channel(decoded, 2, 1)), 20.0);
+
+    // No audio: the plug-in counts no frames, and the bar must not divide by that.
+    WriteBytes(dir / "empty.wav", MakeWav(2, 44100, 16, {}));
+    Encode(dir / "empty.wav", Defaults(), 10, 90);
+    EXPECT_EQ(task.result.load(), 1);
+    EXPECT_GE(trace.lowest, 10);
+    EXPECT_EQ(trace.highest, 100);
+}
+
+TEST_F(EncMp3GoGoTest, Failures) {
+    WriteWavFile(dir / "ok.wav", 2, 44100, Sines(44100, 44100, {440.0, 440.0}));
+    WriteBytes(dir / "notwav.wav", {0xFF, 0xFB, 0x90, 0x64, 0, 0, 0, 0});
+    WriteBytes(dir / "24bit.wav", MakeWav(2, 44100, 24, std::vector<uint8_t>(6000, 0)));
+    struct Case {
+        const char* name;
+        std::string source, destination;
+        bool cancel;
+    };
+    const Case cases[] = {
+        {"missing source", dir / "missing.wav", dir / "out.mp3", false},
+        {"not a WAV", dir / "notwav.wav", dir / "out.mp3", false},
+        {"24-bit PCM", dir / "24bit.wav", dir / "out.mp3", false},
+        {"destination cannot be created", dir / "ok.wav", dir / "no/such/out.mp3", false},
+        {"cancel", dir / "ok.wav", dir / "out.mp3", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings = Defaults();
+        std::filesystem::remove(dir / "out.mp3");
+        Prepare(task, c.source, c.destination, &settings, 20, 30);
+        task.cancel.store(c.cancel ? 1 : 0);
+        EncMp3GoGoThread(&task);
+        EXPECT_EQ(task.result.load(), 0);
+        EXPECT_EQ(task.running.load(), 0);
+        EXPECT_GE(task.progress.load(), 20);
+        EXPECT_LE(task.progress.load(), 50);
+        if (!c.cancel) {
+            EXPECT_FALSE(PathExists(dir / "out.mp3"));
+        }
+    }
+    // A disk that fills up: the plug-in's short write fails the step.
+    if (PathExists("/dev/full")) {
+        settings = Defaults();
+        Prepare(task, dir / "ok.wav", "/dev/full", &settings);
+        EncMp3GoGoThread(&task);
+        EXPECT_EQ(task.result.load(), 0);
+        EXPECT_EQ(task.running.load(), 0);
+    }
+}
+
+// Whole conversions through the planner and scheduler: decode, re-format, encode.
+TEST_F(EncMp3GoGoTest, ConvertsWavMp3AndOggSources) {
+    if (!HaveTool("lame") || !HaveTool("oggenc")) GTEST_SKIP() << "lame/oggenc missing";
+    WriteWavFile(dir / "w.wav", 2, 22050, TwoTones(22050, 2 * 22050, {kLeftTones, kRightTones}));
+    WriteWavFile(dir / "src.wav", 2, 44100, TwoTones(44100, 2 * 44100, {kRightTones, kLeftTones}));
+    ASSERT_EQ(RunCommand("lame --quiet -b 192 " + ShellQuote(dir / "src.wav") + " " +
+                         ShellQuote(dir / "m.mp3")),
+              0);
+    ASSERT_EQ(RunCommand("oggenc -Q -q 6 -o " + ShellQuote(dir / "o.ogg") + " " +
+                         ShellQuote(dir / "src.wav")),
+              0);
+    ConverterSettings s = DefaultSettings();
+    s.mp3GoGo.tagKind = 1;  // gapless: the LAME tag tells ffmpeg the encoder delay
+    s.general.existingFilePolicy = 2;
+    s.checkValue = ComputeSettingsCheckValue(s);
+    const auto image = EncodeSettings(s);
+    WriteBytes(dir / "Settings.dat", {image.begin(), image.end()});
+    std::string out;
+    ASSERT_EQ(
+        RunCommand(BinaryDir() + "/vlkconvert --settings " + ShellQuote(dir / "Settings.dat") +
+                       " --target gogo " + ShellQuote(dir / "w.wav") + " " +
+                       ShellQuote(dir / "m.mp3") + " " + ShellQuote(dir / "o.ogg"),
+                   &out),
+        0)
+        << out;
+    struct Case {
+        const char* source;
+        const char* output;
+        int rate;
+    };
+    for (const Case& c : {Case{"w.wav", "w.mp3", 22050}, Case{"m.mp3", "m(1).mp3", 44100},
+                          Case{"o.ogg", "o.mp3", 44100}}) {
+        SCOPED_TRACE(c.source);
+        const ProbeFacts facts = Probe(dir / c.output);
+        EXPECT_EQ(facts.codec, "mp3");
+        EXPECT_EQ(facts.sampleRate, c.rate);
+        EXPECT_EQ(facts.channels, 2);
+        EXPECT_NEAR(facts.Playing(), 2.0, 1152.0 / c.rate);
+        const auto reference = FfmpegDecode(dir / c.source);
+        const auto decoded = FfmpegDecode(dir / c.output);
+        // The LAME tag lets ffmpeg drop the encoder delay: the decode lines up with the source.
+        EXPECT_NEAR(double(decoded.size() / 2), double(reference.size() / 2), 1152.0);
+        const Alignment a = AlignedSnr(Channel(reference, 2, 0), Channel(decoded, 2, 0));
+        EXPECT_EQ(a.lag, 0u);
+        EXPECT_GT(a.snr, 15.0);
+        EXPECT_GT(SnrAtLag(Channel(reference, 2, 1), Channel(decoded, 2, 1), a.lag), 15.0);
+    }
+}
+
+}  // namespace
+}  // namespace vlk
