@@ -19,6 +19,7 @@ namespace {
 struct Stream {
     lame_global_flags* gfp = nullptr;
     int channels = 2;
+    uint32_t samplesPerChunk = 0;  // the most beEncodeChunk takes, so the output always fits
 };
 
 // Every handle we gave out and have not closed: a foreign or stale handle is refused, not used.
@@ -189,9 +190,10 @@ VLK_EXPORT BE_ERR beInitStream(PBE_CONFIG config, uint32_t* samplesPerChunk,
             lame_close(gfp);
             return BE_ERR_INVALID_FORMAT_PARAMETERS;
         }
-        auto* s = new Stream{gfp, lame_get_num_channels(gfp)};
+        const int channels = lame_get_num_channels(gfp);
         const auto frame = uint32_t(lame_get_framesize(gfp));
-        *samplesPerChunk = frame * uint32_t(s->channels);
+        auto* s = new Stream{gfp, channels, frame * uint32_t(channels)};
+        *samplesPerChunk = s->samplesPerChunk;
         *mp3BufferSize = BufferFor(frame);
         {
             Registry& r = TheRegistry();
@@ -210,6 +212,8 @@ VLK_EXPORT BE_ERR beEncodeChunk(HBE_STREAM stream, uint32_t samples, int16_t* pc
     auto* s = static_cast<Stream*>(stream);
     if (!IsLive(s)) return BE_ERR_INVALID_HANDLE;
     if (!mp3Bytes || !mp3 || (samples > 0 && !pcm)) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    // The caller's buffer is only as large as beInitStream said; more input could overrun it.
+    if (samples > s->samplesPerChunk) return BE_ERR_INVALID_FORMAT_PARAMETERS;
     *mp3Bytes = 0;
     const int perChannel = int(samples / uint32_t(s->channels));
     if (perChannel == 0) return BE_ERR_SUCCESSFUL;

@@ -128,6 +128,10 @@ TEST_F(LameEncPlugin, RefusesHandlesItDidNotGiveOrHasClosed) {
     ASSERT_EQ(init(&config, &chunk, &bufferSize, &stream), 0u);
     std::vector<uint8_t> mp3(bufferSize);
     std::vector<int16_t> pcm(chunk, 0);
+    // More than one chunk could overrun the buffer size the stream reported.
+    std::vector<int16_t> tooMuch(8 * size_t(chunk), 0);
+    EXPECT_EQ(encode(stream, 8 * chunk, tooMuch.data(), mp3.data(), &bytes),
+              BE_ERR_INVALID_FORMAT_PARAMETERS);
     int foreign = 0;
     EXPECT_EQ(encode(&foreign, chunk, pcm.data(), mp3.data(), &bytes), BE_ERR_INVALID_HANDLE);
     EXPECT_EQ(encode(nullptr, chunk, pcm.data(), mp3.data(), &bytes), BE_ERR_INVALID_HANDLE);
