@@ -1,0 +1,3 @@
+// placeholder
+#include <QtTest>
+QTEST_APPLESS_MAIN(QObject)
