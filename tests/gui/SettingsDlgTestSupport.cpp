@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTest>
 
 namespace vlk::test {
 
@@ -20,6 +21,66 @@ void Choose(QComboBox* list, int index) {
 void Choose(const QWidget* window, int listId, const QString& item) {
     auto* list = Control<QComboBox>(window, listId);
     Choose(list, list->findText(item));
+}
+
+bool Open(QDialog& dialog) {
+    dialog.show();
+    dialog.activateWindow();
+    return QTest::qWaitForWindowExposed(&dialog) && QTest::qWaitForWindowActive(&dialog);
+}
+
+QStringList Shown(const QWidget* window, const QList<int>& ids) {
+    QStringList shown;
+    for (const int id : ids) {
+        const QWidget* w = Control(window, id);
+        QString state = QStringLiteral("missing");
+        if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+            state = b->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+        } else if (auto* l = qobject_cast<const QComboBox*>(w)) {
+            state = l->currentIndex() < 0 ? QStringLiteral("none") : l->currentText();
+        } else if (auto* r = qobject_cast<const QSlider*>(w)) {
+            state = QString::number(r->value());
+        } else if (auto* e = qobject_cast<const QLineEdit*>(w)) {
+            state = e->text();
+        } else if (w) {
+            state = QStringLiteral("shown");
+        }
+        if (w && !w->isEnabled()) state += QStringLiteral(" (disabled)");
+        shown << QStringLiteral("%1: %2").arg(id).arg(state);
+    }
+    return shown;
+}
+
+void Apply(QWidget* window, const QStringList& steps) {
+    for (const QString& step : steps) {
+        const int id = step.section(QLatin1Char('='), 0, 0).toInt();
+        const QString value = step.section(QLatin1Char('='), 1);
+        QWidget* w = Control(window, id);
+        if (auto* l = qobject_cast<QComboBox*>(w)) {
+            QVERIFY2(l->findText(value) >= 0, qPrintable(step));
+            Choose(l, l->findText(value));
+        } else if (auto* r = qobject_cast<QSlider*>(w)) {
+            r->setValue(value.toInt());
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            b->click();
+        } else {
+            QFAIL(qPrintable(QStringLiteral("no control for step ") + step));
+        }
+    }
+}
+
+void CloseWithoutSave(QDialog& dialog, int cancelId, const QString& way, int focusId) {
+    if (way == QLatin1String("cancel")) {
+        QTest::mouseClick(Control(&dialog, cancelId), Qt::LeftButton);
+    } else if (way == QLatin1String("esc")) {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    } else if (way == QLatin1String("close")) {
+        dialog.close();
+    } else if (way == QLatin1String("enter")) {
+        QWidget* focus = Control(&dialog, focusId);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+    }
 }
 
 namespace {
