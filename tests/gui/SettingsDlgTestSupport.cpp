@@ -60,7 +60,13 @@ void Apply(QWidget* window, const QStringList& steps) {
             QVERIFY2(l->findText(value) >= 0, qPrintable(step));
             Choose(l, l->findText(value));
         } else if (auto* r = qobject_cast<QSlider*>(w)) {
-            r->setValue(value.toInt());
+            // "home" and "end" move it to the far left and right with the keyboard.
+            if (value == QLatin1String("home") || value == QLatin1String("end")) {
+                r->setFocus();
+                QTest::keyClick(r, value == QLatin1String("home") ? Qt::Key_Home : Qt::Key_End);
+            } else {
+                r->setValue(value.toInt());
+            }
         } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             b->click();
         } else {

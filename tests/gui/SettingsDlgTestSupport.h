@@ -55,7 +55,7 @@ bool Open(QDialog& dialog);
 QStringList Shown(const QWidget* window, const QList<int>& ids);
 
 // Does what a user does, step by step: "1102" clicks the control, "1124=疯狂" picks the item of
-// a list, "1026=9" moves a slider to the position.
+// a list, "1026=9" moves a slider to the position ("1026=home", "1026=end" with the keyboard).
 void Apply(QWidget* window, const QStringList& steps);
 
 // Ends the shown window without Save: "cancel" clicks Cancel, "esc" presses Esc, "close" uses
