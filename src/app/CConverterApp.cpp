@@ -16,12 +16,15 @@ CConverterApp::CConverterApp(int& argc, char** argv) : QApplication(argc, argv) 
     setStyle(QStringLiteral("Fusion"));
     setFont(DialogUnits::DialogFont());
     setWindowIcon(ResourceIcons::Icon(128));
+    // The main window hides while the progress window runs; when that one closes no window is
+    // visible for a moment, which must not end the program. Its end is the main window's end.
+    setQuitOnLastWindowClosed(false);
 }
 
 int CConverterApp::InitInstance() {
     // The window object is made here, so the start directory is the current directory now.
     CConverterDlg dialog;
-    dialog.exec();
+    dialog.RunModal();
     return 0;
 }
 

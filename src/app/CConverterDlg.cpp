@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
@@ -179,6 +180,14 @@ void CConverterDlg::BuildMenu() {
     addItem(settings, 32778, "常规设置", &CConverterDlg::OnGeneralSettings);
     QMenu* help = menuBar_->addMenu(QStringLiteral("帮助"));
     addItem(help, 32779, "关于", &CConverterDlg::OnAbout);
+}
+
+int CConverterDlg::RunModal() {
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+    return result();
 }
 
 void CConverterDlg::AppendFiles(const QStringList& paths) {

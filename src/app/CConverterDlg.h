@@ -32,6 +32,11 @@ class CConverterDlg : public QDialog {
     explicit CConverterDlg(QWidget* parent = nullptr);
     ~CConverterDlg() override;
 
+    // Runs the window until it ends (close box, Enter or Esc) and answers its result. Unlike
+    // exec(), whose run ends whenever the dialog hides, this keeps running while the window
+    // steps aside for a conversion.
+    int RunModal();
+
     // Appends the paths not listed yet (exact comparison), in their order, and rebuilds the list.
     void AppendFiles(const QStringList& paths);
     // Builds every row again from filePaths.

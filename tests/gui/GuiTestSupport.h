@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -13,7 +16,9 @@
 namespace vlk::test {
 
 // Waits (polling, without blocking the event loop) for the next modal window of type T and runs
-// the action on it; the action is expected to close it. Returns at once.
+// the action on it; the action is expected to close it, or to leave it running to its own end.
+// When a check inside the action fails (which returns from it early), the dialog is rejected so
+// the test cannot hang. Returns at once.
 template <class T>
 void WhenModalAppears(std::function<void(T*)> action, int timeoutMs = 10000) {
     auto* timer = new QTimer;
@@ -23,7 +28,10 @@ void WhenModalAppears(std::function<void(T*)> action, int timeoutMs = 10000) {
         if (T* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
+            QPointer<QWidget> guard(window);
             action(window);
+            auto* dialog = qobject_cast<QDialog*>(guard.data());
+            if (dialog && dialog->isVisible() && QTest::currentTestFailed()) dialog->reject();
         } else if (*waited > timeoutMs) {
             timer->stop();
             timer->deleteLater();

@@ -1,0 +1,224 @@
+// The progress window over stand-in engines: row states, the status line, Skip, the close
+// request, Esc and Enter during a run, and the wake-up that starts a step as soon as the last
+// one ended.
+#include "pipeline/CConversionProgressDlg.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "GuiTestSupport.h"
+#include "app/CFileListView.h"
+#include "support/CXTargetButton.h"
+#include "support/TestSupport.h"
+
+namespace vlk {
+
+using namespace std::chrono_literals;
+
+class CConversionProgressDlgTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void outcomesPerFile_data();
+    void outcomesPerFile();
+    void statusLineCountsListPositions();
+    void skipGoesOnWithTheNextFile();
+    void skipOnTheLastFileEnds();
+    void closeCancelsEverythingLeft_data();
+    void closeCancelsEverythingLeft();
+    void enterDoesNotEndTheRun();
+    void finishedStepStartsTheNextAtOnce();
+    void progressBarFollowsTheStep();
+
+  private:
+    // A progress window over a file list of the given names (in a scratch folder), run until
+    // it ends; `during` runs on the open window once the first step is running.
+    struct Fixture {
+        explicit Fixture(const QStringList& names) : dlg(nullptr, &Lookup) {
+            settings = DefaultSettings();
+            settings.general.outputLocation = 2;
+            SetOutputFolder(settings.general, dir.Path().string() + "/");
+            for (const QString& name : names) {
+                const std::string path = dir / ("in-" + name.toStdString());
+                test::WriteBytes(path, test::MakeWav(1, 8000, 8, {128, 128, 128, 128}));
+                files.push_back(path);
+            }
+            list.Rebuild(files);
+            dlg.Setup(&settings, &list);
+        }
+        int Run(std::function<void(CConversionProgressDlg*)> during = {}) {
+            dlg.PlanTasks("ENCWAVPCM", files);
+            if (during) {
+                test::WhenModalAppears<CConversionProgressDlg>(
+                    [this, during](CConversionProgressDlg* shown) {
+                        QTRY_VERIFY(shown->Scheduler()->StepRunning());
+                        during(shown);
+                    });
+            }
+            return dlg.exec();
+        }
+        QStringList States() const {
+            QStringList states;
+            for (int row = 0; row < list.topLevelItemCount(); ++row)
+                states.append(list.Text(row, CFileListView::kStateColumn));
+            return states;
+        }
+        CXTargetButton* Skip() { return dlg.findChild<CXTargetButton*>(QStringLiteral("1136")); }
+
+        test::ScratchDir dir;
+        ConverterSettings settings;
+        std::vector<std::string> files;
+        CFileListView list;
+        CConversionProgressDlg dlg;
+    };
+
+    // Behaves by the file's name: "fail" fails, "slow" runs until cancelled, "half" reports
+    // half its span and runs until cancelled, anything else succeeds at once.
+    static void StandIn(ConversionTask* task) {
+        const std::string& src = task->source;
+        bool ok = true;
+        if (src.find("slow") != std::string::npos || src.find("half") != std::string::npos) {
+            if (src.find("half") != std::string::npos)
+                task->progress.store(task->progress.load() + task->span / 2);
+            while (task->cancel.load() == 0) std::this_thread::sleep_for(1ms);
+            ok = false;
+        } else if (src.find("fail") != std::string::npos) {
+            ok = false;
+        }
+        task->progress.store(task->progress.load() + task->span);
+        task->result.store(ok ? 1 : 0);
+    }
+    static EngineRoutine Lookup(std::string_view) { return &StandIn; }
+};
+
+namespace {
+const QString kDone = QStringLiteral("完成");
+const QString kError = QStringLiteral("发生错误     ");
+const QString kCancelled = QStringLiteral("已取消   ");
+const QString kScheduled = QStringLiteral("预定的   ");
+}  // namespace
+
+void CConversionProgressDlgTest::initTestCase() {
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void CConversionProgressDlgTest::outcomesPerFile_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("states");
+    QTest::newRow("all succeed") << QStringList{"a.wav", "b.wav"} << QStringList{kDone, kDone};
+    QTest::newRow("a failure, the run goes on")
+        << QStringList{"fail.wav", "b.wav"} << QStringList{kError, kDone};
+    QTest::newRow("the last file fails")
+        << QStringList{"a.wav", "fail.wav"} << QStringList{kDone, kError};
+    QTest::newRow("unplanned kinds keep their state")
+        << QStringList{"a.mp2", "b.wav"} << QStringList{kScheduled, kDone};
+}
+
+void CConversionProgressDlgTest::outcomesPerFile() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, states);
+    Fixture f(names);
+    QCOMPARE(f.Run(), int(QDialog::Accepted));
+    QCOMPARE(f.States(), states);
+    QVERIFY(f.dlg.Scheduler()->Finished());
+}
+
+void CConversionProgressDlgTest::statusLineCountsListPositions() {
+    Fixture f({"x.mp2", "slow.wav"});
+    QString status;
+    f.Run([&status](CConversionProgressDlg* dlg) {
+        status = dlg->StatusText();
+        dlg->reject();
+    });
+    QCOMPARE(status, QStringLiteral("转换文件 2 / 2        "));
+}
+
+void CConversionProgressDlgTest::skipGoesOnWithTheNextFile() {
+    Fixture f({"slow.wav", "b.wav"});
+    f.Run([&f](CConversionProgressDlg*) {
+        f.Skip()->click();
+        // Row 0 reads cancelled at once; the next file then runs to its end.
+        QCOMPARE(f.list.Text(0, CFileListView::kStateColumn), kCancelled);
+        QVERIFY(f.Skip()->isEnabled());
+    });
+    QCOMPARE(f.States(), (QStringList{kCancelled, kDone}));
+}
+
+void CConversionProgressDlgTest::skipOnTheLastFileEnds() {
+    Fixture f({"a.wav", "slow.wav"});
+    f.Run([&f](CConversionProgressDlg*) {
+        QTRY_COMPARE(f.dlg.Scheduler()->CurrentFile(), 1);
+        QTRY_VERIFY(f.dlg.Scheduler()->StepRunning());
+        f.Skip()->click();
+    });
+    QCOMPARE(f.States(), (QStringList{kDone, kCancelled}));
+    QVERIFY(!f.dlg.isVisible());
+}
+
+void CConversionProgressDlgTest::closeCancelsEverythingLeft_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("close box") << false;
+    QTest::newRow("Esc") << true;
+}
+
+void CConversionProgressDlgTest::closeCancelsEverythingLeft() {
+    QFETCH(bool, escape);
+    Fixture f({"a.wav", "slow.wav", "c.wav", "d.wav", "e.wav"});
+    f.Run([&f, escape](CConversionProgressDlg* dlg) {
+        QTRY_COMPARE(f.dlg.Scheduler()->CurrentFile(), 1);
+        QTRY_VERIFY(f.dlg.Scheduler()->StepRunning());
+        if (escape)
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        else
+            dlg->close();
+    });
+    QCOMPARE(f.States(), (QStringList{kDone, kCancelled, kCancelled, kCancelled, kCancelled}));
+    QVERIFY(!f.dlg.Scheduler()->StepRunning());
+}
+
+void CConversionProgressDlgTest::enterDoesNotEndTheRun() {
+    Fixture f({"slow.wav"});
+    bool stillOpen = false;
+    f.Run([&](CConversionProgressDlg* dlg) {
+        dlg->findChild<QProgressBar*>(QStringLiteral("1007"))->setFocus();
+        dlg->setFocus();
+        QTest::keyClick(dlg, Qt::Key_Return);
+        stillOpen = dlg->isVisible() && dlg->Scheduler()->StepRunning();
+        dlg->reject();
+    });
+    QVERIFY(stillOpen);
+}
+
+void CConversionProgressDlgTest::finishedStepStartsTheNextAtOnce() {
+    // Twenty files would take four seconds if each waited for the 200 ms tick.
+    QStringList names;
+    for (int i = 0; i < 20; ++i) names.append(QStringLiteral("f%1.wav").arg(i));
+    Fixture f(names);
+    QElapsedTimer clock;
+    clock.start();
+    f.Run();
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(f.States(), QStringList(names.size(), kDone));
+}
+
+void CConversionProgressDlgTest::progressBarFollowsTheStep() {
+    Fixture f({"half.wav"});
+    int shown = -1;
+    f.Run([&shown](CConversionProgressDlg* dlg) {
+        QTRY_COMPARE(dlg->ProgressValue(), 50);
+        shown = dlg->ProgressValue();
+        dlg->OnSkip();
+    });
+    QCOMPARE(shown, 50);
+}
+
+}  // namespace vlk
+
+QTEST_MAIN(vlk::CConversionProgressDlgTest)
+#include "CConversionProgressDlgTest.moc"

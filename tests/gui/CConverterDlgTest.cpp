@@ -1,0 +1,380 @@
+// The main window: start-up with and without Settings.dat, saving at close, adding, removing
+// and clearing files, converting, restoring defaults and the logo slot.
+#include "app/CConverterDlg.h"
+
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QtTest>
+#include <filesystem>
+
+#include "GuiTestSupport.h"
+#include "app/CAboutDlg.h"
+#include "app/CFileListView.h"
+#include "app/CLogoSlot.h"
+#include "pipeline/ConversionScheduler.h"
+#include "support/CFECFileDialog.h"
+#include "support/CXTargetButton.h"
+#include "support/TestSupport.h"
+
+namespace vlk {
+
+namespace fs = std::filesystem;
+
+class CConverterDlgTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void startWithoutSettingsFile();
+    void startChecksStoredTarget_data();
+    void startChecksStoredTarget();
+    void closeWritesSettings();
+    void enterAndEscEndWithoutSaving_data();
+    void enterAndEscEndWithoutSaving();
+    void addFiles_data();
+    void addFiles();
+    void addFilesThroughPicker();
+    void removeRowsOneAndThree();
+    void clearList();
+    void convertEmptyListShowsMessage();
+    void convertWavToWav();
+    void runSurvivesAConversion();
+    void restoreDefaults();
+    void logoSlotOpensAbout();
+    void controlsAtTheirPlaces();
+
+  private:
+    // A fresh start directory holding the window's Settings.dat; the window is made in it.
+    struct Fixture {
+        Fixture() { fs::current_path(dir.Path()); }
+        std::string SettingsPath() const { return dir / "Settings.dat"; }
+        test::CurrentDirectoryGuard cwd;
+        test::ScratchDir dir;
+    };
+};
+
+namespace {
+
+const char* const kTargetIds[] = {"1099", "1048", "1047", "1002", "1121", "1125"};
+
+QRadioButton* TargetButton(CConverterDlg& dlg, int code) {
+    return dlg.findChild<QRadioButton*>(QString::fromLatin1(kTargetIds[code - 1]));
+}
+
+QStringList Paths(const std::vector<std::string>& paths) {
+    QStringList list;
+    for (const auto& p : paths) list.append(QString::fromStdString(p));
+    return list;
+}
+
+std::vector<uint8_t> SilentWav() {
+    return test::MakeWav(2, 44100, 16, std::vector<uint8_t>(44100 * 4 / 10, 0));
+}
+
+}  // namespace
+
+void CConverterDlgTest::initTestCase() {
+    // Windows are hidden and shown around the progress window; that must not end the test.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void CConverterDlgTest::startWithoutSettingsFile() {
+    Fixture f;
+    CConverterDlg dlg;
+    QCOMPARE(dlg.Settings().StartDirectory(), fs::current_path().string());
+    const auto defaults = EncodeSettings(DefaultSettings());
+    QVERIFY(EncodeSettings(dlg.Settings().Record()) == defaults);
+    QCOMPARE(dlg.CheckedTarget(), 1);
+    QVERIFY(TargetButton(dlg, 1)->isChecked());
+    QCOMPARE(dlg.FileList()->topLevelItemCount(), 0);
+    QVERIFY(!fs::exists(f.SettingsPath()));
+}
+
+void CConverterDlgTest::startChecksStoredTarget_data() {
+    QTest::addColumn<int>("code");
+    for (int code = 1; code <= 6; ++code) QTest::newRow(kTargetIds[code - 1]) << code;
+}
+
+void CConverterDlgTest::startChecksStoredTarget() {
+    QFETCH(int, code);
+    Fixture f;
+    ConverterSettings stored = DefaultSettings();
+    stored.targetFormat = code;
+    stored.mp3Lame.vbrQuality = 7;
+    test::WriteSettingsFile(f.SettingsPath(), stored);
+    CConverterDlg dlg;
+    QCOMPARE(dlg.CheckedTarget(), code);
+    for (int other = 1; other <= 6; ++other)
+        QCOMPARE(TargetButton(dlg, other)->isChecked(), other == code);
+    QCOMPARE(dlg.Settings().Record().mp3Lame.vbrQuality, 7);
+}
+
+void CConverterDlgTest::closeWritesSettings() {
+    Fixture f;
+    {
+        CConverterDlg dlg;
+        dlg.show();
+        TargetButton(dlg, 5)->click();
+        QVERIFY(dlg.close());
+    }
+    ConverterSettings expected = DefaultSettings();
+    expected.targetFormat = 5;
+    expected.checkValue = ComputeSettingsCheckValue(expected);
+    const auto bytes = test::ReadBytes(f.SettingsPath());
+    QCOMPARE(bytes.size(), size_t(1336));
+    const auto image = EncodeSettings(expected);
+    QVERIFY(std::equal(bytes.begin(), bytes.end(), image.begin()));
+}
+
+void CConverterDlgTest::enterAndEscEndWithoutSaving_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+void CConverterDlgTest::enterAndEscEndWithoutSaving() {
+    QFETCH(int, key);
+    Fixture f;
+    CConverterDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.FileList()->setFocus();
+    QTest::keyClick(dlg.FileList(), Qt::Key(key));
+    QVERIFY(!dlg.isVisible());
+    QVERIFY(!fs::exists(f.SettingsPath()));
+}
+
+void CConverterDlgTest::addFiles_data() {
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("twice in one pick") << QStringList{"/m/a.wav", "/m/b.wav", "/m/a.wav"}
+                                       << QStringList{} << QStringList{"/m/a.wav", "/m/b.wav"};
+    QTest::newRow("again in a second pick")
+        << QStringList{"/m/a.wav"} << QStringList{"/m/c.mp3", "/m/a.wav"}
+        << QStringList{"/m/a.wav", "/m/c.mp3"};
+    QTest::newRow("case differs: two files") << QStringList{"/m/a.wav"} << QStringList{"/M/A.WAV"}
+                                             << QStringList{"/m/a.wav", "/M/A.WAV"};
+}
+
+void CConverterDlgTest::addFiles() {
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    QFETCH(QStringList, listed);
+    Fixture f;
+    CConverterDlg dlg;
+    dlg.AppendFiles(first);
+    dlg.AppendFiles(second);
+    dlg.RebuildFileList();
+    QCOMPARE(Paths(dlg.FilePaths()), listed);
+    QCOMPARE(dlg.FileList()->topLevelItemCount(), listed.size());
+    for (int row = 0; row < listed.size(); ++row)
+        QCOMPARE(dlg.FileList()->Text(row, CFileListView::kSourceColumn), listed[row]);
+}
+
+void CConverterDlgTest::addFilesThroughPicker() {
+    Fixture f;
+    test::WriteBytes(f.dir / "b.wav", SilentWav());
+    test::WriteBytes(f.dir / "a.wav", SilentWav());
+    test::WriteBytes(f.dir / ".hidden.wav", SilentWav());
+    CConverterDlg dlg;
+    const QString dir = QString::fromStdString(f.dir.Path().string());
+    test::WhenModalAppears<CFECFileDialog>([dir](CFECFileDialog* picker) {
+        QCOMPARE(picker->windowTitle(), QStringLiteral("加载文件       "));
+        picker->setDirectory(dir);
+        // The chooser lists a folder in the background; names typed before that are not found.
+        auto* model = picker->findChild<QFileSystemModel*>();
+        QVERIFY(model);
+        QTRY_COMPARE(model->rowCount(model->index(dir)), 2);
+        // Typed into the name field: the chooser selects the names in the typed order.
+        auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(QStringLiteral("\"b.wav\" \"a.wav\""));
+        static_cast<QDialog*>(picker)->accept();
+    });
+    dlg.OnAddFiles();
+    // In the chooser's order.
+    QCOMPARE(Paths(dlg.FilePaths()), (QStringList{dir + "/b.wav", dir + "/a.wav"}));
+    CFileListView* list = dlg.FileList();
+    QCOMPARE(list->Text(0, CFileListView::kStateColumn), QStringLiteral("预定的   "));
+    QCOMPARE(list->Text(0, CFileListView::kSizeColumn), QStringLiteral("0.02 MB"));
+
+    // A hidden file's row is dimmed.
+    dlg.AppendFiles({dir + "/.hidden.wav"});
+    dlg.RebuildFileList();
+    QVERIFY(!list->IsDimmed(0));
+    QVERIFY(list->IsDimmed(2));
+
+    // A cancelled picker adds nothing but still rebuilds the rows.
+    list->SetRowState(0, state_texts::kDone);
+    test::WhenModalAppears<CFECFileDialog>([](CFECFileDialog* picker) { picker->reject(); });
+    dlg.OnAddFiles();
+    QCOMPARE(dlg.FilePaths().size(), size_t(3));
+    QCOMPARE(list->Text(0, CFileListView::kStateColumn), QStringLiteral("预定的   "));
+}
+
+void CConverterDlgTest::removeRowsOneAndThree() {
+    Fixture f;
+    CConverterDlg dlg;
+    dlg.AppendFiles({"/m/0.wav", "/m/1.wav", "/m/2.txt", "/m/3.wav", "/m/4.wav"});
+    dlg.RebuildFileList();
+    CFileListView* list = dlg.FileList();
+    list->SetRowState(0, state_texts::kDone);
+    list->topLevelItem(1)->setSelected(true);
+    list->topLevelItem(3)->setSelected(true);
+    dlg.OnRemoveFiles();
+    QCOMPARE(Paths(dlg.FilePaths()), (QStringList{"/m/0.wav", "/m/2.txt", "/m/4.wav"}));
+    QCOMPARE(list->topLevelItemCount(), 3);
+    const QStringList states{"预定的   ", "未预定的   ", "预定的   "};
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(list->Text(row, CFileListView::kSourceColumn), Paths(dlg.FilePaths())[row]);
+        QCOMPARE(list->Text(row, CFileListView::kStateColumn), states[row]);
+    }
+}
+
+void CConverterDlgTest::clearList() {
+    Fixture f;
+    CConverterDlg dlg;
+    dlg.AppendFiles({"/m/0.wav", "/m/1.wav"});
+    dlg.RebuildFileList();
+    dlg.OnClearList();
+    QVERIFY(dlg.FilePaths().empty());
+    QCOMPARE(dlg.FileList()->topLevelItemCount(), 0);
+}
+
+void CConverterDlgTest::convertEmptyListShowsMessage() {
+    Fixture f;
+    CConverterDlg dlg;
+    dlg.show();
+    QString shown;
+    test::WhenModalAppears<QMessageBox>([&shown](QMessageBox* box) {
+        shown = box->text();
+        box->accept();
+    });
+    dlg.OnConvert();
+    QCOMPARE(shown, QStringLiteral("队伍中无任务...    "));
+    QVERIFY(dlg.isVisible());
+}
+
+void CConverterDlgTest::convertWavToWav() {
+    Fixture f;
+    test::WriteBytes(f.dir / "tone.wav", SilentWav());
+    test::WriteBytes(f.dir / "broken.wav", {'R', 'I', 'F', 'F', 0, 0});
+    ConverterSettings stored = DefaultSettings();
+    stored.general.outputLocation = 2;
+    SetOutputFolder(stored.general, (f.dir / "out") + "/");
+    stored.wavPcm = {1, 1};
+    fs::create_directories(f.dir / "out");
+    test::WriteSettingsFile(f.SettingsPath(), stored);
+
+    CConverterDlg dlg;
+    dlg.show();
+    dlg.AppendFiles(
+        {QString::fromStdString(f.dir / "broken.wav"), QString::fromStdString(f.dir / "tone.wav")});
+    dlg.RebuildFileList();
+    dlg.OnConvert();
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.FileList()->Text(0, CFileListView::kStateColumn), QStringLiteral("发生错误     "));
+    QCOMPARE(dlg.FileList()->Text(1, CFileListView::kStateColumn), QStringLiteral("完成"));
+    const auto out = test::ReadBytes(f.dir / "out/tone.wav");
+    QCOMPARE(out.size(), size_t(44 + 44100 / 10));
+    QVERIFY(!fs::exists(f.dir / "out/Temp-VLK-File"));
+}
+
+void CConverterDlgTest::runSurvivesAConversion() {
+    // The window hides while the progress window runs; its own run must go on after that and
+    // end only at the close box, which saves.
+    Fixture f;
+    test::WriteBytes(f.dir / "tone.wav", SilentWav());
+    CConverterDlg dlg;
+    bool visibleAfterConversion = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.AppendFiles({QString::fromStdString(f.dir / "tone.wav")});
+        dlg.RebuildFileList();
+        dlg.OnConvert();
+        visibleAfterConversion = dlg.isVisible();
+        dlg.close();
+    });
+    dlg.RunModal();
+    QVERIFY(visibleAfterConversion);
+    QCOMPARE(dlg.FileList()->Text(0, CFileListView::kStateColumn), QStringLiteral("完成"));
+    QVERIFY(fs::exists(f.SettingsPath()));
+}
+
+void CConverterDlgTest::restoreDefaults() {
+    Fixture f;
+    ConverterSettings stored = DefaultSettings();
+    stored.targetFormat = 5;
+    stored.oggVorbis.channelCount = 1;
+    test::WriteSettingsFile(f.SettingsPath(), stored);
+    CConverterDlg dlg;
+    QCOMPARE(dlg.CheckedTarget(), 5);
+    dlg.findChild<CXTargetButton*>(QStringLiteral("1138"))->click();
+    QCOMPARE(dlg.CheckedTarget(), 1);
+    QCOMPARE(dlg.Settings().Record().oggVorbis.channelCount, 2);
+    QVERIFY(!fs::exists(f.SettingsPath()));
+}
+
+void CConverterDlgTest::logoSlotOpensAbout() {
+    Fixture f;
+    CConverterDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    CLogoSlot* logo = dlg.Logo();
+    QCOMPARE(dlg.MenuBar()->cornerWidget(Qt::TopLeftCorner), logo);
+    QCOMPARE(logo->size(), QSize(40, 36));
+    QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
+    // The logo's black is transparent; its arrows are not.
+    const QImage image = logo->Logo().toImage();
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(image.pixel(9, 23)), 255);
+    // The menus start right of the logo.
+    const QRect first = dlg.MenuBar()->actionGeometry(dlg.MenuBar()->actions().first());
+    QVERIFY(first.left() >= logo->geometry().right());
+
+    QString caption;
+    test::WhenModalAppears<CAboutDlg>([&caption](CAboutDlg* about) {
+        caption = about->windowTitle();
+        about->findChild<CXTargetButton*>(QStringLiteral("1"))->click();
+    });
+    QTest::mouseClick(logo, Qt::LeftButton, {}, QPoint(20, 18));
+    QCOMPARE(caption, QStringLiteral("关于 Velk Audio Converter"));
+}
+
+void CConverterDlgTest::controlsAtTheirPlaces() {
+    Fixture f;
+    CConverterDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("    Velk Audio Converter"));
+    // Every caption fits its control, and no two target buttons overlap.
+    QRect previous;
+    for (int code = 1; code <= 6; ++code) {
+        QRadioButton* button = TargetButton(dlg, code);
+        QVERIFY2(button->width() >= button->sizeHint().width(), kTargetIds[code - 1]);
+        QVERIFY(!button->geometry().intersects(previous));
+        previous = button->geometry();
+    }
+    for (const char* id : {"1001", "1004", "1138"}) {
+        auto* button = dlg.findChild<CXTargetButton*>(QString::fromLatin1(id));
+        QVERIFY(button);
+        QCOMPARE(button->IconRect().left(), 3);
+        const QFontMetrics metrics(button->font());
+        QVERIFY(button->TextRect().width() >= metrics.horizontalAdvance(button->text()));
+    }
+    QStringList menus;
+    for (QAction* action : dlg.MenuBar()->actions()) menus.append(action->text());
+    QCOMPARE(menus, (QStringList{"文件(&F)", "设置", "帮助"}));
+    QStringList headers;
+    for (int column = 0; column < 4; ++column)
+        headers.append(dlg.FileList()->headerItem()->text(column));
+    QCOMPARE(headers, (QStringList{"源文件     ", "大小", "文件信息        ", "状态  "}));
+}
+
+}  // namespace vlk
+
+QTEST_MAIN(vlk::CConverterDlgTest)
+#include "CConverterDlgTest.moc"
