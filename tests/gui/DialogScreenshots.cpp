@@ -1,13 +1,13 @@
 // Takes the settings windows' screenshots for docs/ under a real X server (xvfb-run), with the
 // default settings, and reports layout faults of each window.
-#include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <cstdio>
-#include <memory>
 
 #include "SettingsDlgTestSupport.h"
+#include "app/CConverterApp.h"
 #include "dialogs/CEngineApeMonkeyDlg.h"
 #include "dialogs/CEngineMp3BladeDlg.h"
 #include "dialogs/CEngineMp3GoGoDlg.h"
@@ -29,7 +29,8 @@ int Shoot(QDialog& dialog, const QString& path) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(fault));
         ++faults;
     }
-    dialog.grab().save(path);
+    // From the screen, as the user sees it.
+    dialog.screen()->grabWindow(dialog.winId()).save(path);
     dialog.reject();
     return faults;
 }
@@ -37,7 +38,7 @@ int Shoot(QDialog& dialog, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    CConverterApp app(argc, argv);
     const QString docs = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
     QDir().mkpath(docs);
     ConverterSettings record = DefaultSettings();
@@ -45,37 +46,37 @@ int main(int argc, char** argv) {
     {
         CEngineWavPcmDlg d;
         d.SetSettings(&record.wavPcm);
-        faults += Shoot(d, docs + "/CEngineWavPcmDlg.png");
+        faults += Shoot(d, docs + "/wav-settings.png");
     }
     {
         CEngineApeMonkeyDlg d;
         d.SetSettings(&record.apeMonkey);
-        faults += Shoot(d, docs + "/CEngineApeMonkeyDlg.png");
+        faults += Shoot(d, docs + "/ape-settings.png");
     }
     {
         CEngineMp3BladeDlg d;
         d.SetSettings(&record.mp3Blade);
-        faults += Shoot(d, docs + "/CEngineMp3BladeDlg.png");
+        faults += Shoot(d, docs + "/blade-settings.png");
     }
     {
         CEngineMp3LameDlg d;
         d.SetSettings(&record.mp3Lame);
-        faults += Shoot(d, docs + "/CEngineMp3LameDlg.png");
+        faults += Shoot(d, docs + "/lame-settings.png");
     }
     {
         CEngineMp3GoGoDlg d;
         d.SetSettings(&record.mp3GoGo);
-        faults += Shoot(d, docs + "/CEngineMp3GoGoDlg.png");
+        faults += Shoot(d, docs + "/gogo-settings.png");
     }
     {
         CEngineOggVorbisDlg d;
         d.SetSettings(&record.oggVorbis);
-        faults += Shoot(d, docs + "/CEngineOggVorbisDlg.png");
+        faults += Shoot(d, docs + "/ogg-settings.png");
     }
     {
         CGeneralSettingsDlg d;
         d.SetSettings(&record.general);
-        faults += Shoot(d, docs + "/CGeneralSettingsDlg.png");
+        faults += Shoot(d, docs + "/general-settings.png");
     }
     return faults == 0 ? 0 : 1;
 }
