@@ -1,5 +1,4 @@
-// The Monkey's Audio target's settings window (template 172): compression level and the PCM
-// format that is compressed.
+// The Monkey's Audio target's settings window (template 172): compression level and PCM format.
 #pragma once
 
 #include "dialogs/CSettingsDlgBase.h"

@@ -1,5 +1,4 @@
-// The Blade MP3 target's settings window (template 130): sample rate, bitrate, channels and the
-// four header bits.
+// The Blade MP3 target's settings window (template 130).
 #pragma once
 
 #include "dialogs/CSettingsDlgBase.h"

@@ -1,5 +1,4 @@
-// The GoGo MP3 target's settings window (template 134): bitrate modes, VBR range, processor
-// units, channels, tag kind, filters, sample rate, quality and emphasis.
+// The GoGo MP3 target's settings window (template 134).
 #pragma once
 
 #include "dialogs/CSettingsDlgBase.h"

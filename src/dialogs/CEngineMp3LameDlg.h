@@ -1,5 +1,4 @@
-// The LAME MP3 target's settings window (template 132): bitrate modes with their lists, VBR
-// range, quality and method, channels, header bits, sample rate, preset and MPEG version.
+// The LAME MP3 target's settings window (template 132).
 #pragma once
 
 #include "dialogs/CSettingsDlgBase.h"

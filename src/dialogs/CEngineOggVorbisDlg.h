@@ -1,5 +1,4 @@
-// The Ogg Vorbis target's settings window (template 170): three bitrate modes, each with its own
-// control, sample rate and channels.
+// The Ogg Vorbis target's settings window (template 170).
 #pragma once
 
 #include "dialogs/CSettingsDlgBase.h"

@@ -1,5 +1,4 @@
-// The general settings window (template 141): output location and folder, the policy for
-// existing output files, and what happens to the sources.
+// The general settings window (template 141): output place, existing outputs, the sources.
 #pragma once
 
 #include <QString>

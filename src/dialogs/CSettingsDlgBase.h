@@ -1,5 +1,4 @@
-// What every settings window does alike: frame, Save and Cancel, keys, and the helpers that turn
-// controls into stored codes, indexes and values.
+// What every settings window does alike: frame, keys, Save and Cancel, control helpers.
 #pragma once
 
 #include <QButtonGroup>

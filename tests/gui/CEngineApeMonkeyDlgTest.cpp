@@ -1,5 +1,4 @@
-// The Monkey's Audio settings window: what it shows, what Save stores (level index and value
-// together), and leaving it without storing.
+// The Monkey's Audio settings window: shown values, Save, and leaving without saving.
 #include "dialogs/CEngineApeMonkeyDlg.h"
 
 #include <QtTest>

@@ -1,5 +1,4 @@
-// The Blade settings window: what it shows, what Save stores (list index and value together),
-// and leaving it without storing.
+// The Blade settings window: shown values, Save, and leaving without saving.
 #include "dialogs/CEngineMp3BladeDlg.h"
 
 #include <QtTest>

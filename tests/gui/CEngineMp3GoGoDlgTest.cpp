@@ -1,5 +1,4 @@
-// The GoGo settings window: what it shows, which lists each bitrate mode enables, the VBR range
-// coupling, what Save stores, and leaving it without storing.
+// The GoGo settings window: shown values, mode enabling, VBR range, Save, leaving unsaved.
 #include "dialogs/CEngineMp3GoGoDlg.h"
 
 #include <QtTest>

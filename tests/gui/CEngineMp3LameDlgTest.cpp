@@ -1,5 +1,4 @@
-// The LAME settings window: what it shows, which controls each bitrate mode enables, the VBR
-// range coupling, what Save stores, and leaving it without storing.
+// The LAME settings window: shown values, mode enabling, VBR range, Save, leaving unsaved.
 #include "dialogs/CEngineMp3LameDlg.h"
 
 #include <QtTest>

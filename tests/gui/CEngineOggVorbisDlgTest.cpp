@@ -1,5 +1,4 @@
-// The Ogg Vorbis settings window: what it shows, the three bitrate modes, the quality slider's
-// table, what Save stores, and leaving it without storing.
+// The Ogg Vorbis settings window: shown values, the three modes, quality table, Save, leaving.
 #include "dialogs/CEngineOggVorbisDlg.h"
 
 #include <QtTest>

@@ -1,5 +1,4 @@
-// The WAV settings window: what it shows, what Save stores, and every way of leaving it without
-// storing; the keys and the frame shared by all settings windows are checked here.
+// The WAV settings window, and the frame and keys that every settings window shares.
 #include "dialogs/CEngineWavPcmDlg.h"
 
 #include <QtTest>

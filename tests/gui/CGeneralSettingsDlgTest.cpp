@@ -1,5 +1,4 @@
-// The general settings window: what it shows, what Save stores, the folder field and Browse,
-// which make the location "文件夹", and leaving it without storing.
+// The general settings window: shown values, Save, folder field and Browse, leaving unsaved.
 #include "dialogs/CGeneralSettingsDlg.h"
 
 #include <QLineEdit>

@@ -1,5 +1,4 @@
-// Takes the settings windows' screenshots for docs/ under a real X server (xvfb-run), with the
-// default settings, and reports layout faults of each window.
+// Takes the settings windows' screenshots for docs/ under xvfb-run and reports layout faults.
 #include <QDir>
 #include <QPixmap>
 #include <QScreen>

@@ -1,6 +1,4 @@
-// The settings windows through the main window and Settings.dat: "类型调整" opens the window of
-// the checked target and "常规设置" the general one; what they save survives closing the main
-// window and starting again.
+// Every settings window opened from the main window, and its changes surviving a restart.
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>

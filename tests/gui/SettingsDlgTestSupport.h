@@ -1,5 +1,4 @@
-// Helpers of the settings windows' suites: finding controls by id, choosing list items as a
-// user does, comparing records byte for byte, and checking a window's layout.
+// Helpers of the settings windows' suites: controls by id, user steps, records, layout checks.
 #pragma once
 
 #include <QByteArray>
