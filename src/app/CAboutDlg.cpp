@@ -1,9 +1,9 @@
 // The About box: program icon, name and version, and an OK button.
 #include "app/CAboutDlg.h"
 
-#include <QGroupBox>
 #include <QLabel>
 
+#include "support/CGroupBox.h"
 #include "support/CXTargetButton.h"
 #include "support/DialogUnits.h"
 #include "support/ResourceIcons.h"
@@ -19,8 +19,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     const DialogUnits du(font());
     du.SetClientSize(this, 218, 111);
 
-    du.Place(new QGroupBox(this), 0, 7, 3, 204, 83);
-    du.Place(new QGroupBox(this), 0, 11, 33, 195, 50);
+    du.Place(new CGroupBox(this), 0, 7, 3, 204, 83);
+    du.Place(new CGroupBox(this), 0, 11, 33, 195, 50);
 
     // An icon control shows its icon at the system's large icon size.
     auto* icon = new QLabel(this);

@@ -6,7 +6,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,6 +29,7 @@
 #include "pipeline/CConversionProgressDlg.h"
 #include "pipeline/ConversionTask.h"
 #include "support/CFECFileDialog.h"
+#include "support/CGroupBox.h"
 #include "support/CXTargetButton.h"
 #include "support/DialogUnits.h"
 #include "support/ResourceIcons.h"
@@ -101,7 +101,7 @@ void CConverterDlg::BuildControls() {
     fileList_ = new CFileListView(client);
     fileList_->setGeometry(du.Rect(0, 16, 376, 88));
 
-    du.Place(new QGroupBox(QStringLiteral("转换为"), client), 0, 2, 106, 374, 45);
+    du.Place(new CGroupBox(QStringLiteral("转换为"), client), 0, 2, 106, 374, 45);
     targetGroup_ = new QButtonGroup(this);
     for (size_t i = 0; i < kTargetButtons.size(); ++i) {
         const auto& spec = kTargetButtons[i];
@@ -113,7 +113,7 @@ void CConverterDlg::BuildControls() {
 
     DialogUnits::FitRow({targetButtons_.begin(), targetButtons_.end()}, du.X(293));
 
-    du.Place(new QGroupBox(client), 0, 295, 108, 78, 40);
+    du.Place(new CGroupBox(client), 0, 295, 108, 78, 40);
     adjustButton_ =
         du.Place(new CXTargetButton(QStringLiteral("类型调整"), client), 1004, 299, 114, 70, 14);
     restoreButton_ =

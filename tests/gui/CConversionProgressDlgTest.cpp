@@ -196,14 +196,14 @@ void CConversionProgressDlgTest::enterDoesNotEndTheRun() {
 }
 
 void CConversionProgressDlgTest::finishedStepStartsTheNextAtOnce() {
-    // Twenty files would take four seconds if each waited for the 200 ms tick.
+    // Forty files would take eight seconds if each waited for the 200 ms tick.
     QStringList names;
-    for (int i = 0; i < 20; ++i) names.append(QStringLiteral("f%1.wav").arg(i));
+    for (int i = 0; i < 40; ++i) names.append(QStringLiteral("f%1.wav").arg(i));
     Fixture f(names);
     QElapsedTimer clock;
     clock.start();
     f.Run();
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(f.States(), QStringList(names.size(), kDone));
 }
 

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QtTest>
 #include <filesystem>
 
@@ -14,8 +15,10 @@
 #include "app/CAboutDlg.h"
 #include "app/CFileListView.h"
 #include "app/CLogoSlot.h"
+#include "pipeline/CConversionProgressDlg.h"
 #include "pipeline/ConversionScheduler.h"
 #include "support/CFECFileDialog.h"
+#include "support/CGroupBox.h"
 #include "support/CXTargetButton.h"
 #include "support/TestSupport.h"
 
@@ -291,6 +294,9 @@ void CConverterDlgTest::runSurvivesAConversion() {
     test::WriteBytes(f.dir / "tone.wav", SilentWav());
     CConverterDlg dlg;
     bool visibleAfterConversion = false;
+    bool hiddenDuringConversion = false;
+    test::WhenModalAppears<CConversionProgressDlg>(
+        [&](CConversionProgressDlg*) { hiddenDuringConversion = !dlg.isVisible(); });
     QTimer::singleShot(0, &dlg, [&] {
         dlg.AppendFiles({QString::fromStdString(f.dir / "tone.wav")});
         dlg.RebuildFileList();
@@ -299,6 +305,7 @@ void CConverterDlgTest::runSurvivesAConversion() {
         dlg.close();
     });
     dlg.RunModal();
+    QVERIFY(hiddenDuringConversion);
     QVERIFY(visibleAfterConversion);
     QCOMPARE(dlg.FileList()->Text(0, CFileListView::kStateColumn), QStringLiteral("完成"));
     QVERIFY(fs::exists(f.SettingsPath()));
@@ -350,12 +357,19 @@ void CConverterDlgTest::controlsAtTheirPlaces() {
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("    Velk Audio Converter"));
-    // Every caption fits its control, and no two target buttons overlap.
+    // Every caption fits its control, no two target buttons overlap, and all six sit inside
+    // the frame of their group, below its top line.
+    CGroupBox* group = nullptr;
+    for (CGroupBox* box : dlg.findChildren<CGroupBox*>())
+        if (box->title() == QStringLiteral("转换为")) group = box;
+    QVERIFY(group);
+    const QRect inside = group->geometry().adjusted(1, group->FrameTop() + 1, -1, -1);
     QRect previous;
     for (int code = 1; code <= 6; ++code) {
         QRadioButton* button = TargetButton(dlg, code);
         QVERIFY2(button->width() >= button->sizeHint().width(), kTargetIds[code - 1]);
         QVERIFY(!button->geometry().intersects(previous));
+        QVERIFY2(inside.contains(button->geometry()), kTargetIds[code - 1]);
         previous = button->geometry();
     }
     for (const char* id : {"1001", "1004", "1138"}) {
@@ -365,6 +379,14 @@ void CConverterDlgTest::controlsAtTheirPlaces() {
         const QFontMetrics metrics(button->font());
         QVERIFY(button->TextRect().width() >= metrics.horizontalAdvance(button->text()));
     }
+    QStringList tips, commands;
+    for (QAction* action : dlg.findChild<QToolBar*>()->actions()) {
+        tips.append(action->toolTip());
+        commands.append(action->objectName());
+        QVERIFY(!action->icon().isNull());
+    }
+    QCOMPARE(tips, (QStringList{"添加文件", "移除文件", "清空列表", "关于"}));
+    QCOMPARE(commands, (QStringList{"120", "121", "122", "114"}));
     QStringList menus;
     for (QAction* action : dlg.MenuBar()->actions()) menus.append(action->text());
     QCOMPARE(menus, (QStringList{"文件(&F)", "设置", "帮助"}));
