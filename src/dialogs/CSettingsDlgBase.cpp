@@ -1,7 +1,6 @@
 // The settings windows' common frame, keys, Save and Cancel, and control helpers.
 #include "dialogs/CSettingsDlgBase.h"
 
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <QSlider>
 
 #include "settings/ConverterSettings.h"
+#include "support/CGroupBox.h"
 #include "support/CXTargetButton.h"
 
 namespace vlk {
@@ -110,7 +110,7 @@ void CSettingsDlgBase::AddSaveCancel(int saveId, int cancelId, int centreX, int 
 }
 
 QGroupBox* CSettingsDlgBase::AddGroupBox(const QString& title, int x, int y, int w, int h) {
-    auto* box = units_.Place(new QGroupBox(title, this), 0, x, y, w, h);
+    auto* box = units_.Place(new CGroupBox(title, this), 0, x, y, w, h);
     // A frame only: the controls inside are the window's own children.
     box->setFocusPolicy(Qt::NoFocus);
     box->lower();

@@ -11,6 +11,8 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
+#include "support/CGroupBox.h"
+
 namespace vlk::test {
 
 void Choose(QComboBox* list, int index) {
@@ -91,8 +93,11 @@ void CloseWithoutSave(QDialog& dialog, int cancelId, const QString& way, int foc
 
 namespace {
 
-// Where the style lets a group box's controls go, in the coordinates of its parent.
+// Where a group box's controls may go, in the coordinates of its parent: below the caption and
+// inside the frame lines.
 QRect GroupContents(const QGroupBox* g) {
+    if (qobject_cast<const CGroupBox*>(g))
+        return g->geometry().adjusted(2, g->fontMetrics().height(), -3, -3);
     QStyleOptionGroupBox option;
     option.initFrom(g);
     option.text = g->title();
