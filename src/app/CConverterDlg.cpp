@@ -18,6 +18,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CFileListView.h"
 #include "app/CLogoSlot.h"
+#include "app/CMenuBarStyle.h"
 #include "app/StringTable.h"
 #include "dialogs/CEngineApeMonkeyDlg.h"
 #include "dialogs/CEngineMp3BladeDlg.h"
@@ -165,6 +166,9 @@ void CConverterDlg::BuildMenu() {
     // The logo takes the menu bar's first slot; the menus start to its right.
     logo_ = new CLogoSlot(menuBar_);
     menuBar_->setCornerWidget(logo_, Qt::TopLeftCorner);
+    auto* style = new CMenuBarStyle(logo_->height());
+    style->setParent(menuBar_);
+    menuBar_->setStyle(style);
     connect(logo_, &CLogoSlot::clicked, this, &CConverterDlg::OnAbout);
 
     auto addItem = [this](QMenu* menu, int id, const char* text, void (CConverterDlg::*handler)()) {

@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QStyle>
 #include <algorithm>
 
 #include "inspection/FileRow.h"
@@ -35,6 +36,7 @@ CFileListView::CFileListView(QWidget* parent) : QTreeWidget(parent) {
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
     setIconSize(QSize(16, 16));
+    setTextElideMode(Qt::ElideLeft);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FitColumns();
 }
@@ -47,6 +49,7 @@ void CFileListView::Rebuild(const std::vector<std::string>& paths) {
         const FileRow row = MakeFileRow(path);
         auto* item = new QTreeWidgetItem({FromUtf8(row.path), FromUtf8(row.size),
                                           FromUtf8(row.description), FromUtf8(row.state)});
+        item->setToolTip(kSourceColumn, item->text(kSourceColumn));
         const QFileInfo info(FromUtf8(path));
         const QIcon icon = iconProvider_.icon(info);
         if (row.hidden) {
@@ -61,7 +64,7 @@ void CFileListView::Rebuild(const std::vector<std::string>& paths) {
         items.append(item);
     }
     addTopLevelItems(items);
-    for (int column = 0; column < 4; ++column) resizeColumnToContents(column);
+    FitColumns();
     if (!items.isEmpty()) scrollToItem(items.last());
 }
 
@@ -95,6 +98,19 @@ bool CFileListView::IsDimmed(int row) const {
 void CFileListView::FitColumns() {
     // With no rows the contents are the headers alone.
     for (int column = 0; column < 4; ++column) resizeColumnToContents(column);
+    // Long paths would push the state column out of sight; the path column gives way first
+    // (down to its header), eliding the start of each path so the file names stay readable; the
+    // tooltip shows the whole path.
+    const int others =
+        columnWidth(kSizeColumn) + columnWidth(kInfoColumn) + columnWidth(kStateColumn);
+    // Measured from the frame, which is right before the first show too, less a vertical
+    // scroll bar's width, which a long list will need.
+    const int room =
+        contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - others;
+    if (columnWidth(kSourceColumn) > room) {
+        const int headerWidth = header()->sectionSizeHint(kSourceColumn);
+        setColumnWidth(kSourceColumn, qMax(room, headerWidth));
+    }
 }
 
 }  // namespace vlk

@@ -1,18 +1,24 @@
-// The four column texts and the dimmed flag of one file-list row.
+// The texts of one file-list row, computed from the file's path.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vlk {
 
 struct FileRow {
     std::string path;         // column 0: the path as listed
-    std::string size;         // column 1: "%.2f MB" of the true size, or "---"
+    std::string size;         // column 1: "%.2f MB" of the true 64-bit size, or "---"
     std::string description;  // column 2: the reader's text or "未知音频文件格式         "
     std::string state;        // column 3: "预定的   " or "未预定的   "
     bool hidden = false;      // dimmed row (file name starts with '.')
 };
 
+// Looks the file up, picks the info reader by the lower-cased text after the path's last '.'
+// (wav, mp3, mp2, ogg, ape, vqf) and fills the row. Never fails: a missing file still gets a row.
 FileRow MakeFileRow(const std::string& path);
+
+// The size column's text for a size in bytes: megabytes with two decimals.
+std::string FormatFileSize(uint64_t bytes);
 
 }  // namespace vlk

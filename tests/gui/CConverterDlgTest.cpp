@@ -3,6 +3,7 @@
 #include "app/CConverterDlg.h"
 
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -40,6 +41,7 @@ class CConverterDlgTest : public QObject {
     void addFiles_data();
     void addFiles();
     void addFilesThroughPicker();
+    void longPathsKeepTheStateColumnInSight();
     void removeRowsOneAndThree();
     void clearList();
     void convertEmptyListShowsMessage();
@@ -219,6 +221,24 @@ void CConverterDlgTest::addFilesThroughPicker() {
     QCOMPARE(list->Text(0, CFileListView::kStateColumn), QStringLiteral("预定的   "));
 }
 
+void CConverterDlgTest::longPathsKeepTheStateColumnInSight() {
+    Fixture f;
+    CConverterDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QString deep = QStringLiteral("/music/") + QString(40, QLatin1Char('x')) +
+                         QStringLiteral("/an even longer folder name/and one more/");
+    dlg.AppendFiles({deep + "01 - first.wav", deep + "02 - second.mp3"});
+    dlg.RebuildFileList();
+    CFileListView* list = dlg.FileList();
+    int total = 0;
+    for (int column = 0; column < 4; ++column) total += list->columnWidth(column);
+    QVERIFY(total <= list->viewport()->width());
+    QVERIFY(list->columnWidth(CFileListView::kStateColumn) >=
+            list->header()->sectionSizeHint(CFileListView::kStateColumn));
+    QCOMPARE(list->topLevelItem(0)->toolTip(0), deep + "01 - first.wav");
+}
+
 void CConverterDlgTest::removeRowsOneAndThree() {
     Fixture f;
     CConverterDlg dlg;
@@ -338,9 +358,11 @@ void CConverterDlgTest::logoSlotOpensAbout() {
     const QImage image = logo->Logo().toImage();
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(image.pixel(9, 23)), 255);
-    // The menus start right of the logo.
+    // The menus start right of the logo,
     const QRect first = dlg.MenuBar()->actionGeometry(dlg.MenuBar()->actions().first());
     QVERIFY(first.left() >= logo->geometry().right());
+    // ... centred beside it.
+    QVERIFY(qAbs(first.center().y() - logo->geometry().center().y()) <= 2);
 
     QString caption;
     test::WhenModalAppears<CAboutDlg>([&caption](CAboutDlg* about) {

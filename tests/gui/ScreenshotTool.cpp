@@ -58,8 +58,21 @@ int main(int argc, char** argv) {
                            "04 - Night Train.ogg",  ".draft.wav",           "liner notes.txt"};
     QStringList paths;
     for (const char* name : names) {
-        vlk::test::WriteBytes((music / name).string(), tone(name[1] == '2' ? 9 : 3));
-        paths.append(QString::fromStdString((music / name).string()));
+        const std::string path = (music / name).string();
+        const std::string ext = path.substr(path.size() - 3);
+        if (ext == "wav" || ext == "txt") {
+            vlk::test::WriteBytes(path, tone(name[1] == '2' ? 9 : 3));
+        } else {
+            // Real MP3 and Ogg files from the encoders the tests use as oracles, so their rows
+            // show what the readers make of them.
+            const std::string wav = path + ".src.wav";
+            vlk::test::WriteBytes(wav, tone(4));
+            const std::string q = vlk::test::ShellQuote(path), w = vlk::test::ShellQuote(wav);
+            vlk::test::RunCommand(ext == "mp3" ? "lame --quiet -b 192 " + w + " " + q
+                                               : "oggenc -Q -q 5 -o " + q + " " + w);
+            std::filesystem::remove(wav);
+        }
+        paths.append(QString::fromStdString(path));
     }
 
     bool ok = true;

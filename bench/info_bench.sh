@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Row-text speed against file(1): 5,000 files of mixed kinds (WAV, MP3 CBR/VBR/tagged, MP2,
+# Ogg Vorbis, APE and TwinVQ headers, unknown) described in one vlkconvert --info run versus
+# one `file -b` run over the same files.
+source "$(dirname "$0")/lib.sh"
+[[ ${VLK_BENCH_SKIP_BUILD:-} ]] || bench_build
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+COUNT=${VLK_BENCH_INFO_FILES:-5000}
+
+k=$work/kinds
+mkdir "$k"
+sox -n -r 44100 -c 2 -b 16 "$k/a.wav" synth 0.5 sine 440 sine 660
+ffmpeg -loglevel error -i "$k/a.wav" -ar 22050 -ac 1 "$k/b.wav"
+lame --quiet -b 128 "$k/a.wav" "$k/c.mp3"
+lame --quiet -V 4 "$k/a.wav" "$k/d.mp3"
+lame --quiet -b 64 --tt title --ta artist --add-id3v2 --pad-id3v2-size 4096 "$k/a.wav" "$k/e.mp3"
+twolame --quiet -b 192 "$k/a.wav" "$k/f.mp2"
+oggenc -Q -q 3 -o "$k/g.ogg" "$k/a.wav"
+oggenc -Q --managed -b 128 -m 128 -M 128 -o "$k/h.ogg" "$k/a.wav"
+python3 - "$k" <<'PY'
+import struct, sys
+k = sys.argv[1]
+open(k + '/i.ape', 'wb').write(b'MAC ' + struct.pack('<H', 3990) + bytes(62) +
+                                struct.pack('<HHI', 16, 2, 44100) + bytes(40000))
+open(k + '/j.vqf', 'wb').write(b'TWIN97012000' + struct.pack('>I', 100) + b'COMM' +
+                                struct.pack('>IIII', 12, 1, 160, 44) + bytes(30000))
+PY
+cp "$k/a.wav" "$k/l.txt"
+kinds=("$k"/*)
+mkdir "$work/files"
+for ((i = 0; i < COUNT; i++)); do
+  src=${kinds[i % ${#kinds[@]}]}
+  cp "$src" "$work/files/f$i.${src##*.}"
+done
+files=("$work/files"/*)
+
+ours() { "$BUILD/vlkconvert" --info "${files[@]}"; }
+ref() { file -b "${files[@]}"; }
+ours >/dev/null
+ref >/dev/null  # both start from a warm page cache
+median_ratio "info: row texts of $COUNT mixed files, one run" ours ref

@@ -1,0 +1,73 @@
+#!/bin/sh
+# Regenerates the small seed corpus of the reader fuzz targets (fuzz/corpus/<target>/) with the
+# encoders of the system and a few hand-built headers no tool here writes.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+corpus=$here/corpus
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf "$corpus"
+for t in wav_info twinvq_info mpeg_info ogg_info ape_info mpa_file; do mkdir -p "$corpus/$t"; done
+
+sox -q -n -r 44100 -c 2 -b 16 "$work/s.wav" synth 0.3 sine 440
+# Seeds stay small: the readers look at the first few kilobytes only.
+keep() { head -c "${3:-3000}" "$1" > "$corpus/$2"; }
+
+lame --quiet -b 128 "$work/s.wav" "$work/a.mp3" && keep "$work/a.mp3" mpeg_info/mpeg1_cbr.mp3
+lame --quiet -V 4 -m m --resample 22.05 "$work/s.wav" "$work/b.mp3" && keep "$work/b.mp3" mpeg_info/mpeg2_vbr_mono.mp3
+lame --quiet -V 4 -m m --resample 8 "$work/s.wav" "$work/c.mp3" && keep "$work/c.mp3" mpeg_info/mpeg25_vbr_mono.mp3
+lame --quiet -V 2 -m j "$work/s.wav" "$work/d.mp3" && keep "$work/d.mp3" mpeg_info/mpeg1_vbr_joint.mp3
+twolame --quiet -b 192 "$work/s.wav" "$work/e.mp2" && keep "$work/e.mp2" mpeg_info/layer2.mp2
+ffmpeg -loglevel error -y -i "$work/s.wav" -c:a mp2 -ar 22050 -ac 1 -b:a 64k "$work/f.mp2" && keep "$work/f.mp2" mpeg_info/mpeg2_layer2.mp2
+python3 - "$corpus/mpeg_info" <<'PY'
+import struct, sys
+out = sys.argv[1]
+frame = lambda word, n: struct.pack('>I', word) + bytes(n - 4)
+# VBRI header in the first of four MPEG 1 Layer III frames.
+f = bytearray(frame(0xFFFB9000, 417) * 4)
+f[36:62] = b'VBRI' + struct.pack('>HHHIIHHHH', 1, 0, 75, 400000, 500, 9, 1, 2, 50)
+f[62:82] = bytes(range(20))
+open(out + '/vbri.mp3', 'wb').write(f)
+# Frames behind a tag that holds a stray sync word.
+tag = bytearray(b'ID3\x03\x00\x00\x00\x00\x02\x00' + bytes(246))
+tag[40:44] = struct.pack('>I', 0xFFFB9000)
+open(out + '/tagged.mp3', 'wb').write(tag + frame(0xFFFB9000, 417) * 3)
+# Layer I with its odd lengths, and a one-frame file.
+open(out + '/layer1.mp2', 'wb').write(frame(0xFFFF1000, 34) * 6)
+open(out + '/single.mp3', 'wb').write(frame(0xFFE318C0, 72))
+PY
+cp "$corpus"/mpeg_info/* "$corpus/mpa_file/"
+
+keep "$work/s.wav" wav_info/sox_stereo16.wav 200
+sox -q -n -r 8000 -c 1 -b 8 "$work/m.wav" synth 0.01 sine 440 && keep "$work/m.wav" wav_info/sox_mono8.wav 200
+ffmpeg -loglevel error -y -i "$work/s.wav" -t 0.01 "$work/g.wav" && keep "$work/g.wav" wav_info/ffmpeg.wav 400
+sox -q -n -r 48000 -c 6 -b 24 "$work/h.wav" synth 0.001 sine 440 && keep "$work/h.wav" wav_info/extensible.wav 200
+python3 - "$corpus/wav_info" <<'PY'
+import struct, sys
+fmt = b'fmt ' + struct.pack('<IHHIIHH', 16, 1, 2, 44100, 176400, 4, 16)
+lst = b'LIST' + struct.pack('<I', 5) + b'INFOx\x00'
+open(sys.argv[1] + '/list_first.wav', 'wb').write(
+    b'RIFF' + struct.pack('<I', 100) + b'WAVE' + lst + fmt + b'data' + struct.pack('<I', 8) + bytes(8))
+PY
+
+oggenc -Q -q 3 -o "$work/q.ogg" "$work/s.wav" && keep "$work/q.ogg" ogg_info/quality.ogg 600
+oggenc -Q --managed -b 128 -m 128 -M 128 -o "$work/r.ogg" "$work/s.wav" && keep "$work/r.ogg" ogg_info/cbr.ogg 600
+sox -q "$work/s.wav" -c 1 -r 22050 "$work/mono.wav"
+oggenc -Q --managed -b 64 -M 96 -o "$work/t.ogg" "$work/mono.wav" && keep "$work/t.ogg" ogg_info/abr_mono.ogg 600
+
+python3 - "$corpus" <<'PY'
+import struct, sys
+out = sys.argv[1]
+def ape(version, bits, channels, rate):
+    d = b'MAC ' + struct.pack('<H', version) + bytes(46)
+    h = bytes(16) + struct.pack('<HHI', bits, channels, rate)
+    return d + h + bytes(32)
+open(out + '/ape_info/stereo.ape', 'wb').write(ape(3990, 16, 2, 44100))
+open(out + '/ape_info/mono.ape', 'wb').write(ape(3999, 24, 1, 96000))
+open(out + '/ape_info/old.ape', 'wb').write(ape(3980, 16, 2, 44100))
+def vqf(mode, kbps, khz):
+    return b'TWIN97012000' + struct.pack('>I', 100) + b'COMM' + struct.pack('>IIII', 12, mode, kbps, khz) + bytes(16)
+open(out + '/twinvq_info/stereo.vqf', 'wb').write(vqf(1, 160, 44))
+open(out + '/twinvq_info/mono.vqf', 'wb').write(vqf(0, 20, 22))
+PY
+echo "seed corpus written to $corpus"

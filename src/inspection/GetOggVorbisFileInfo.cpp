@@ -1,0 +1,52 @@
+// Describes an Ogg Vorbis file from the identification header on its first page.
+#include <cstring>
+
+#include "base/ByteOrder.h"
+#include "inspection/InfoFile.h"
+#include "inspection/InfoReaders.h"
+#include "inspection/InfoText.h"
+
+namespace vlk {
+
+std::string GetOggVorbisFileInfo(const std::string& path) {
+    constexpr const char* kNotOggVorbis = "Not A Valid OggVorbis File";
+    const InfoFile file(path);
+    if (!file.IsOpen()) return kInfoCannotOpen;
+    // Page header (27), segment table (up to 255), then the identification header up to the
+    // minimum bit rate (28): everything the description needs lies in the first 310 bytes.
+    const std::vector<uint8_t> bytes = file.ReadAt(0, 27 + 255 + 28);
+    ByteCursor in(bytes);
+    char capture[4];
+    in.Bytes(capture, 4);
+    in.Skip(22);
+    in.Skip(in.U8());  // segment table
+    const uint8_t headerType = in.U8();
+    char codec[6];
+    in.Bytes(codec, 6);
+    if (!in.Ok() || headerType != 1 || std::memcmp(capture, "OggS", 4) != 0 ||
+        std::memcmp(codec, "vorbis", 6) != 0) {
+        return kNotOggVorbis;
+    }
+    in.Skip(4);  // Vorbis version
+    const uint8_t channels = in.U8();
+    const int32_t sampleRate = int32_t(in.Le32());
+    const int32_t maximum = int32_t(in.Le32());
+    const int32_t nominal = int32_t(in.Le32());
+    const int32_t minimum = int32_t(in.Le32());
+    if (!in.Ok()) return kNotOggVorbis;  // cut off inside the header
+    if (channels != 1 && channels != 2) return "Unrecognized OggVorbis Format";
+
+    const char* layout = channels == 1 ? "Mono" : "Stereo";
+    if (maximum == 0 && nominal == 0 && minimum == 0) {
+        return InfoText("OggVorbis %s %dHz", layout, sampleRate);
+    }
+    const char* kind = "ABR";
+    if (maximum == nominal && nominal == minimum) {
+        kind = "CBR";
+    } else if (maximum == 0 && minimum == 0) {
+        kind = "VBR";
+    }
+    return InfoText("OggVorbis %s %s %dKbps %dHz", kind, layout, nominal / 1000, sampleRate);
+}
+
+}  // namespace vlk

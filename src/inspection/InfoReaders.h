@@ -1,0 +1,16 @@
+// The format info readers: each describes one audio file in one line for the file list.
+#pragma once
+
+#include <string>
+
+namespace vlk {
+
+// Each takes the file's path and returns the description, or an error text in its place
+// ("File Doesnot Exist Or In Use" when the file cannot be opened). They never throw.
+std::string GetWavFileInfo(const std::string& path);
+std::string GetTwinVqFileInfo(const std::string& path);
+std::string GetMpegFileInfo(const std::string& path);
+std::string GetOggVorbisFileInfo(const std::string& path);
+std::string GetApeFileInfo(const std::string& path);
+
+}  // namespace vlk

@@ -1,0 +1,116 @@
+// File-list rows: size text, reader chosen by extension, state text, hidden flag.
+#include "inspection/FileRow.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "inspection/InfoReaders.h"
+#include "support/TestSupport.h"
+
+namespace vlk {
+namespace {
+
+using test::ScratchDir;
+using test::WriteBytes;
+
+constexpr const char* kScheduled = "预定的   ";
+constexpr const char* kNotScheduled = "未预定的   ";
+constexpr const char* kUnknown = "未知音频文件格式         ";
+
+TEST(FileRow, SizeInMegabytesWithTwoDecimals) {
+    ScratchDir dir;
+    struct Case {
+        uint64_t bytes;
+        const char* text;
+    } const cases[] = {
+        // 5242 and 5243 bytes: rounded to the nearest hundredth, not truncated. 5 GiB: a file of
+        // 4 GiB and more shows its true size.
+        {0, "0.00 MB"},    {1572864, "1.50 MB"}, {5242, "0.00 MB"},
+        {5243, "0.01 MB"}, {1048575, "1.00 MB"}, {5ull << 30, "5120.00 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::string path = dir / "a.bin";
+        WriteBytes(path, {});
+        std::filesystem::resize_file(path, c.bytes);  // sparse: costs no disk space
+        EXPECT_EQ(MakeFileRow(path).size, c.text);
+    }
+}
+
+TEST(FileRow, ExtensionChoosesReaderAndState) {
+    ScratchDir dir;
+    const std::vector<uint8_t> wav = test::MakeWav(2, 44100, 16, std::vector<uint8_t>(400));
+    const std::string wavText = "PCM Wave Stereo 16Bit 44100Hz";
+    struct Case {
+        std::string name;
+        std::string description;
+        const char* state;
+    } const cases[] = {
+        {"a.wav", wavText, kScheduled},
+        {"SONG.WAV", wavText, kScheduled},
+        {"song.Mp3", "Not a Valid MPEG File", kScheduled},  // the MPEG reader, on WAV bytes
+        {"song.mp2", "Not a Valid MPEG File", kScheduled},
+        {"a.ogg", "Not A Valid OggVorbis File", kScheduled},
+        {"a.APE", "Not A Valid MonkeysAudio File", kScheduled},
+        {"a.vqf", "Not A Valid TwinVQ File", kScheduled},
+        {"a.flac", kUnknown, kNotScheduled},
+        {"a.wav.bak", kUnknown, kNotScheduled},
+        {"readme", kUnknown, kNotScheduled},
+        {"wav", kUnknown, kNotScheduled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / c.name;
+        WriteBytes(path, wav);
+        const FileRow row = MakeFileRow(path);
+        EXPECT_EQ(row.path, path);
+        EXPECT_EQ(row.size, "0.00 MB");
+        EXPECT_EQ(row.description, c.description);
+        EXPECT_EQ(row.state, c.state);
+        EXPECT_FALSE(row.hidden);
+    }
+}
+
+TEST(FileRow, MissingFileStillGetsARow) {
+    ScratchDir dir;
+    const FileRow known = MakeFileRow(dir / "gone.mp3");
+    EXPECT_EQ(known.size, "---");
+    EXPECT_EQ(known.description, "File Doesnot Exist Or In Use");
+    EXPECT_EQ(known.state, kScheduled);
+    const FileRow unknown = MakeFileRow(dir / "gone.txt");
+    EXPECT_EQ(unknown.size, "---");
+    EXPECT_EQ(unknown.description, kUnknown);
+    EXPECT_EQ(unknown.state, kNotScheduled);
+}
+
+TEST(FileRow, ExtensionIsTakenAfterTheLastDotOfTheWholePath) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "album.wav");
+    const std::string path = dir / "album.wav/readme";
+    WriteBytes(path, {});
+    const FileRow row = MakeFileRow(path);
+    EXPECT_EQ(row.description, kUnknown);
+    EXPECT_EQ(row.state, kNotScheduled);
+}
+
+TEST(FileRow, DotFilesAreHidden) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / ".config");
+    struct Case {
+        std::string path;
+        bool hidden;
+    } const cases[] = {
+        {dir / ".hidden.wav", true},
+        {dir / ".config/song.wav", false},  // only the file's own name counts
+        {dir / "a.wav", false},
+        {".relative.wav", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(MakeFileRow(c.path).hidden, c.hidden);
+    }
+}
+
+}  // namespace
+}  // namespace vlk
