@@ -8,9 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <utility>
 
 #include "support/DialogUnits.h"
 
@@ -115,6 +115,7 @@ QStringList ListItems(const std::array<Value, N>& values) {
     return items;
 }
 
+// Check boxes show a nonzero flag as checked and store 1 or 0.
 inline void ShowFlag(QCheckBox* box, int32_t flag) {
     box->setChecked(flag != 0);
 }
