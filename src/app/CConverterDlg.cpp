@@ -20,6 +20,13 @@
 #include "app/CLogoSlot.h"
 #include "app/CMenuBarStyle.h"
 #include "app/StringTable.h"
+#include "dialogs/CEngineApeMonkeyDlg.h"
+#include "dialogs/CEngineMp3BladeDlg.h"
+#include "dialogs/CEngineMp3GoGoDlg.h"
+#include "dialogs/CEngineMp3LameDlg.h"
+#include "dialogs/CEngineOggVorbisDlg.h"
+#include "dialogs/CEngineWavPcmDlg.h"
+#include "dialogs/CGeneralSettingsDlg.h"
 #include "pipeline/CConversionProgressDlg.h"
 #include "pipeline/ConversionTask.h"
 #include "support/CFECFileDialog.h"
@@ -70,6 +77,7 @@ CConverterDlg::CConverterDlg(QWidget* parent)
 
     settings_.LoadSettings(true);
     progressDlg_->Setup(&settings_.Record(), fileList_);
+    BuildSettingsDialogs();
     CheckTarget(settings_.Record().targetFormat);
 }
 
@@ -250,9 +258,27 @@ void CConverterDlg::OnConvert() {
     if (wasVisible) show();
 }
 
+void CConverterDlg::BuildSettingsDialogs() {
+    ConverterSettings& record = settings_.Record();
+    generalDlg_ = new CGeneralSettingsDlg(this);
+    generalDlg_->SetSettings(&record.general);
+    auto* wav = new CEngineWavPcmDlg(this);
+    wav->SetSettings(&record.wavPcm);
+    auto* gogo = new CEngineMp3GoGoDlg(this);
+    gogo->SetSettings(&record.mp3GoGo);
+    auto* lame = new CEngineMp3LameDlg(this);
+    lame->SetSettings(&record.mp3Lame);
+    auto* blade = new CEngineMp3BladeDlg(this);
+    blade->SetSettings(&record.mp3Blade);
+    auto* ogg = new CEngineOggVorbisDlg(this);
+    ogg->SetSettings(&record.oggVorbis);
+    auto* ape = new CEngineApeMonkeyDlg(this);
+    ape->SetSettings(&record.apeMonkey);
+    targetDlgs_ = {wav, gogo, lame, blade, ogg, ape};
+}
+
 void CConverterDlg::OnAdjustType() {
-    // Each target's settings window opens here once it exists; until then there is nothing to
-    // show, whichever target is checked.
+    if (const int code = CheckedTarget()) targetDlgs_[size_t(code - 1)]->exec();
 }
 
 void CConverterDlg::OnRestoreDefaults() {
@@ -261,7 +287,7 @@ void CConverterDlg::OnRestoreDefaults() {
 }
 
 void CConverterDlg::OnGeneralSettings() {
-    // The general settings window opens here once it exists.
+    generalDlg_->exec();
 }
 
 void CConverterDlg::OnAbout() {

@@ -19,6 +19,8 @@ namespace vlk {
 
 class CConversionProgressDlg;
 class CFileListView;
+class CGeneralSettingsDlg;
+class CSettingsDlgBase;
 class CLogoSlot;
 class CXTargetButton;
 
@@ -72,6 +74,8 @@ class CConverterDlg : public QDialog {
     void BuildControls();
     void BuildToolBar(QWidget* parent, int height);
     void BuildMenu();
+    // Makes the settings windows and hands each its sub-record, once for the whole run.
+    void BuildSettingsDialogs();
 
     SettingsStore settings_;
     std::vector<std::string> filePaths_;
@@ -86,6 +90,9 @@ class CConverterDlg : public QDialog {
     CXTargetButton* convertButton_ = nullptr;
     CXTargetButton* adjustButton_ = nullptr;
     CXTargetButton* restoreButton_ = nullptr;
+    // Children of this window; targetDlgs_ by target code - 1, like targetButtons_.
+    CGeneralSettingsDlg* generalDlg_ = nullptr;
+    std::array<CSettingsDlgBase*, 6> targetDlgs_{};
 };
 
 }  // namespace vlk

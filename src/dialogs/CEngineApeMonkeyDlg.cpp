@@ -1,0 +1,42 @@
+// The Monkey's Audio target's settings window: compression list and two radio groups.
+#include "dialogs/CEngineApeMonkeyDlg.h"
+
+namespace vlk {
+
+CEngineApeMonkeyDlg::CEngineApeMonkeyDlg(QWidget* parent)
+    : CSettingsDlgBase(172, QStringLiteral("Ape 类型"), 151, 94, parent) {
+    AddLabel(0, QStringLiteral("压缩"), 9, 9, 22, 8);
+    compression_ = AddList(1124,
+                           {QStringLiteral("快"), QStringLiteral("正常"), QStringLiteral("高"),
+                            QStringLiteral("非常高"), QStringLiteral("疯狂")},
+                           34, 7, 70, 12);
+
+    AddGroupBox(QStringLiteral("通道"), 5, 24, 60, 46);
+    channels_ = AddRadioGroup();
+    AddRadio(channels_, 1, 1126, QStringLiteral("单声道"), 11, 37, 50, 10);
+    AddRadio(channels_, 2, 1127, QStringLiteral("立体声"), 11, 51, 50, 10);
+
+    AddGroupBox(QStringLiteral("比特率"), 69, 24, 77, 46);
+    sampleWidth_ = AddRadioGroup();
+    AddRadio(sampleWidth_, 1, 1128, QStringLiteral("8 比特/采样"), 75, 37, 67, 10);
+    AddRadio(sampleWidth_, 2, 1129, QStringLiteral("16 比特/采样"), 75, 51, 67, 10);
+
+    AddSaveCancel(1130, 1131, 75, 76);
+}
+
+void CEngineApeMonkeyDlg::LoadFromRecord() {
+    if (!settings_) return;
+    ShowListIndex(compression_, settings_->compressionIndex);
+    ShowRadioCode(channels_, settings_->pcm.channelCount);
+    ShowRadioCode(sampleWidth_, settings_->pcm.bytesPerSample);
+}
+
+void CEngineApeMonkeyDlg::SaveToRecord() {
+    if (!settings_) return;
+    TakeListChoice(compression_, settings_->compressionIndex, settings_->compressionLevel,
+                   lists::kApeLevels);
+    TakeRadioCode(channels_, settings_->pcm.channelCount);
+    TakeRadioCode(sampleWidth_, settings_->pcm.bytesPerSample);
+}
+
+}  // namespace vlk

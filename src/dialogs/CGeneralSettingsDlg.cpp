@@ -1,0 +1,108 @@
+// The general settings window: three radio groups, the folder field and the folder picker.
+#include "dialogs/CGeneralSettingsDlg.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <cstring>
+#include <string>
+
+#include "support/CXTargetButton.h"
+#include "support/XBrowseForFolder.h"
+
+namespace vlk {
+namespace {
+
+constexpr int kBrowseIcon = 196;
+// The picker's result buffer, and how much of it the picker may fill.
+constexpr size_t kPickerBufferSize = 520;
+constexpr size_t kPickerOffered = 518;
+
+// The folder as stored: at most the field less its terminator, cut at a whole character.
+std::string StoredFolder(const QString& folder) {
+    std::string utf8 = folder.toStdString();
+    const size_t limit = sizeof(GeneralOptions::outputFolder) - 1;
+    if (utf8.size() > limit) {
+        size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+        utf8.resize(cut);
+    }
+    return utf8;
+}
+
+}  // namespace
+
+CGeneralSettingsDlg::CGeneralSettingsDlg(QWidget* parent)
+    : CSettingsDlgBase(141, QStringLiteral("常规设置"), 226, 124, parent) {
+    AddGroupBox(QStringLiteral("输出文件"), 5, 4, 216, 44);
+    location_ = AddRadioGroup();
+    AddRadio(location_, 1, 1088, QStringLiteral("源文件的文件夹"), 11, 16, 100, 10);
+    AddRadio(location_, 2, 1089, QStringLiteral("文件夹"), 11, 31, 42, 10);
+    folderField_ = Units().Place(new QLineEdit(this), 1087, 54, 30, 108, 12);
+    folderField_->setReadOnly(true);
+    folderField_->installEventFilter(this);
+    browseButton_ = AddIconButton(1090, QStringLiteral("浏览"), kBrowseIcon, 166, 29, 50, 14);
+    connect(browseButton_, &QPushButton::clicked, this, &CGeneralSettingsDlg::OnBrowse);
+
+    AddGroupBox(QStringLiteral("如果输出文件存在"), 5, 52, 108, 50);
+    existingFilePolicy_ = AddRadioGroup();
+    AddRadio(existingFilePolicy_, 1, 1084, QStringLiteral("覆盖输出文件"), 11, 64, 96, 10);
+    AddRadio(existingFilePolicy_, 2, 1085, QStringLiteral("重命名输出文件"), 11, 76, 96, 10);
+    AddRadio(existingFilePolicy_, 3, 1086, QStringLiteral("跳过输出文件"), 11, 88, 96, 10);
+
+    AddGroupBox(QStringLiteral("完成后"), 117, 52, 104, 50);
+    afterConversion_ = AddRadioGroup();
+    AddRadio(afterConversion_, 1, 1092, QStringLiteral("保留源文件"), 123, 64, 92, 10);
+    AddRadio(afterConversion_, 2, 1091, QStringLiteral("删除源文件"), 123, 76, 92, 10);
+
+    AddSaveCancel(1093, 1094, 113, 106);
+}
+
+void CGeneralSettingsDlg::ChooseFolderLocation() {
+    ShowRadioCode(location_, 2);
+}
+
+bool CGeneralSettingsDlg::eventFilter(QObject* watched, QEvent* event) {
+    // However the folder field gets the focus (mouse, Tab), the location becomes the folder.
+    if (watched == folderField_ && event->type() == QEvent::FocusIn) ChooseFolderLocation();
+    return CSettingsDlgBase::eventFilter(watched, event);
+}
+
+void CGeneralSettingsDlg::OnBrowse() {
+    // Before the picker opens, and so also when it is cancelled.
+    ChooseFolderLocation();
+    char chosen[kPickerBufferSize] = {};
+    const QByteArray initial = folder_.toUtf8();
+    if (XBrowseForFolder(this, initial.constData(), chosen, kPickerOffered)) {
+        folder_ = QString::fromUtf8(chosen);
+        if (!folder_.endsWith(QLatin1Char('/'))) folder_ += QLatin1Char('/');
+    }
+    ShowFolder();
+}
+
+void CGeneralSettingsDlg::ShowFolder() {
+    folderField_->setText(folder_);
+    // A long path shows its beginning, as a one-line field does before the user scrolls it.
+    folderField_->setCursorPosition(0);
+}
+
+void CGeneralSettingsDlg::LoadFromRecord() {
+    if (!settings_) return;
+    ShowRadioCode(location_, settings_->outputLocation);
+    ShowRadioCode(existingFilePolicy_, settings_->existingFilePolicy);
+    ShowRadioCode(afterConversion_, settings_->afterConversion);
+    const char* stored = settings_->outputFolder;
+    folder_ = QString::fromUtf8(stored, qsizetype(strnlen(stored, sizeof settings_->outputFolder)));
+    ShowFolder();
+}
+
+void CGeneralSettingsDlg::SaveToRecord() {
+    if (!settings_) return;
+    folder_ = folderField_->text();
+    TakeRadioCode(location_, settings_->outputLocation);
+    TakeRadioCode(existingFilePolicy_, settings_->existingFilePolicy);
+    TakeRadioCode(afterConversion_, settings_->afterConversion);
+    SetOutputFolder(*settings_, StoredFolder(folder_));
+}
+
+}  // namespace vlk

@@ -1,0 +1,199 @@
+// The settings windows' common frame, keys, Save and Cancel, and control helpers.
+#include "dialogs/CSettingsDlgBase.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+
+#include "settings/ConverterSettings.h"
+#include "support/CGroupBox.h"
+#include "support/CXTargetButton.h"
+
+namespace vlk {
+namespace {
+
+constexpr int kSaveIcon = 194;
+constexpr int kCancelIcon = 195;
+constexpr int kButtonWidth = 50;
+constexpr int kButtonHeight = 14;
+constexpr int kButtonGap = 12;
+
+}  // namespace
+
+CSettingsDlgBase::CSettingsDlgBase(int templateId, const QString& caption, int width, int height,
+                                   QWidget* parent)
+    : QDialog(parent), units_(DialogUnits::DialogFont()) {
+    setObjectName(QString::number(templateId));
+    setWindowTitle(caption);
+    // Caption with a close box, fixed frame, kept above other windows.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint |
+                   Qt::WindowStaysOnTopHint);
+    setModal(true);
+    setFont(DialogUnits::DialogFont());
+    units_.SetClientSize(this, width, height);
+}
+
+void CSettingsDlgBase::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        LoadFromRecord();
+        // The window object outlives its openings; without this the control that had the focus
+        // last time would get it again (and the general window's folder field reacts to that).
+        for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden()) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+    QDialog::setVisible(visible);
+}
+
+void CSettingsDlgBase::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred on the screen, not on the window that opened it.
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void CSettingsDlgBase::OnSave() {
+    SaveToRecord();
+    accept();
+}
+
+void CSettingsDlgBase::OnCancel() {
+    reject();
+}
+
+void CSettingsDlgBase::keyPressEvent(QKeyEvent* event) {
+    // There is no default button: Enter presses the push button that has the focus and anywhere
+    // else closes the window without writing. Esc is the dialog's own cancel.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (button && button->window() == this) {
+            if (button->isEnabled()) button->click();
+        } else {
+            reject();
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+CXTargetButton* CSettingsDlgBase::AddIconButton(int id, const QString& text, int iconId, int x,
+                                                int y, int w, int h) {
+    auto* button = units_.Place(new CXTargetButton(text, this), id, x, y, w, h);
+    // Enter is handled by the window, so no button ever becomes the default one.
+    button->setAutoDefault(false);
+    button->SetIcon(iconId, CXTargetButton::kIconLeft);
+    return button;
+}
+
+void CSettingsDlgBase::AddSaveCancel(int saveId, int cancelId, int centreX, int y) {
+    const int left = centreX - kButtonWidth - kButtonGap / 2;
+    saveButton_ = AddIconButton(saveId, QStringLiteral("保存"), kSaveIcon, left, y, kButtonWidth,
+                                kButtonHeight);
+    cancelButton_ = AddIconButton(cancelId, QStringLiteral("取消"), kCancelIcon,
+                                  left + kButtonWidth + kButtonGap, y, kButtonWidth, kButtonHeight);
+    connect(saveButton_, &QPushButton::clicked, this, &CSettingsDlgBase::OnSave);
+    connect(cancelButton_, &QPushButton::clicked, this, &CSettingsDlgBase::OnCancel);
+}
+
+QGroupBox* CSettingsDlgBase::AddGroupBox(const QString& title, int x, int y, int w, int h) {
+    auto* box = units_.Place(new CGroupBox(title, this), 0, x, y, w, h);
+    // A frame only: the controls inside are the window's own children.
+    box->setFocusPolicy(Qt::NoFocus);
+    box->lower();
+    return box;
+}
+
+QLabel* CSettingsDlgBase::AddLabel(int id, const QString& text, int x, int y, int w, int h) {
+    return units_.Place(new QLabel(text, this), id, x, y, w, h);
+}
+
+QCheckBox* CSettingsDlgBase::AddCheckBox(int id, const QString& text, int x, int y, int w, int h) {
+    return units_.Place(new QCheckBox(text, this), id, x, y, w, h);
+}
+
+QButtonGroup* CSettingsDlgBase::AddRadioGroup() {
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    return group;
+}
+
+QRadioButton* CSettingsDlgBase::AddRadio(QButtonGroup* group, int code, int id, const QString& text,
+                                         int x, int y, int w, int h) {
+    auto* button = units_.Place(new QRadioButton(text, this), id, x, y, w, h);
+    group->addButton(button, code);
+    return button;
+}
+
+QComboBox* CSettingsDlgBase::AddList(int id, const QStringList& items, int x, int y, int w, int h) {
+    auto* list = units_.Place(new QComboBox(this), id, x, y, w, h);
+    list->addItems(items);
+    list->setMaxVisibleItems(items.size());
+    return list;
+}
+
+QSlider* CSettingsDlgBase::AddSlider(int id, int x, int y, int w, int h) {
+    auto* slider = units_.Place(new QSlider(Qt::Horizontal, this), id, x, y, w, h);
+    slider->setRange(0, 9);
+    slider->setTickPosition(QSlider::NoTicks);
+    slider->setPageStep(2);
+    return slider;
+}
+
+void CSettingsDlgBase::EnableControls(std::initializer_list<int> ids, bool enabled) {
+    for (const int id : ids) {
+        if (auto* control = findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly)) {
+            control->setEnabled(enabled);
+        }
+    }
+}
+
+void CSettingsDlgBase::CoupleVbrRange(QComboBox* minimum, QComboBox* maximum) {
+    auto bitrateAt = [](const QComboBox* list) {
+        const int i = list->currentIndex();
+        return i >= 0 && size_t(i) < lists::kMp3Bitrates.size() ? lists::kMp3Bitrates[size_t(i)]
+                                                                : -1;
+    };
+    // activated reports the user's choices only, so the correction below is not coupled again.
+    connect(maximum, &QComboBox::activated, this, [=] {
+        const int low = bitrateAt(minimum);
+        const int high = bitrateAt(maximum);
+        if (low >= 0 && high >= 0 && high < low) maximum->setCurrentIndex(minimum->currentIndex());
+    });
+    connect(minimum, &QComboBox::activated, this, [=] {
+        const int low = bitrateAt(minimum);
+        const int high = bitrateAt(maximum);
+        if (low >= 0 && high >= 0 && high < low) minimum->setCurrentIndex(maximum->currentIndex());
+    });
+}
+
+void ShowRadioCode(QButtonGroup* group, int code) {
+    if (QAbstractButton* button = code > 0 ? group->button(code) : nullptr) {
+        button->setChecked(true);
+        return;
+    }
+    // An exclusive group keeps one button checked; opened up, all of them can go.
+    const bool exclusive = group->exclusive();
+    group->setExclusive(false);
+    for (QAbstractButton* button : group->buttons()) button->setChecked(false);
+    group->setExclusive(exclusive);
+}
+
+void ShowListIndex(QComboBox* list, int32_t index) {
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+}  // namespace vlk

@@ -1,0 +1,205 @@
+// Every settings window opened from the main window: changes survive a restart, defaults reach it.
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "GuiTestSupport.h"
+#include "SettingsDlgTestSupport.h"
+#include "app/CConverterDlg.h"
+#include "dialogs/CSettingsDlgBase.h"
+#include "support/CFolderBrowserDlg.h"
+#include "support/CXTargetButton.h"
+
+namespace vlk {
+
+class SettingsDialogsRoundTripTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void changesSurviveRestart();
+    void noTargetCheckedOpensNothing();
+};
+
+namespace {
+
+struct TargetCase {
+    int code;
+    QString templateId;
+    QStringList steps;
+    QList<int> ids;
+    QStringList shown;
+    // The same controls with the default settings.
+    QStringList defaults;
+};
+
+// One change or more in every target's window, and how the window shows them afterwards.
+QList<TargetCase> TargetCases() {
+    return {
+        {1,
+         "142",
+         {"1100", "1102"},
+         {1100, 1102},
+         {"1100: checked", "1102: checked"},
+         {"1100: unchecked", "1102: unchecked"}},
+        {2,
+         "134",
+         {"1064", "1066=64", "1051=CCITT", "1055", "1077=4"},
+         {1064, 1066, 1051, 1055, 1077},
+         {"1064: checked", "1066: 64", "1051: CCITT", "1055: checked", "1077: 4"},
+         {"1064: unchecked", "1066: 128 (disabled)", "1051: 50/15ms", "1055: unchecked",
+          "1077: 0"}},
+        {3,
+         "132",
+         {"1020", "1023=256", "1033=录音室", "1140", "1030", "1031=22050"},
+         {1020, 1023, 1033, 1140, 1031},
+         {"1020: checked", "1023: 256", "1033: 录音室", "1140: checked", "1031: 22050"},
+         {"1020: unchecked", "1023: 128 (disabled)", "1033: 正常", "1140: unchecked",
+          "1031: 44100 (disabled)"}},
+        {4,
+         "130",
+         {"1009=32", "1008=32000", "1012", "1015"},
+         {1009, 1008, 1012, 1015},
+         {"1009: 32", "1008: 32000", "1012: checked", "1015: unchecked"},
+         {"1009: 320", "1008: 44100", "1012: unchecked", "1015: checked"}},
+        {5,
+         "170",
+         {"1109=9", "1108", "1111=500", "1118"},
+         {1109, 1108, 1111, 1118},
+         {"1109: 9 (disabled)", "1108: checked", "1111: 500", "1118: checked"},
+         {"1109: 5", "1108: unchecked", "1111: 128 (disabled)", "1118: unchecked"}},
+        {6,
+         "172",
+         {"1124=疯狂", "1126", "1128"},
+         {1124, 1126, 1128},
+         {"1124: 疯狂", "1126: checked", "1128: checked"},
+         {"1124: 正常", "1126: unchecked", "1128: unchecked"}},
+    };
+}
+
+// Runs a command of the main window and answers the settings window it opens with the action.
+// Returns the template id of the window that opened ("nothing" when none did); a window other
+// than the expected one is cancelled.
+QString OpenSettings(CConverterDlg& main, void (CConverterDlg::*command)(), const QString& expected,
+                     const std::function<void(QDialog*)>& action) {
+    auto opened = std::make_shared<QString>(QStringLiteral("nothing"));
+    test::WhenModalAppears<QDialog>(
+        [opened, expected, action](QDialog* dialog) {
+            *opened = dialog->objectName();
+            if (*opened == expected) {
+                action(dialog);
+            } else {
+                dialog->reject();
+            }
+        },
+        2000);
+    (main.*command)();
+    // A command that opened nothing returns at once; wait out the watcher.
+    if (*opened == QLatin1String("nothing")) QTest::qWait(2100);
+    return *opened;
+}
+
+void Save(QDialog* dialog) {
+    QTest::mouseClick(qobject_cast<CSettingsDlgBase*>(dialog)->SaveButton(), Qt::LeftButton);
+}
+
+}  // namespace
+
+void SettingsDialogsRoundTripTest::changesSurviveRestart() {
+    test::CurrentDirectoryGuard guard;
+    QTemporaryDir start;
+    QVERIFY(QDir(start.path()).mkpath(QStringLiteral("out")));
+    const QString outFolder = start.path() + QStringLiteral("/out");
+    std::filesystem::current_path(start.path().toStdString());
+
+    {
+        CConverterDlg main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        for (const TargetCase& c : TargetCases()) {
+            main.CheckTarget(c.code);
+            const QString opened =
+                OpenSettings(main, &CConverterDlg::OnAdjustType, c.templateId, [&c](QDialog* d) {
+                    test::Apply(d, c.steps);
+                    Save(d);
+                });
+            QCOMPARE(opened, c.templateId);
+        }
+        const QString opened =
+            OpenSettings(main, &CConverterDlg::OnGeneralSettings, "141", [&outFolder](QDialog* d) {
+                test::WhenModalAppears<CFolderBrowserDlg>([&outFolder](CFolderBrowserDlg* picker) {
+                    picker->setDirectory(outFolder);
+                    picker->accept();
+                });
+                test::Apply(d, {"1090", "1084", "1091"});
+                Save(d);
+            });
+        QCOMPARE(opened, QStringLiteral("141"));
+        main.CheckTarget(5);
+        main.close();
+    }
+    QCOMPARE(QFileInfo(start.filePath("Settings.dat")).size(), qint64(1336));
+
+    std::filesystem::current_path(start.path().toStdString());
+    CConverterDlg main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QCOMPARE(main.CheckedTarget(), 5);
+    for (const TargetCase& c : TargetCases()) {
+        main.CheckTarget(c.code);
+        QStringList shown;
+        const QString opened = OpenSettings(main, &CConverterDlg::OnAdjustType, c.templateId,
+                                            [&c, &shown](QDialog* d) {
+                                                shown = test::Shown(d, c.ids);
+                                                d->reject();
+                                            });
+        QCOMPARE(opened, c.templateId);
+        QCOMPARE(shown, c.shown);
+    }
+    QStringList shown;
+    OpenSettings(main, &CConverterDlg::OnGeneralSettings, "141", [&shown](QDialog* d) {
+        shown = test::Shown(d, {1089, 1087, 1084, 1091});
+        d->reject();
+    });
+    QCOMPARE(shown, (QStringList{"1089: checked", "1087: " + outFolder + "/", "1084: checked",
+                                 "1091: checked"}));
+
+    // Restored defaults reach every window at its next opening: the windows keep their pointers.
+    main.OnRestoreDefaults();
+    for (const TargetCase& c : TargetCases()) {
+        main.CheckTarget(c.code);
+        shown.clear();
+        OpenSettings(main, &CConverterDlg::OnAdjustType, c.templateId, [&c, &shown](QDialog* d) {
+            shown = test::Shown(d, c.ids);
+            d->reject();
+        });
+        QCOMPARE(shown, c.defaults);
+    }
+    shown.clear();
+    OpenSettings(main, &CConverterDlg::OnGeneralSettings, "141", [&shown](QDialog* d) {
+        shown = test::Shown(d, {1088, 1087, 1085, 1092});
+        d->reject();
+    });
+    QCOMPARE(shown,
+             (QStringList{"1088: checked", "1087: " + QString::fromStdString(DefaultOutputFolder()),
+                          "1085: checked", "1092: checked"}));
+}
+
+void SettingsDialogsRoundTripTest::noTargetCheckedOpensNothing() {
+    test::CurrentDirectoryGuard guard;
+    QTemporaryDir start;
+    std::filesystem::current_path(start.path().toStdString());
+    CConverterDlg main;
+    main.CheckTarget(0);
+    QCOMPARE(
+        OpenSettings(main, &CConverterDlg::OnAdjustType, "142", [](QDialog* d) { d->reject(); }),
+        QStringLiteral("nothing"));
+}
+
+}  // namespace vlk
+
+QTEST_MAIN(vlk::SettingsDialogsRoundTripTest)
+#include "SettingsDialogsRoundTripTest.moc"
