@@ -267,26 +267,29 @@ uint32_t BlocksPerFrame(int level) {
 }
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
-    // Slicing by four: four table look-ups per 32-bit word.
+    // Slicing by eight: eight table look-ups per 64-bit word.
     static const auto tables = [] {
-        std::array<std::array<uint32_t, 256>, 4> t{};
+        std::array<std::array<uint32_t, 256>, 8> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             t[0][i] = c;
         }
         for (uint32_t i = 0; i < 256; ++i)
-            for (int s = 1; s < 4; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+            for (int s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
         return t;
     }();
     crc = ~crc;
-    while (size >= 4) {
-        crc ^= uint32_t(data[0]) | (uint32_t(data[1]) << 8) | (uint32_t(data[2]) << 16) |
-               (uint32_t(data[3]) << 24);
-        crc = tables[3][crc & 0xFF] ^ tables[2][(crc >> 8) & 0xFF] ^ tables[1][(crc >> 16) & 0xFF] ^
-              tables[0][crc >> 24];
-        data += 4;
-        size -= 4;
+    while (size >= 8) {
+        const uint32_t lo = crc ^ (uint32_t(data[0]) | (uint32_t(data[1]) << 8) |
+                                   (uint32_t(data[2]) << 16) | (uint32_t(data[3]) << 24));
+        const uint32_t hi = uint32_t(data[4]) | (uint32_t(data[5]) << 8) |
+                            (uint32_t(data[6]) << 16) | (uint32_t(data[7]) << 24);
+        crc = tables[7][lo & 0xFF] ^ tables[6][(lo >> 8) & 0xFF] ^ tables[5][(lo >> 16) & 0xFF] ^
+              tables[4][lo >> 24] ^ tables[3][hi & 0xFF] ^ tables[2][(hi >> 8) & 0xFF] ^
+              tables[1][(hi >> 16) & 0xFF] ^ tables[0][hi >> 24];
+        data += 8;
+        size -= 8;
     }
     while (size--) crc = tables[0][(crc ^ *data++) & 0xFF] ^ (crc >> 8);
     return ~crc;
