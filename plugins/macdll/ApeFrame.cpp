@@ -42,7 +42,9 @@ constexpr uint32_t kInitialKSum = 16384;
 
 class RangeEncoder {
   public:
-    explicit RangeEncoder(std::vector<uint8_t>& out) : out_(out) {}
+    // Writes to `out`, which must have room for everything the frame can produce.
+    explicit RangeEncoder(uint8_t* out) : out_(out) {}
+    uint8_t* End() const { return out_; }
 
     void EncodeValue(int32_t value, uint32_t& ksum) {
         const uint32_t u = value > 0 ? 2u * uint32_t(value) - 1 : 0u - 2u * uint32_t(value);
@@ -74,17 +76,20 @@ class RangeEncoder {
             Emit(buffer_ + 1, 0x00);
         else
             Emit(buffer_, 0xFF);
-        out_.push_back(uint8_t(last));
-        out_.push_back(0);
-        out_.push_back(0);
-        out_.push_back(0);
+        *out_++ = uint8_t(last);
+        *out_++ = 0;
+        *out_++ = 0;
+        *out_++ = 0;
     }
 
   private:
     void Emit(uint32_t byte, uint8_t fill) {
-        out_.push_back(uint8_t(byte));
-        out_.insert(out_.end(), pending_, fill);
-        pending_ = 0;
+        *out_++ = uint8_t(byte);
+        if (pending_) {
+            std::memset(out_, fill, pending_);
+            out_ += pending_;
+            pending_ = 0;
+        }
     }
     void Normalize() {
         while (range_ <= kBottom) {
@@ -119,7 +124,7 @@ class RangeEncoder {
         range_ = r;
     }
 
-    std::vector<uint8_t>& out_;
+    uint8_t* out_;
     uint32_t low_ = 0;
     uint32_t range_ = kTop;
     uint32_t buffer_ = 0;
@@ -479,7 +484,13 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
     PutBe32(out, flags ? crc | 0x80000000u : crc);
     if (flags) PutBe32(out, flags);
 
-    RangeEncoder coder(out);
+    // No value codes to more than 12 bytes (escape symbol, two raw 16-bit fields, split base).
+    const size_t most = size_t(blocks) * 2 * 12 + 16;
+    if (coded_capacity_ < most) {
+        coded_.reset(new uint8_t[most]);
+        coded_capacity_ = most;
+    }
+    RangeEncoder coder(coded_.get());
     const bool silent = stereo ? (flags & 3) == 3 : (flags & kFrameMonoSilence) != 0;
     if (!silent) {
         channel_[0]->Reset();
@@ -515,6 +526,7 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
         }
     }
     coder.Finish();
+    out.insert(out.end(), coded_.get(), coder.End());
 }
 
 int FrameCoder::Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_t* pcm) {

@@ -22,11 +22,13 @@ int Usage() {
 bool ReadFile(const char* path, std::vector<uint8_t>& out) {
     FILE* f = std::fopen(path, "rb");
     if (!f) return false;
-    uint8_t buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    out.resize(size > 0 ? size_t(size) : 0);
+    const bool ok = std::fread(out.data(), 1, out.size(), f) == out.size();
     std::fclose(f);
-    return true;
+    return ok;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
