@@ -46,7 +46,7 @@ class RangeEncoder {
     explicit RangeEncoder(uint8_t* out) : out_(out) {}
     uint8_t* End() const { return out_; }
 
-    void EncodeValue(int32_t value, uint32_t& ksum) {
+    __attribute__((always_inline)) void EncodeValue(int32_t value, uint32_t& ksum) {
         const uint32_t u = value > 0 ? 2u * uint32_t(value) - 1 : 0u - 2u * uint32_t(value);
         const uint32_t pivot = std::max(ksum >> 5, 1u);
         const uint32_t overflow = u / pivot;
