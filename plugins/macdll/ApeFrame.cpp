@@ -42,9 +42,11 @@ constexpr uint32_t kInitialKSum = 16384;
 
 class RangeEncoder {
   public:
-    explicit RangeEncoder(std::vector<uint8_t>& out) : out_(out) {}
+    // Writes to `out`, which must have room for everything the frame can produce.
+    explicit RangeEncoder(uint8_t* out) : out_(out) {}
+    uint8_t* End() const { return out_; }
 
-    void EncodeValue(int32_t value, uint32_t& ksum) {
+    __attribute__((always_inline)) void EncodeValue(int32_t value, uint32_t& ksum) {
         const uint32_t u = value > 0 ? 2u * uint32_t(value) - 1 : 0u - 2u * uint32_t(value);
         const uint32_t pivot = std::max(ksum >> 5, 1u);
         const uint32_t overflow = u / pivot;
@@ -74,17 +76,20 @@ class RangeEncoder {
             Emit(buffer_ + 1, 0x00);
         else
             Emit(buffer_, 0xFF);
-        out_.push_back(uint8_t(last));
-        out_.push_back(0);
-        out_.push_back(0);
-        out_.push_back(0);
+        *out_++ = uint8_t(last);
+        *out_++ = 0;
+        *out_++ = 0;
+        *out_++ = 0;
     }
 
   private:
     void Emit(uint32_t byte, uint8_t fill) {
-        out_.push_back(uint8_t(byte));
-        out_.insert(out_.end(), pending_, fill);
-        pending_ = 0;
+        *out_++ = uint8_t(byte);
+        if (pending_) {
+            std::memset(out_, fill, pending_);
+            out_ += pending_;
+            pending_ = 0;
+        }
     }
     void Normalize() {
         while (range_ <= kBottom) {
@@ -119,7 +124,7 @@ class RangeEncoder {
         range_ = r;
     }
 
-    std::vector<uint8_t>& out_;
+    uint8_t* out_;
     uint32_t low_ = 0;
     uint32_t range_ = kTop;
     uint32_t buffer_ = 0;
@@ -267,26 +272,29 @@ uint32_t BlocksPerFrame(int level) {
 }
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
-    // Slicing by four: four table look-ups per 32-bit word.
+    // Slicing by eight: eight table look-ups per 64-bit word.
     static const auto tables = [] {
-        std::array<std::array<uint32_t, 256>, 4> t{};
+        std::array<std::array<uint32_t, 256>, 8> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             t[0][i] = c;
         }
         for (uint32_t i = 0; i < 256; ++i)
-            for (int s = 1; s < 4; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+            for (int s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
         return t;
     }();
     crc = ~crc;
-    while (size >= 4) {
-        crc ^= uint32_t(data[0]) | (uint32_t(data[1]) << 8) | (uint32_t(data[2]) << 16) |
-               (uint32_t(data[3]) << 24);
-        crc = tables[3][crc & 0xFF] ^ tables[2][(crc >> 8) & 0xFF] ^ tables[1][(crc >> 16) & 0xFF] ^
-              tables[0][crc >> 24];
-        data += 4;
-        size -= 4;
+    while (size >= 8) {
+        const uint32_t lo = crc ^ (uint32_t(data[0]) | (uint32_t(data[1]) << 8) |
+                                   (uint32_t(data[2]) << 16) | (uint32_t(data[3]) << 24));
+        const uint32_t hi = uint32_t(data[4]) | (uint32_t(data[5]) << 8) |
+                            (uint32_t(data[6]) << 16) | (uint32_t(data[7]) << 24);
+        crc = tables[7][lo & 0xFF] ^ tables[6][(lo >> 8) & 0xFF] ^ tables[5][(lo >> 16) & 0xFF] ^
+              tables[4][lo >> 24] ^ tables[3][hi & 0xFF] ^ tables[2][(hi >> 8) & 0xFF] ^
+              tables[1][(hi >> 16) & 0xFF] ^ tables[0][hi >> 24];
+        data += 8;
+        size -= 8;
     }
     while (size--) crc = tables[0][(crc ^ *data++) & 0xFF] ^ (crc >> 8);
     return ~crc;
@@ -476,7 +484,13 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
     PutBe32(out, flags ? crc | 0x80000000u : crc);
     if (flags) PutBe32(out, flags);
 
-    RangeEncoder coder(out);
+    // No value codes to more than 12 bytes (escape symbol, two raw 16-bit fields, split base).
+    const size_t most = size_t(blocks) * 2 * 12 + 16;
+    if (coded_capacity_ < most) {
+        coded_.reset(new uint8_t[most]);
+        coded_capacity_ = most;
+    }
+    RangeEncoder coder(coded_.get());
     const bool silent = stereo ? (flags & 3) == 3 : (flags & kFrameMonoSilence) != 0;
     if (!silent) {
         channel_[0]->Reset();
@@ -512,6 +526,7 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
         }
     }
     coder.Finish();
+    out.insert(out.end(), coded_.get(), coder.End());
 }
 
 int FrameCoder::Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_t* pcm) {

@@ -58,6 +58,8 @@ class FrameCoder {
     std::unique_ptr<Channel> channel_[2];
     std::vector<int32_t> samples_[2];
     std::vector<int32_t> residuals_[2];
+    std::unique_ptr<uint8_t[]> coded_;  // the range coder's output before it joins the stream
+    size_t coded_capacity_ = 0;
 };
 
 }  // namespace vlk::ape

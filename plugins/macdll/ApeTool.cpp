@@ -11,21 +11,24 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: vlk_apetool [--kernels scalar|best] encode LEVEL IN.wav OUT.ape\n"
-                 "       vlk_apetool [--kernels scalar|best] decode IN.ape OUT.raw\n"
-                 "Prints the seconds spent in the codec on standard output.\n");
+    std::fprintf(
+        stderr,
+        "usage: vlk_apetool [--kernels best|scalar|sse2|avx2|avx512] encode LEVEL IN.wav OUT.ape\n"
+        "       vlk_apetool [--kernels ...] decode IN.ape OUT.raw\n"
+        "Prints the seconds spent in the codec on standard output.\n");
     return 2;
 }
 
 bool ReadFile(const char* path, std::vector<uint8_t>& out) {
     FILE* f = std::fopen(path, "rb");
     if (!f) return false;
-    uint8_t buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    out.resize(size > 0 ? size_t(size) : 0);
+    const bool ok = std::fread(out.data(), 1, out.size(), f) == out.size();
     std::fclose(f);
-    return true;
+    return ok;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -103,8 +106,14 @@ int Decode(const char* in, const char* out) {
 int main(int argc, char** argv) {
     int i = 1;
     if (i + 1 < argc && std::strcmp(argv[i], "--kernels") == 0) {
-        if (std::strcmp(argv[i + 1], "scalar") == 0)
-            vlk::ape::SelectNNKernels(&vlk::ape::ScalarNNKernels());
+        const vlk::ape::NNKernels* chosen = nullptr;
+        for (const vlk::ape::NNKernels* k : vlk::ape::SupportedNNKernels())
+            if (std::strcmp(argv[i + 1], k->name) == 0) chosen = k;
+        if (!chosen && std::strcmp(argv[i + 1], "best") != 0) {
+            std::fprintf(stderr, "kernels %s not available here\n", argv[i + 1]);
+            return 2;
+        }
+        vlk::ape::SelectNNKernels(chosen);
         i += 2;
     }
     if (i < argc && std::strcmp(argv[i], "encode") == 0 && argc - i == 4)

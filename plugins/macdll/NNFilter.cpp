@@ -217,16 +217,17 @@ VLK_AVX2_INLINE int32_t Avx2Dot(const int16_t* c, const int16_t* h, int n) {
     return Avx2Sum(_mm256_add_epi32(s0, s1));
 }
 
+// Walks the window from its newest end; see Avx512DotAdapt below.
 VLK_AVX2_INLINE int32_t Avx2DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                      int direction) {
-    if (direction == 0) return Avx2Dot(c, h, n);
     const __m256i negate = _mm256_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    const __m256i active = _mm256_set1_epi16(int16_t(direction != 0 ? -1 : 0));
     __m256i sum = _mm256_setzero_si256();
-    for (int j = 0; j < n; j += 16) {
+    for (int j = n - 16; j >= 0; j -= 16) {
         const __m256i cv = _mm256_loadu_si256((const __m256i*)(c + j));
         sum = _mm256_add_epi32(sum,
                                _mm256_madd_epi16(cv, _mm256_loadu_si256((const __m256i*)(h + j))));
-        __m256i gv = _mm256_loadu_si256((const __m256i*)(g + j));
+        __m256i gv = _mm256_and_si256(_mm256_loadu_si256((const __m256i*)(g + j)), active);
         gv = _mm256_sub_epi16(_mm256_xor_si256(gv, negate), negate);
         _mm256_storeu_si256((__m256i*)(c + j), _mm256_add_epi16(cv, gv));
     }
@@ -277,23 +278,25 @@ VLK_AVX512_INLINE int32_t Avx512Dot(const int16_t* c, const int16_t* h, int n) {
     return sum;
 }
 
+// Walks the window from its newest end: the newest history and step entries were stored one
+// sample ago, and a wide load over them waits for those stores to complete; issued first, that
+// wait overlaps the rest of the loop instead of ending it.
 VLK_AVX512_INLINE int32_t Avx512DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                          int direction) {
-    if (direction == 0) return Avx512Dot(c, h, n);
     const __m512i negate = _mm512_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    const __m512i active = _mm512_set1_epi16(int16_t(direction != 0 ? -1 : 0));
     __m512i sum = _mm512_setzero_si512();
-    int j = 0;
-    for (; j + 32 <= n; j += 32) {
-        const __m512i cv = _mm512_loadu_si512(c + j);
-        sum = _mm512_add_epi32(sum, _mm512_madd_epi16(cv, _mm512_loadu_si512(h + j)));
-        const __m512i gv = _mm512_loadu_si512(g + j);
+    int j = n;
+    for (; j >= 32; j -= 32) {
+        const __m512i cv = _mm512_loadu_si512(c + j - 32);
+        sum = _mm512_add_epi32(sum, _mm512_madd_epi16(cv, _mm512_loadu_si512(h + j - 32)));
+        const __m512i gv = _mm512_and_si512(_mm512_loadu_si512(g + j - 32), active);
         _mm512_storeu_si512(
-            c + j, _mm512_add_epi16(cv, _mm512_sub_epi16(_mm512_xor_si512(gv, negate), negate)));
+            c + j - 32,
+            _mm512_add_epi16(cv, _mm512_sub_epi16(_mm512_xor_si512(gv, negate), negate)));
     }
     int32_t total = Avx512Sum(sum);
-    if (j < n)
-        total = int32_t(uint32_t(total) +
-                        uint32_t(Avx2DotAdapt(c + j, h + j, g + j, n - j, direction)));
+    if (j > 0) total = int32_t(uint32_t(total) + uint32_t(Avx2DotAdapt(c, h, g, j, direction)));
     return total;
 }
 
@@ -346,12 +349,24 @@ const NNKernels& BestNNKernels() {
 #endif
 }
 
+std::vector<const NNKernels*> SupportedNNKernels() {
+    std::vector<const NNKernels*> sets{&kScalar};
+#ifdef VLK_APE_X86
+    sets.push_back(&kSse2);
+    if (__builtin_cpu_supports("avx2")) sets.push_back(&kAvx2);
+    if (__builtin_cpu_supports("avx512bw")) sets.push_back(&kAvx512);
+#endif
+    return sets;
+}
+
 void SelectNNKernels(const NNKernels* kernels) {
     g_selected = kernels;
 }
 
-NNFilter::NNFilter(int order, int shift)
-    : kernels_(g_selected ? g_selected : &BestNNKernels()),
+NNFilter::NNFilter(int order, int shift, const NNKernels* kernels)
+    : kernels_(kernels      ? kernels
+               : g_selected ? g_selected
+                            : &BestNNKernels()),
       coeffs_(order),
       history_(order + kNNSlack + kNNWindow),
       adapt_(order + kNNSlack + kNNWindow) {

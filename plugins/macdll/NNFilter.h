@@ -34,12 +34,15 @@ struct NNKernels {
 const NNKernels& BestNNKernels();
 // The plain C++ kernels, compiled without auto-vectorisation (the benchmark's baseline).
 const NNKernels& ScalarNNKernels();
+// Every set this processor runs, plain C++ first.
+std::vector<const NNKernels*> SupportedNNKernels();
 // Overrides the kernels every new filter uses (benchmarks only; call before any coding).
 void SelectNNKernels(const NNKernels* kernels);
 
 class NNFilter {
   public:
-    NNFilter(int order, int shift);
+    // `kernels` null: the selected or best set.
+    NNFilter(int order, int shift, const NNKernels* kernels = nullptr);
     NNFilter(const NNFilter& other) = delete;
     NNFilter(NNFilter&& other) noexcept;
     NNFilter& operator=(const NNFilter&) = delete;

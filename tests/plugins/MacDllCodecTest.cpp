@@ -147,5 +147,59 @@ TEST_F(MacDllCodec, SpecialFramesRoundTripThroughFfmpegAndOurDecoder) {
     EXPECT_EQ(layout.seek[1] - layout.seek[0], 13u);
 }
 
+// The descriptor's MD5 covers stored WAV header, frame data, WAV tail, header and seek table, in
+// that order; checked with md5sum on a file that has all of them.
+TEST_F(MacDllCodec, DescriptorMd5CoversHeaderFramesTailAndSeekTable) {
+    if (!HaveTool("md5sum")) GTEST_SKIP() << "md5sum not installed";
+    const std::vector<uint8_t> pcm = SynthPcm("pink", 2, 16, 80000);
+    const std::vector<uint8_t> wav = MakeWav(2, 44100, 16, pcm);
+    const std::string path = dir_ / "md5.ape";
+    int error = -1;
+    mac::APE_COMPRESS_HANDLE c = dll_.compress_create(&error);
+    ASSERT_NE(c, nullptr);
+    const mac::WAVEFORMATEX wf = PcmFormat(2, 16, 44100);
+    ASSERT_EQ(dll_.compress_start(c, path.c_str(), &wf, int64_t(pcm.size()), 2000, wav.data(), 44),
+              0);
+    ASSERT_EQ(dll_.compress_add(c, const_cast<uint8_t*>(pcm.data()), int(pcm.size())), 0);
+    uint8_t tail[6] = {'L', 'I', 'S', 'T', 0, 0};
+    ASSERT_EQ(dll_.compress_finish(c, tail, 6, 6), 0);
+    dll_.compress_destroy(c);
+
+    const std::vector<uint8_t> file = ReadBytes(path);
+    ApeLayout layout;
+    ASSERT_TRUE(ParseApe(file, layout));
+    const size_t header = 52, seek = 52 + 24, stored = seek + 4 * layout.seek_entries;
+    ASSERT_EQ(stored + 44, layout.frame0);
+    std::vector<uint8_t> covered(file.begin() + stored,
+                                 file.begin() + layout.frame0 + layout.frame_bytes + 6);
+    covered.insert(covered.end(), file.begin() + header, file.begin() + stored);
+    WriteBytes(dir_ / "covered.bin", covered);
+    std::string sum;
+    ASSERT_EQ(RunCommand("md5sum " + ShellQuote(dir_ / "covered.bin"), &sum), 0);
+    std::string stored_md5;
+    for (int i = 0; i < 16; ++i) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", file[36 + i]);
+        stored_md5 += hex;
+    }
+    EXPECT_EQ(sum.substr(0, 32), stored_md5);
+
+    // The tail comes back through the interface and does not disturb ffmpeg.
+    mac::APE_DECOMPRESS_HANDLE d = dll_.decompress_create(path.c_str(), nullptr);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(dll_.decompress_get_info(d, mac::APE_INFO_WAV_TERMINATING_BYTES, 0, 0), 6);
+    uint8_t back[6] = {};
+    EXPECT_EQ(
+        dll_.decompress_get_info(d, mac::APE_INFO_WAV_TERMINATING_DATA, int64_t(intptr_t(back)), 6),
+        0);
+    EXPECT_EQ(std::memcmp(back, tail, 6), 0);
+    dll_.decompress_destroy(d);
+    if (HaveTool("ffmpeg")) {
+        std::vector<uint8_t> ff;
+        ASSERT_TRUE(FfmpegDecode(path, 16, ff));
+        EXPECT_TRUE(ff == pcm);
+    }
+}
+
 }  // namespace
 }  // namespace vlk::test

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -178,6 +179,7 @@ struct ApeLayout {
     size_t frame0 = 0;
     size_t frame_bytes = 0;
     std::vector<uint32_t> seek;  // entries of the existing frames
+    size_t seek_entries = 0;     // entries the table has room for
     uint16_t version = 0, level = 0, flags = 0, bits = 0, channels = 0;
     uint32_t blocks_per_frame = 0, final_blocks = 0, frames = 0, rate = 0;
 };
@@ -191,6 +193,7 @@ inline bool ParseApe(const std::vector<uint8_t>& file, ApeLayout& out) {
     const uint32_t desc = LoadLe32(p + 8), head = LoadLe32(p + 12), seek = LoadLe32(p + 16),
                    wav = LoadLe32(p + 20);
     out.frame0 = d + desc + head + seek + wav;
+    out.seek_entries = seek / 4;
     out.frame_bytes = LoadLe32(p + 24);
     const uint8_t* h = p + desc;
     out.level = LoadLe16(h);
