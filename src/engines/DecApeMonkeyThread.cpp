@@ -54,8 +54,8 @@ bool Decode(ConversionTask& task, int32_t base) {
         bits > 0xFFFF) {
         return false;
     }
-    const WavHeader header = MakeWavHeader(uint16_t(channels), uint32_t(sampleRate),
-                                           uint16_t(bits), uint64_t(totalBlocks * blockAlign));
+    const WavHeader header = MakeWavHeader(uint16_t(channels), uint32_t(sampleRate), uint16_t(bits),
+                                           uint64_t(totalBlocks * blockAlign));
     if (!WriteWavHeader(output, header)) return false;
 
     std::vector<char> buffer(size_t(blockAlign * kBlocksPerRequest));
@@ -83,11 +83,7 @@ bool Decode(ConversionTask& task, int32_t base) {
 }  // namespace
 
 void DecApeMonkeyThread(ConversionTask* task) {
-    task->running.store(1);
-    const int32_t base = task->progress.load();
-    const bool ok = Decode(*task, base);
-    if (ok && task->cancel.load() == 0) task->result.store(1);
-    task->running.store(0);
+    RunEngineStep(task, &Decode);
 }
 
 }  // namespace vlk

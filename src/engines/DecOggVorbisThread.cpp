@@ -273,15 +273,7 @@ bool Decoder::Run() {
 }  // namespace
 
 void DecOggVorbisThread(ConversionTask* task) {
-    task->running.store(1);
-    try {
-        const int32_t base = task->progress.load();
-        Decoder decoder(*task, base);
-        if (decoder.Run() && task->cancel.load() == 0) task->result.store(1);
-    } catch (...) {
-        // A failure is a result of 0; nothing leaves the worker.
-    }
-    task->running.store(0);
+    RunEngineStep(task, [](ConversionTask& t, int32_t base) { return Decoder(t, base).Run(); });
 }
 
 }  // namespace vlk

@@ -88,11 +88,7 @@ bool Encode(ConversionTask& task, int32_t base) {
 }  // namespace
 
 void EncApeMonkeyThread(ConversionTask* task) {
-    task->running.store(1);
-    const int32_t base = task->progress.load();
-    const bool ok = Encode(*task, base);
-    if (ok && task->cancel.load() == 0) task->result.store(1);
-    task->running.store(0);
+    RunEngineStep(task, &Encode);
 }
 
 }  // namespace vlk

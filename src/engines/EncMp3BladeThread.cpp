@@ -204,14 +204,7 @@ bool Encode(ConversionTask& task, int32_t base) {
 }  // namespace
 
 void EncMp3BladeThread(ConversionTask* task) {
-    task->running.store(1);
-    try {
-        const int32_t base = task->progress.load();
-        if (Encode(*task, base) && task->cancel.load() == 0) task->result.store(1);
-    } catch (...) {
-        // A failure is a result of 0; nothing leaves the worker.
-    }
-    task->running.store(0);
+    RunEngineStep(task, &Encode);
 }
 
 }  // namespace vlk

@@ -307,15 +307,7 @@ bool Encoder::Run() {
 }  // namespace
 
 void EncOggVorbisThread(ConversionTask* task) {
-    task->running.store(1);
-    try {
-        const int32_t base = task->progress.load();
-        Encoder encoder(*task, base);
-        if (encoder.Run() && task->cancel.load() == 0) task->result.store(1);
-    } catch (...) {
-        // A failure is a result of 0; nothing leaves the worker.
-    }
-    task->running.store(0);
+    RunEngineStep(task, [](ConversionTask& t, int32_t base) { return Encoder(t, base).Run(); });
 }
 
 }  // namespace vlk

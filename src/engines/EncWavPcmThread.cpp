@@ -57,8 +57,7 @@ size_t ConvertFrames(const uint8_t* in, size_t frames, Layout from, Layout to, u
 }
 
 // Everything the routine does before it clears running; returns true on full success.
-bool Convert(ConversionTask& task, Layout to, const std::string& outputPath) {
-    const int32_t base = task.progress.load();
+bool Convert(ConversionTask& task, int32_t base, Layout to, const std::string& outputPath) {
     File source = File::OpenRead(task.source);
     if (!source) return false;
     WavHeader header{};
@@ -98,7 +97,6 @@ bool Convert(ConversionTask& task, Layout to, const std::string& outputPath) {
 }  // namespace
 
 void EncWavPcmThread(ConversionTask* task) {
-    task->running.store(1);
     Layout to{2, 2};
     if (const auto* pcm = static_cast<const WavPcmSettings*>(task->engineSettings)) {
         to = {pcm->channelCount, pcm->bytesPerSample};
@@ -108,16 +106,17 @@ void EncWavPcmThread(ConversionTask* task) {
             return;
         }
     }
-    const bool inPlace = task->destination.empty();
-    const std::string outputPath = inPlace ? MakeUniqueFileName(task->source) : task->destination;
-    const bool ok = Convert(*task, to, outputPath);
-    if (inPlace) {
-        // Only ever used on the chain's own intermediate file, so replacing it is always safe.
-        RemoveFile(task->source);
-        RenameFile(outputPath, task->source);
-    }
-    if (ok && task->cancel.load() == 0) task->result.store(1);
-    task->running.store(0);
+    RunEngineStep(task, [to](ConversionTask& t, int32_t base) {
+        const bool inPlace = t.destination.empty();
+        const std::string outputPath = inPlace ? MakeUniqueFileName(t.source) : t.destination;
+        const bool ok = Convert(t, base, to, outputPath);
+        if (inPlace) {
+            // Only ever used on the chain's own intermediate file, so replacing it is safe.
+            RemoveFile(t.source);
+            RenameFile(outputPath, t.source);
+        }
+        return ok;
+    });
 }
 
 }  // namespace vlk

@@ -10,6 +10,21 @@
 
 namespace vlk {
 
+// The frame every routine shares: running is set first and cleared as the last write, the base is
+// taken once, result becomes 1 only when the work succeeded and no cancel came, and nothing thrown
+// leaves the worker. work is bool(ConversionTask&, int32_t base).
+template <class Work>
+void RunEngineStep(ConversionTask* task, Work&& work) {
+    task->running.store(1);
+    try {
+        const int32_t base = task->progress.load();
+        if (work(*task, base) && task->cancel.load() == 0) task->result.store(1);
+    } catch (...) {
+        // A failure is a result of 0.
+    }
+    task->running.store(0);
+}
+
 void EncWavPcmThread(ConversionTask* task);
 void EncMp3BladeThread(ConversionTask* task);
 void EncMp3LameThread(ConversionTask* task);
