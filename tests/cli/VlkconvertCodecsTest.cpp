@@ -1,5 +1,5 @@
-// vlkconvert end to end through the codec plug-ins: every chain from WAV, MP3 and Ogg sources
-// to the WAV, LAME and Ogg targets, checked with ffprobe and ffmpeg; bad codec input.
+// vlkconvert end to end through the codec plug-ins: every chain between WAV, MP3, Ogg and APE
+// sources and the WAV, LAME, Ogg and APE targets, checked with ffprobe and ffmpeg; bad codec input.
 #include <filesystem>
 
 #include "engines/CodecTestSupport.h"
@@ -58,10 +58,10 @@ class VlkconvertCodecs : public ::testing::Test {
     ScratchDir dir;
 };
 
-TEST_F(VlkconvertCodecs, EveryChainFromWavMp3AndOgg) {
+TEST_F(VlkconvertCodecs, EveryChainBetweenTheFormats) {
     // Sources: a sox WAV, an ffmpeg WAV (LIST chunk before the data), an MP3 and an Ogg of it.
     const std::string wav = dir / "sox.wav", ffwav = dir / "ff.wav", mp3 = dir / "lame.mp3",
-                      ogg = dir / "vorbis.ogg";
+                      ogg = dir / "vorbis.ogg", ape = dir / "out/sox.ape";
     ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 " + ShellQuote(wav) +
                          " synth 4 sine 440 sine 1250 vol 0.5"),
               0);
@@ -88,6 +88,14 @@ TEST_F(VlkconvertCodecs, EveryChainFromWavMp3AndOgg) {
         {ffwav, "ogg", "ff.ogg", "vorbis", 1024 / 44100.0, 30, -1},
         {mp3, "ogg", "lame.ogg", "vorbis", 1024 / 44100.0, 30, -1},
         {ogg, "ogg", "vorbis.ogg", "vorbis", 1024 / 44100.0, 30, -1},
+        // Monkey's Audio is lossless: exact from WAV, within the decoders' dither otherwise.
+        {wav, "ape", "sox.ape", "ape", 0.0, 0, 0},
+        {mp3, "ape", "lame.ape", "ape", 1152 / 44100.0, 60, 3},
+        {ogg, "ape", "vorbis.ape", "ape", 1024 / 44100.0, 60, 3},
+        // The APE file made above as a source.
+        {ape, "wav", "sox.wav", "pcm_s16le", 0.0, 0, 0},
+        {ape, "lame", "sox.mp3", "mp3", 1152 / 44100.0, 22, -1},
+        {ape, "ogg", "sox.ogg", "vorbis", 1024 / 44100.0, 30, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.target);
