@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "BladeEncInterface.h"
-#include "base/ByteOrder.h"
 #include "base/File.h"
 #include "engines/Engines.h"
+#include "engines/PcmFrames.h"
 #include "engines/PluginLibrary.h"
 #include "engines/Resampler.h"
 #include "engines/WavHeader.h"
@@ -166,19 +166,8 @@ bool Encode(ConversionTask& task, int32_t base) {
     while (consumed < total) {
         const size_t n = size_t(std::min<uint64_t>(raw.size(), total - consumed));
         if (in.Read(raw.data(), n) != n) return false;
-        // Mono is the left channel of the stereo intermediate; a mono source fills both
-        // channels of a stereo stream. A trailing part of a frame is not audio.
-        const size_t frames = n / frameBytes;
-        for (size_t i = 0; i < frames; ++i) {
-            const int16_t left = int16_t(LoadLe16(&raw[i * frameBytes]));
-            if (channels == 1) {
-                pcm[i] = left;
-            } else {
-                pcm[2 * i] = left;
-                pcm[2 * i + 1] =
-                    sourceChannels == 2 ? int16_t(LoadLe16(&raw[i * frameBytes + 2])) : left;
-            }
-        }
+        const size_t frames =
+            ConvertPcm16Frames(raw.data(), n, sourceChannels, channels, pcm.data());
         if (resampler) {
             resampled.clear();
             if (!resampler->Process(pcm.data(), frames, resampled) ||

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "base/ByteOrder.h"
 #include "base/File.h"
 #include "engines/Engines.h"
+#include "engines/PcmFrames.h"
 #include "engines/PluginLibrary.h"
 #include "engines/WavHeader.h"
 
@@ -136,19 +136,8 @@ bool Encode(ConversionTask& task, int32_t base) {
     while (consumed < total) {
         const size_t n = size_t(std::min<uint64_t>(raw.size(), total - consumed));
         if (in.Read(raw.data(), n) != n) return false;
-        // The stereo intermediate becomes mono as the left channel, mono becomes both channels;
-        // a trailing part of a frame is not audio.
-        const size_t frames = n / frameBytes;
-        for (size_t i = 0; i < frames; ++i) {
-            const int16_t left = int16_t(LoadLe16(&raw[i * frameBytes]));
-            if (encoderChannels == 1) {
-                pcm[i] = left;
-            } else {
-                pcm[2 * i] = left;
-                pcm[2 * i + 1] =
-                    sourceChannels == 2 ? int16_t(LoadLe16(&raw[i * frameBytes + 2])) : left;
-            }
-        }
+        const size_t frames =
+            ConvertPcm16Frames(raw.data(), n, sourceChannels, encoderChannels, pcm.data());
         uint32_t bytes = 0;
         if (api.encodeChunk(closer.stream, uint32_t(frames * encoderChannels), pcm.data(),
                             mp3.data(), &bytes) != BE_ERR_SUCCESSFUL ||

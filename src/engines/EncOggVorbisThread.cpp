@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "base/ByteOrder.h"
 #include "base/File.h"
 #include "engines/Engines.h"
+#include "engines/PcmFrames.h"
 #include "engines/PluginLibrary.h"
 #include "engines/Resampler.h"
 #include "engines/WavHeader.h"
@@ -263,17 +263,8 @@ bool Encoder::Run() {
         const size_t n = size_t(std::min<uint64_t>(raw.size(), total - consumed));
         if (in.Read(raw.data(), n) != n) return false;
         consumed += n;
-        const size_t frames = n / frameBytes;
-        for (size_t i = 0; i < frames; ++i) {
-            const int16_t left = int16_t(LoadLe16(&raw[i * frameBytes]));
-            if (channels == 1) {
-                pcm[i] = left;  // the left channel, as the PCM engine makes mono
-            } else {
-                pcm[2 * i] = left;
-                pcm[2 * i + 1] =
-                    header.channels == 2 ? int16_t(LoadLe16(&raw[i * frameBytes + 2])) : left;
-            }
-        }
+        const size_t frames =
+            ConvertPcm16Frames(raw.data(), n, header.channels, unsigned(channels), pcm.data());
         if (resampler) {
             resampled.clear();
             if (!resampler->Process(pcm.data(), frames, resampled) ||
