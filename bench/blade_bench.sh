@@ -2,9 +2,7 @@
 # Blade target speed against lame with the same options, on one 5-minute 16-bit stereo WAV: the
 # default Blade settings (stereo, 320 kbit/s, 44.1 kHz, CRC, copyright and original bits, no tag).
 source "$(dirname "$0")/lib.sh"
-[[ ${VLK_BENCH_SKIP_BUILD:-} ]] || bench_build
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_begin
 
 sox -n -r 44100 -c 2 -b 16 "$work/song.wav" synth 300 pinknoise vol 0.3
 "$BUILD/vlk_make_settings" "$work/blade.dat" policy=1

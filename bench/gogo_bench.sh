@@ -3,9 +3,7 @@
 # default GoGo settings (stereo CBR 128 kbit/s, 50/15 ms emphasis, quality 0, 16 kHz low-pass,
 # no tag frame).
 source "$(dirname "$0")/lib.sh"
-[[ ${VLK_BENCH_SKIP_BUILD:-} ]] || bench_build
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_begin
 
 sox -n -r 44100 -c 2 -b 16 "$work/song.wav" synth 300 pinknoise vol 0.3
 "$BUILD/vlk_make_settings" "$work/gogo.dat" policy=1

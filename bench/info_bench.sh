@@ -3,9 +3,7 @@
 # Ogg Vorbis, APE and TwinVQ headers, unknown) described in one vlkconvert --info run versus
 # one `file -b` run over the same files.
 source "$(dirname "$0")/lib.sh"
-[[ ${VLK_BENCH_SKIP_BUILD:-} ]] || bench_build
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_begin
 COUNT=${VLK_BENCH_INFO_FILES:-5000}
 
 k=$work/kinds

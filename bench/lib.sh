@@ -10,6 +10,14 @@ bench_build() {
   cmake --build "$BUILD" -j"$(nproc)" >/dev/null
 }
 
+# Start of every benchmark: the Release build (unless bench/run.sh made it already) and a scratch
+# folder $work that goes away when the script ends.
+bench_begin() {
+  [[ ${VLK_BENCH_SKIP_BUILD:-} ]] || bench_build
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+}
+
 # Wall-clock seconds of one command.
 seconds() {
   local start end

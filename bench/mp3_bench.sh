@@ -2,9 +2,7 @@
 # MP3 speed: a 5-minute WAV to MP3 at 128 kbit/s CBR against `lame -b 128`, and the MP3 back to
 # WAV through libmad against ffmpeg's decoder.
 source "$(dirname "$0")/lib.sh"
-[[ ${VLK_BENCH_SKIP_BUILD:-} ]] || bench_build
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_begin
 
 # Pink noise keeps the encoder busy the way music does; a sine would be unrealistically cheap.
 sox -n -r 44100 -c 2 -b 16 "$work/src.wav" synth 300 pinknoise pinknoise vol 0.3

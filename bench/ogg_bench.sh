@@ -2,9 +2,7 @@
 # Ogg Vorbis speed: a 5-minute MP3 to Ogg Vorbis at quality 0.5 against
 # `ffmpeg -i in.mp3 -c:a libvorbis -q:a 5`.
 source "$(dirname "$0")/lib.sh"
-[[ ${VLK_BENCH_SKIP_BUILD:-} ]] || bench_build
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_begin
 
 sox -n -r 44100 -c 2 -b 16 "$work/src.wav" synth 300 pinknoise pinknoise vol 0.3
 lame --quiet -b 128 "$work/src.wav" "$work/music.mp3"

@@ -2,9 +2,7 @@
 # PCM re-formatting speed against sox: one 200 MB WAV to 8-bit mono, and 200 short files in one
 # run (which shows whether steps wait for a timer between them).
 source "$(dirname "$0")/lib.sh"
-[[ ${VLK_BENCH_SKIP_BUILD:-} ]] || bench_build
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_begin
 
 # 200 MB of 16-bit stereo at 44.1 kHz is about 19.8 minutes.
 sox -n -r 44100 -c 2 -b 16 "$work/big.wav" synth 1189 sine 440 sine 550 vol 0.5

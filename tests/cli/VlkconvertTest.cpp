@@ -40,12 +40,6 @@ std::string WriteSettings(const test::ScratchDir& dir, const ConverterSettings& 
     return path;
 }
 
-std::vector<uint8_t> Decode(const std::string& path, const char* format) {
-    std::string out;
-    RunCommand("ffmpeg -v error -i " + ShellQuote(path) + " -f " + format + " -", &out);
-    return {out.begin(), out.end()};
-}
-
 std::string Probe(const std::string& path) {
     std::string out;
     RunCommand(
@@ -103,7 +97,7 @@ TEST_F(VlkconvertTest, ConvertsToEachPcmLayout) {
                 << label;
             // Expected samples from the source as ffmpeg reads it: left channel for mono,
             // high byte plus 128 for 8 bits.
-            const auto src = Decode(in, "s16le");
+            const auto src = test::FfmpegRaw(in, "s16le");
             std::vector<uint8_t> expected;
             for (size_t i = 0; i + 3 < src.size(); i += 4) {
                 for (int ch = 0; ch < c.channels; ++ch) {
@@ -116,7 +110,7 @@ TEST_F(VlkconvertTest, ConvertsToEachPcmLayout) {
                     }
                 }
             }
-            EXPECT_EQ(Decode(result, c.rawFormat), expected) << label;
+            EXPECT_EQ(test::FfmpegRaw(result, c.rawFormat), expected) << label;
             std::filesystem::remove(result);
         }
     }

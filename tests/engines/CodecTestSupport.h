@@ -117,10 +117,7 @@ inline ProbeFacts Probe(const std::string& path) {
 
 // ffmpeg's own decode of a file to interleaved 16-bit samples in the file's own layout.
 inline std::vector<int16_t> FfmpegDecode(const std::string& path) {
-    std::string out;
-    RunCommand("ffmpeg -v error -i " + ShellQuote(path) + " -f s16le -c:a pcm_s16le -", &out);
-    std::vector<uint8_t> bytes(out.begin(), out.end());
-    return PcmSamples(bytes);
+    return PcmSamples(FfmpegRaw(path, "s16le"));
 }
 
 inline bool HaveOracles() {

@@ -36,12 +36,6 @@ Bytes Music(size_t frames) {
     return out;
 }
 
-Bytes FfmpegDecode(const std::string& path, const char* format) {
-    std::string out;
-    test::RunCommand("ffmpeg -v error -i " + test::ShellQuote(path) + " -f " + format + " -", &out);
-    return {out.begin(), out.end()};
-}
-
 ConversionTask MakeTask(const std::string& source, const std::string& destination,
                         const ApeMonkeySettings* settings) {
     ConversionTask task;
@@ -55,7 +49,7 @@ ConversionTask MakeTask(const std::string& source, const std::string& destinatio
 }
 
 class EncApeMonkeyThreadTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!test::HaveTool("ffmpeg")) GTEST_SKIP() << "no ffmpeg";
     }
@@ -75,13 +69,12 @@ TEST_F(EncApeMonkeyThreadTest, EveryLevelAndLayoutDecodesBackExactly) {
             ApeMonkeySettings settings{0, level, {l.channels, uint16_t(l.bits / 8)}};
             ConversionTask task = MakeTask(dir_ / "in.wav", dir_ / "out.ape", &settings);
             EncApeMonkeyThread(&task);
-            const std::string label = std::to_string(l.channels) + "ch " +
-                                      std::to_string(l.bits) + "bit level " +
-                                      std::to_string(level);
+            const std::string label = std::to_string(l.channels) + "ch " + std::to_string(l.bits) +
+                                      "bit level " + std::to_string(level);
             EXPECT_EQ(task.result, 1) << label;
             EXPECT_EQ(task.running, 0) << label;
             EXPECT_EQ(task.progress, 100) << label;
-            EXPECT_EQ(FfmpegDecode(dir_ / "out.ape", l.format), pcm) << label;
+            EXPECT_EQ(test::FfmpegRaw(dir_ / "out.ape", l.format), pcm) << label;
         }
     }
 }
@@ -104,7 +97,7 @@ TEST_F(EncApeMonkeyThreadTest, CancelLeavesAValidShorterFile) {
     EncApeMonkeyThread(&task);
     EXPECT_EQ(task.result, 0);
     EXPECT_EQ(task.running, 0);
-    EXPECT_EQ(FfmpegDecode(dir_ / "out.ape", "s16le"), Bytes(pcm.begin(), pcm.begin() + 1024));
+    EXPECT_EQ(test::FfmpegRaw(dir_ / "out.ape", "s16le"), Bytes(pcm.begin(), pcm.begin() + 1024));
 }
 
 TEST_F(EncApeMonkeyThreadTest, FailuresLeaveResultZero) {

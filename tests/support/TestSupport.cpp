@@ -59,6 +59,12 @@ bool HaveTool(const std::string& name) {
     return RunCommand("command -v " + name + " >/dev/null 2>&1") == 0;
 }
 
+std::vector<uint8_t> FfmpegRaw(const std::string& path, const std::string& format) {
+    std::string out;
+    RunCommand("ffmpeg -v error -i " + ShellQuote(path) + " -f " + format + " -", &out);
+    return {out.begin(), out.end()};
+}
+
 std::string ShellQuote(const std::string& text) {
     std::string out = "'";
     for (char c : text) {

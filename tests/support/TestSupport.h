@@ -28,6 +28,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path);
 // Runs a shell command; returns its exit status and fills output with its standard output.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 bool HaveTool(const std::string& name);
+// ffmpeg's decode of a file to raw PCM in the given format ("u8", "s16le", "s24le").
+std::vector<uint8_t> FfmpegRaw(const std::string& path, const std::string& format);
 std::string ShellQuote(const std::string& text);
 
 // A canonical 44-byte-header PCM WAV image holding the given bytes.
