@@ -178,4 +178,28 @@ inline WavHeader HeaderOf(const std::vector<uint8_t>& wav) {
     return h;
 }
 
+// Fixture of the MP3 encoder engines: one run of the routine on a WAV with the given settings,
+// its progress watched, the output read back.
+template <class Settings, EngineRoutine Routine>
+class Mp3EncoderFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveOracles()) GTEST_SKIP() << "ffmpeg missing";
+    }
+    std::vector<uint8_t> Encode(const std::string& wav, const Settings& s, int32_t base = 0,
+                                int32_t span = 100) {
+        settings = s;
+        const std::string mp3 = dir / "out.mp3";
+        Prepare(task, wav, mp3, &settings, base, span);
+        trace = RunWatched(Routine, task);
+        EXPECT_EQ(task.running.load(), 0);
+        return ReadBytes(mp3);
+    }
+
+    ScratchDir dir;
+    ConversionTask task;
+    ProgressTrace trace;
+    Settings settings{};
+};
+
 }  // namespace vlk::test

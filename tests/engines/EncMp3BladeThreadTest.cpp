@@ -19,25 +19,7 @@ Mp3BladeSettings Defaults() {
     return DefaultSettings().mp3Blade;
 }
 
-class EncMp3BladeTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!HaveOracles()) GTEST_SKIP() << "ffmpeg missing";
-    }
-    std::vector<uint8_t> Encode(const std::string& wav, const Mp3BladeSettings& s, int32_t base = 0,
-                                int32_t span = 100) {
-        settings = s;
-        Prepare(task, wav, dir / "out.mp3", &settings, base, span);
-        trace = RunWatched(&EncMp3BladeThread, task);
-        EXPECT_EQ(task.running.load(), 0);
-        return ReadBytes(dir / "out.mp3");
-    }
-
-    ScratchDir dir;
-    ConversionTask task;
-    ProgressTrace trace;
-    Mp3BladeSettings settings{};
-};
+using EncMp3BladeTest = Mp3EncoderFixture<Mp3BladeSettings, &EncMp3BladeThread>;
 
 TEST_F(EncMp3BladeTest, EncodesCheckedByFfprobeFfmpegAndTheFrameHeader) {
     constexpr double kSeconds = 3.0;

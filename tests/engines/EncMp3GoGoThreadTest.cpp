@@ -14,25 +14,7 @@ Mp3GoGoSettings Defaults() {
     return DefaultSettings().mp3GoGo;
 }
 
-class EncMp3GoGoTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!HaveOracles()) GTEST_SKIP() << "ffmpeg missing";
-    }
-    std::vector<uint8_t> Encode(const std::string& wav, const Mp3GoGoSettings& s, int32_t base = 0,
-                                int32_t span = 100) {
-        settings = s;
-        Prepare(task, wav, dir / "out.mp3", &settings, base, span);
-        trace = RunWatched(&EncMp3GoGoThread, task);
-        EXPECT_EQ(task.running.load(), 0);
-        return ReadBytes(dir / "out.mp3");
-    }
-
-    ScratchDir dir;
-    ConversionTask task;
-    ProgressTrace trace;
-    Mp3GoGoSettings settings{};
-};
+using EncMp3GoGoTest = Mp3EncoderFixture<Mp3GoGoSettings, &EncMp3GoGoThread>;
 
 TEST_F(EncMp3GoGoTest, SettingsShowInTheOutput) {
     constexpr double kSeconds = 3.0;

@@ -106,26 +106,7 @@ XingFacts ReadXing(const std::vector<uint8_t>& mp3) {
     return facts;
 }
 
-class EncMp3LameTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!HaveOracles()) GTEST_SKIP() << "ffmpeg missing";
-    }
-    std::vector<uint8_t> Encode(const std::string& wav, const Mp3LameSettings& s, int32_t base = 0,
-                                int32_t span = 100) {
-        settings = s;
-        const std::string mp3 = dir / "out.mp3";
-        Prepare(task, wav, mp3, &settings, base, span);
-        trace = RunWatched(&EncMp3LameThread, task);
-        EXPECT_EQ(task.running.load(), 0);
-        return ReadBytes(mp3);
-    }
-
-    ScratchDir dir;
-    ConversionTask task;
-    ProgressTrace trace;
-    Mp3LameSettings settings{};
-};
+using EncMp3LameTest = Mp3EncoderFixture<Mp3LameSettings, &EncMp3LameThread>;
 
 TEST_F(EncMp3LameTest, EncodesCheckedByFfprobeAndFfmpeg) {
     constexpr size_t kFrames = 3 * 44100;
