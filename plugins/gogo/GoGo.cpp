@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "GoGoInterface.h"
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 
 #define VLK_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 
 namespace vlk::ape {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ApeFile.h"
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 
 namespace {
 

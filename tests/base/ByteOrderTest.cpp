@@ -1,5 +1,5 @@
 // The byte cursor never reads past the delivered bytes.
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 
 #include <gtest/gtest.h>
 

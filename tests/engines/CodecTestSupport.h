@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 #include "engines/WavHeader.h"
 #include "pipeline/ConversionTask.h"
 #include "support/TestSupport.h"

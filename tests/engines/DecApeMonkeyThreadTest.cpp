@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 #include "engines/Engines.h"
 #include "support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 #include "engines/Engines.h"
 #include "settings/ConverterSettings.h"
 #include "support/TestSupport.h"

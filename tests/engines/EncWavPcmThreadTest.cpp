@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 #include "engines/Engines.h"
 #include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"

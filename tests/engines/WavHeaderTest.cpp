@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 #include "support/TestSupport.h"
 
 namespace vlk {

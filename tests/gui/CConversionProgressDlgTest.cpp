@@ -1,7 +1,7 @@
 // The progress window over stand-in engines: row states, the status line, Skip, the close
 // request, Esc and Enter during a run, and the wake-up that starts a step as soon as the last
 // one ended.
-#include "pipeline/CConversionProgressDlg.h"
+#include "progress/CConversionProgressDlg.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -16,7 +16,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CFileListView.h"
 #include "app/CLogoSlot.h"
-#include "pipeline/CConversionProgressDlg.h"
+#include "progress/CConversionProgressDlg.h"
 #include "pipeline/ConversionScheduler.h"
 #include "support/CFECFileDialog.h"
 #include "support/CGroupBox.h"

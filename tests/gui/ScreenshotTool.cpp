@@ -15,7 +15,7 @@
 #include "app/CConverterApp.h"
 #include "app/CConverterDlg.h"
 #include "app/CFileListView.h"
-#include "pipeline/CConversionProgressDlg.h"
+#include "progress/CConversionProgressDlg.h"
 #include "support/TestSupport.h"
 
 namespace {

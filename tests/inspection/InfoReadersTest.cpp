@@ -11,7 +11,7 @@
 #include <map>
 #include <random>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 #include "library/MPAFile.h"
 #include "support/TestSupport.h"
 

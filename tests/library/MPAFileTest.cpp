@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 #include "support/TestSupport.h"
 
 namespace vlk {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "MonkeysAudioInterface.h"
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 #include "support/TestSupport.h"
 
 namespace vlk::test {

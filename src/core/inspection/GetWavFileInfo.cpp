@@ -1,7 +1,7 @@
 // Describes a PCM WAV file from its "fmt " chunk.
 #include <cstring>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 #include "inspection/InfoFile.h"
 #include "inspection/InfoReaders.h"
 #include "inspection/InfoText.h"

@@ -1,7 +1,7 @@
 // 16-bit PCM frame conversion for the encoders.
 #include "engines/PcmFrames.h"
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 
 namespace vlk {
 

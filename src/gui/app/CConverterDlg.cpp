@@ -27,7 +27,7 @@
 #include "dialogs/CEngineOggVorbisDlg.h"
 #include "dialogs/CEngineWavPcmDlg.h"
 #include "dialogs/CGeneralSettingsDlg.h"
-#include "pipeline/CConversionProgressDlg.h"
+#include "progress/CConversionProgressDlg.h"
 #include "pipeline/ConversionTask.h"
 #include "support/CFECFileDialog.h"
 #include "support/CGroupBox.h"

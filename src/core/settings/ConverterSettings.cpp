@@ -7,7 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 #include "base/File.h"
 
 namespace vlk {

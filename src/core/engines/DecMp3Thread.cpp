@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 #include "base/File.h"
 #include "engines/Engines.h"
 #include "engines/PluginLibrary.h"

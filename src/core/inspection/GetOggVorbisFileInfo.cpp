@@ -1,7 +1,7 @@
 // Describes an Ogg Vorbis file from the identification header on its first page.
 #include <cstring>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 #include "inspection/InfoFile.h"
 #include "inspection/InfoReaders.h"
 #include "inspection/InfoText.h"

@@ -1,5 +1,5 @@
 // The progress window: timers, Skip and the close request over the conversion scheduler.
-#include "pipeline/CConversionProgressDlg.h"
+#include "progress/CConversionProgressDlg.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 
 namespace vlk {
 namespace {

@@ -1,7 +1,7 @@
 // Describes a Monkey's Audio file (format version 3990 and later) from its header.
 #include <cstring>
 
-#include "base/ByteOrder.h"
+#include "ByteOrder.h"
 #include "inspection/InfoFile.h"
 #include "inspection/InfoReaders.h"
 #include "inspection/InfoText.h"
