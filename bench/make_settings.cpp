@@ -8,10 +8,11 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs("usage: vlk_make_settings OUT [key=value]...\n"
-                   "keys: target wav.channels wav.bytes location policy after folder ape.level\n"
-                   "      ape.channels ape.bytes lame.mode lame.cbr ogg.position\n",
-                   stderr);
+        std::fputs(
+            "usage: vlk_make_settings OUT [key=value]...\n"
+            "keys: target wav.channels wav.bytes location policy after folder ape.level\n"
+            "      ape.channels ape.bytes lame.mode lame.cbr ogg.position\n",
+            stderr);
         return 2;
     }
     vlk::ConverterSettings s = vlk::DefaultSettings();
@@ -27,19 +28,29 @@ int main(int argc, char** argv) {
             }
             return int32_t(-1);
         };
-        if (key == "target") s.targetFormat = n;
-        else if (key == "wav.channels") s.wavPcm.channelCount = uint16_t(n);
-        else if (key == "wav.bytes") s.wavPcm.bytesPerSample = uint16_t(n);
-        else if (key == "location") s.general.outputLocation = uint16_t(n);
-        else if (key == "policy") s.general.existingFilePolicy = uint16_t(n);
-        else if (key == "after") s.general.afterConversion = uint16_t(n);
-        else if (key == "folder") vlk::SetOutputFolder(s.general, value);
-        else if (key == "ape.channels") s.apeMonkey.pcm.channelCount = uint16_t(n);
-        else if (key == "ape.bytes") s.apeMonkey.pcm.bytesPerSample = uint16_t(n);
+        if (key == "target")
+            s.targetFormat = n;
+        else if (key == "wav.channels")
+            s.wavPcm.channelCount = uint16_t(n);
+        else if (key == "wav.bytes")
+            s.wavPcm.bytesPerSample = uint16_t(n);
+        else if (key == "location")
+            s.general.outputLocation = vlk::OutputLocation(n);
+        else if (key == "policy")
+            s.general.existingFilePolicy = vlk::ExistingFilePolicy(n);
+        else if (key == "after")
+            s.general.afterConversion = vlk::AfterConversion(n);
+        else if (key == "folder")
+            vlk::SetOutputFolder(s.general, value);
+        else if (key == "ape.channels")
+            s.apeMonkey.pcm.channelCount = uint16_t(n);
+        else if (key == "ape.bytes")
+            s.apeMonkey.pcm.bytesPerSample = uint16_t(n);
         else if (key == "ape.level") {
             s.apeMonkey.compressionLevel = n;
             s.apeMonkey.compressionIndex = index(vlk::lists::kApeLevels, n);
-        } else if (key == "lame.mode") s.mp3Lame.bitrateMode = n;
+        } else if (key == "lame.mode")
+            s.mp3Lame.bitrateMode = n;
         else if (key == "lame.cbr") {
             s.mp3Lame.cbrBitrate = n;
             s.mp3Lame.cbrBitrateIndex = index(vlk::lists::kMp3Bitrates, n);

@@ -15,8 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "inspection/FileRow.h"
 #include "pipeline/ConversionScheduler.h"
+#include "pipeline/FileRow.h"
+#include "pipeline/Targets.h"
 #include "settings/ConverterSettings.h"
 
 namespace {
@@ -24,9 +25,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr const char* kUsage =
-    "usage: vlkconvert [--settings FILE] [--target wav|gogo|lame|blade|ogg|ape] FILE...\n"
-    "       vlkconvert --info FILE...\n";
+std::string Usage() {
+    return "usage: vlkconvert [--settings FILE] [--target " + vlk::CliNameList() +
+           "] FILE...\n"
+           "       vlkconvert --info FILE...\n";
+}
 
 // Written by the worker's wake-up and by the Ctrl-C handler; both only ever write one byte
 // without blocking, and the main loop polls the read end.
@@ -43,9 +46,10 @@ void OnInterrupt(int) {
     Wake();
 }
 
-void PrintRow(const vlk::FileRow& row, std::string_view state) {
+void PrintRow(const vlk::FileRow& row, vlk::FileState state) {
+    const std::string_view text = vlk::FileStateText(state);
     std::printf("%s\t%s\t%s\t%.*s\n", row.path.c_str(), row.size.c_str(), row.description.c_str(),
-                int(state.size()), state.data());
+                int(text.size()), text.data());
 }
 
 class ProgressLine {
@@ -81,10 +85,10 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
     store.LoadSettings(true);
     vlk::ConverterSettings& settings = store.Record();
     if (targetCode) settings.targetFormat = *targetCode;
-    const auto target = vlk::TargetByCode(settings.targetFormat);
 
     std::vector<vlk::FileRow> rows;
-    std::vector<std::string> states;
+    std::vector<vlk::FileState> states;
+    std::vector<std::string> reasons(files.size());
     for (const auto& path : files) {
         rows.push_back(vlk::MakeFileRow(path));
         states.push_back(rows.back().state);
@@ -98,13 +102,15 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
     vlk::ConversionScheduler scheduler(&settings);
     std::string status(vlk::state_texts::kIdle);
     scheduler.SetCallbacks({
-        [&](int32_t row, std::string_view state) {
-            if (row >= 0 && size_t(row) < states.size()) states[size_t(row)] = state;
+        [&](int32_t row, vlk::FileState state, const std::string& reason) {
+            if (row < 0 || size_t(row) >= states.size()) return;
+            states[size_t(row)] = state;
+            reasons[size_t(row)] = reason;
         },
         [&](const std::string& text) { status = text; },
         [] { Wake(); },
     });
-    scheduler.PlanTasks(target->engineId, files);
+    scheduler.PlanTasks(settings.targetFormat, files);
 
     bool interrupted = false;
     if (scheduler.QueueEmpty()) {
@@ -138,7 +144,10 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
     bool anyFailed = false;
     for (size_t i = 0; i < rows.size(); ++i) {
         PrintRow(rows[i], states[i]);
-        anyFailed |= states[i] == vlk::state_texts::kError;
+        if (states[i] == vlk::FileState::Failed) {
+            anyFailed = true;
+            std::fprintf(stderr, "%s: %s\n", rows[i].path.c_str(), reasons[i].c_str());
+        }
     }
     return anyFailed || interrupted ? 1 : 0;
 }
@@ -153,35 +162,35 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
+            std::fputs(Usage().c_str(), stdout);
             return 0;
         } else if (arg == "--info") {
             info = true;
         } else if (arg == "--settings" && i + 1 < argc) {
             settingsPath = argv[++i];
         } else if (arg == "--target" && i + 1 < argc) {
-            const auto target = vlk::TargetByCommandName(argv[++i]);
+            const vlk::Target* target = vlk::TargetByCliName(argv[++i]);
             if (!target) {
-                std::fputs(kUsage, stderr);
+                std::fputs(Usage().c_str(), stderr);
                 return 2;
             }
             targetCode = target->code;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) files.emplace_back(argv[i]);
         } else if (arg.starts_with("--")) {
-            std::fputs(kUsage, stderr);
+            std::fputs(Usage().c_str(), stderr);
             return 2;
         } else {
             files.emplace_back(arg);
         }
     }
     if (files.empty() || (info && (targetCode || !settingsPath.empty()))) {
-        std::fputs(kUsage, stderr);
+        std::fputs(Usage().c_str(), stderr);
         return 2;
     }
     if (info) return RunInfo(files);
 
-    // Loading the settings moves the current directory, so every path is fixed first.
+    // Rows show absolute paths, whatever folder the command was started from.
     std::error_code ec;
     for (auto& file : files) file = std::filesystem::absolute(file, ec).string();
     if (!settingsPath.empty()) settingsPath = std::filesystem::absolute(settingsPath, ec).string();

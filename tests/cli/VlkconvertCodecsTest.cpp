@@ -35,8 +35,8 @@ class VlkconvertCodecs : public ::testing::Test {
         }
         std::filesystem::create_directory(dir / "out");
         ConverterSettings s = DefaultSettings();
-        s.general.outputLocation = 2;
-        s.general.existingFilePolicy = 1;
+        s.general.outputLocation = OutputLocation::OutputFolder;
+        s.general.existingFilePolicy = ExistingFilePolicy::Overwrite;
         SetOutputFolder(s.general, dir / "out/");
         s.checkValue = ComputeSettingsCheckValue(s);
         const auto image = EncodeSettings(s);

@@ -76,7 +76,7 @@ TEST_F(VlkconvertTest, ConvertsToEachPcmLayout) {
          {Case{1, 1, "u8"}, Case{1, 2, "s16le"}, Case{2, 1, "u8"}, Case{2, 2, "s16le"}}) {
         ConverterSettings s = DefaultSettings();
         s.wavPcm = {c.channels, c.bytes};
-        s.general.existingFilePolicy = 1;
+        s.general.existingFilePolicy = ExistingFilePolicy::Overwrite;
         const std::string settings = WriteSettings(dir_, s);
         for (const char* name : {"sox", "ff"}) {
             const std::string in = dir_ / (std::string(name) + ".wav");
@@ -148,7 +148,7 @@ TEST_F(VlkconvertTest, BadInputFailsThatFileAndTheRunGoesOn) {
 TEST_F(VlkconvertTest, UnwritableOutputFolderFailsEveryFile) {
     // Even root cannot create files in /proc.
     ConverterSettings s = DefaultSettings();
-    s.general.outputLocation = 2;
+    s.general.outputLocation = OutputLocation::OutputFolder;
     SetOutputFolder(s.general, "/proc/");
     const std::string settings = WriteSettings(dir_, s);
     test::WriteBytes(dir_ / "a.wav", test::MakeWav(1, 8000, 8, std::vector<uint8_t>(100, 1)));

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "engines/ConversionTask.h"
 #include "engines/WavHeader.h"
-#include "pipeline/ConversionTask.h"
 #include "support/TestSupport.h"
 
 namespace vlk::test {
@@ -126,10 +126,10 @@ inline bool HaveOracles() {
 
 // A task as the planner makes it, for one engine step.
 inline void Prepare(ConversionTask& task, const std::string& source, const std::string& destination,
-                    const void* settings = nullptr, int32_t base = 0, int32_t span = 100) {
+                    EngineSettings settings = {}, int32_t base = 0, int32_t span = 100) {
     task.source = source;
     task.destination = destination;
-    task.engineSettings = settings;
+    task.settings = std::move(settings);
     task.progress.store(base);
     task.span = span;
     task.running.store(1);  // as the scheduler does before it starts the worker
@@ -190,7 +190,7 @@ class Mp3EncoderFixture : public ::testing::Test {
                                 int32_t span = 100) {
         settings = s;
         const std::string mp3 = dir / "out.mp3";
-        Prepare(task, wav, mp3, &settings, base, span);
+        Prepare(task, wav, mp3, settings, base, span);
         trace = RunWatched(Routine, task);
         EXPECT_EQ(task.running.load(), 0);
         return ReadBytes(mp3);

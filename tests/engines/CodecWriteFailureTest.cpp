@@ -25,20 +25,21 @@ TEST(CodecWriteFailure, FullDiskFailsTheStep) {
         const char* name;
         EngineRoutine routine;
         std::string source;
-        const void* settings;
+        EngineSettings settings;
     };
     const Case cases[] = {
-        {"DECMP3", &DecMp3Thread, dir / "in.mp3", nullptr},
-        {"DECOGGVORBIS", &DecOggVorbisThread, dir / "in.ogg", nullptr},
-        {"ENCMP3LAME", &EncMp3LameThread, dir / "in.wav", &settings.mp3Lame},
-        {"ENCOGGVORBIS", &EncOggVorbisThread, dir / "in.wav", &settings.oggVorbis},
+        {"DECMP3", &DecMp3Thread, dir / "in.mp3", {}},
+        {"DECOGGVORBIS", &DecOggVorbisThread, dir / "in.ogg", {}},
+        {"ENCMP3LAME", &EncMp3LameThread, dir / "in.wav", settings.mp3Lame},
+        {"ENCOGGVORBIS", &EncOggVorbisThread, dir / "in.wav", settings.oggVorbis},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ConversionTask task;
         Prepare(task, c.source, "/dev/full", c.settings);
         c.routine(&task);
-        EXPECT_EQ(task.result.load(), 0);
+        EXPECT_EQ(task.Status(), StepStatus::Failed);
+        EXPECT_EQ(task.reason, FailReason::WriteFailed) << task.detail;
         EXPECT_EQ(task.running.load(), 0);
     }
 }

@@ -12,7 +12,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Fixture(const std::string& name) { return test::SharedDir() + "/fixtures/ape/" + name; }
+std::string Fixture(const std::string& name) {
+    return test::SharedDir() + "/fixtures/ape/" + name;
+}
 
 ConversionTask MakeTask(const std::string& source, const std::string& destination) {
     ConversionTask task;
@@ -25,7 +27,7 @@ ConversionTask MakeTask(const std::string& source, const std::string& destinatio
 }
 
 class DecApeMonkeyThreadTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!std::filesystem::exists(Fixture("README.md"))) GTEST_SKIP() << "no fixtures";
     }
@@ -33,8 +35,8 @@ protected:
 };
 
 TEST_F(DecApeMonkeyThreadTest, ReferenceFilesDecodeToTheirSources) {
-    for (const char* name : {"pluck_s16_44k", "pink_m8_22k", "sine_m16_48k", "special_s16_44k",
-                             "pink_s24_44k"}) {
+    for (const char* name :
+         {"pluck_s16_44k", "pink_m8_22k", "sine_m16_48k", "special_s16_44k", "pink_s24_44k"}) {
         const Bytes source = test::ReadBytes(Fixture(std::string(name) + ".wav"));
         for (const char* level : {"1000", "3000", "5000"}) {
             const std::string ape = Fixture(std::string(name) + "_c" + level + ".ape");
@@ -57,11 +59,19 @@ TEST_F(DecApeMonkeyThreadTest, DamagedOrForeignFilesFail) {
     truncated.resize(truncated.size() * 2 / 3);
     test::WriteBytes(dir_ / "truncated.ape", truncated);
     test::WriteBytes(dir_ / "text.ape", {'h', 'e', 'l', 'l', 'o'});
-    for (const char* name : {"damaged.ape", "truncated.ape", "text.ape", "missing.ape"}) {
-        ConversionTask task = MakeTask(dir_ / name, dir_ / "out.wav");
+    struct Case {
+        const char* name;
+        FailReason reason;
+    };
+    for (const Case& c : {Case{"damaged.ape", FailReason::CodecError},
+                          Case{"truncated.ape", FailReason::CodecError},
+                          Case{"text.ape", FailReason::NotThisFormat},
+                          Case{"missing.ape", FailReason::SourceUnreadable}}) {
+        ConversionTask task = MakeTask(dir_ / c.name, dir_ / "out.wav");
         DecApeMonkeyThread(&task);
-        EXPECT_EQ(task.result, 0) << name;
-        EXPECT_EQ(task.running, 0) << name;
+        EXPECT_EQ(task.Status(), StepStatus::Failed) << c.name;
+        EXPECT_EQ(task.reason, c.reason) << c.name << ": " << task.Outcome().Text();
+        EXPECT_EQ(task.running, 0) << c.name;
     }
 }
 
@@ -69,7 +79,7 @@ TEST_F(DecApeMonkeyThreadTest, CancelStopsAfterOneRequest) {
     ConversionTask task = MakeTask(Fixture("pluck_s16_44k_c1000.ape"), dir_ / "out.wav");
     task.cancel = 1;
     DecApeMonkeyThread(&task);
-    EXPECT_EQ(task.result, 0);
+    EXPECT_EQ(task.Status(), StepStatus::Cancelled);
     EXPECT_EQ(task.running, 0);
     EXPECT_EQ(test::ReadBytes(dir_ / "out.wav").size(), 44u + 1024u * 4u);
     // The decoder let go of the source.

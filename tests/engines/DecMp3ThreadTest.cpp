@@ -63,7 +63,7 @@ class DecMp3Test : public ::testing::Test {
     }
     std::vector<uint8_t> Decode(const std::string& mp3, const std::string& out, int32_t base = 0,
                                 int32_t span = 100) {
-        Prepare(task, mp3, out, nullptr, base, span);
+        Prepare(task, mp3, out, {}, base, span);
         trace = RunWatched(&DecMp3Thread, task);
         EXPECT_EQ(task.running.load(), 0);
         return ReadBytes(out);
@@ -115,13 +115,14 @@ TEST_F(DecMp3Test, BadInputs) {
         const char* name;
         std::vector<uint8_t> bytes;
         int result;
+        FailReason reason;
     };
     const std::string text(5000, 'x');
     const Case cases[] = {
-        {"empty", {}, 1},  // nothing to decode: an empty WAV
-        {"text", {text.begin(), text.end()}, 0},
-        {"truncated", {full.begin(), full.begin() + long(full.size() / 2)}, 1},
-        {"header only", {full.begin(), full.begin() + 300}, 0},
+        {"empty", {}, 1, FailReason::None},  // nothing to decode: an empty WAV
+        {"text", {text.begin(), text.end()}, 0, FailReason::NoAudio},
+        {"truncated", {full.begin(), full.begin() + long(full.size() / 2)}, 1, FailReason::None},
+        {"header only", {full.begin(), full.begin() + 300}, 0, FailReason::NoAudio},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +130,7 @@ TEST_F(DecMp3Test, BadInputs) {
         WriteBytes(in, c.bytes);
         const auto wav = Decode(in, dir / "out.wav");
         EXPECT_EQ(task.result.load(), c.result);
+        EXPECT_EQ(task.reason, c.reason) << task.Outcome().Text();
         if (c.result == 1) {
             EXPECT_EQ(HeaderOf(wav).dataSize, wav.size() - 44);
             EXPECT_LT(wav.size(), 44 + source.size() * 2);
@@ -136,6 +138,7 @@ TEST_F(DecMp3Test, BadInputs) {
     }
     Decode(dir / "missing.mp3", dir / "never.wav");
     EXPECT_EQ(task.result.load(), 0);
+    EXPECT_EQ(task.reason, FailReason::SourceUnreadable);
 }
 
 TEST_F(DecMp3Test, CancelLeavesThePlaceholderHeader) {
@@ -143,7 +146,7 @@ TEST_F(DecMp3Test, CancelLeavesThePlaceholderHeader) {
     Prepare(task, mp3, dir / "out.wav");
     task.cancel.store(1);
     DecMp3Thread(&task);
-    EXPECT_EQ(task.result.load(), 0);
+    EXPECT_EQ(task.Status(), StepStatus::Cancelled);
     EXPECT_EQ(task.running.load(), 0);
     const auto wav = ReadBytes(dir / "out.wav");
     ASSERT_GE(wav.size(), 44u);

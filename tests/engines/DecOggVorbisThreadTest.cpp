@@ -46,7 +46,7 @@ class DecOggVorbisTest : public ::testing::Test {
     }
     std::vector<uint8_t> Decode(const std::string& ogg, int32_t base = 0, int32_t span = 100) {
         const std::string out = dir / "out.wav";
-        Prepare(task, ogg, out, nullptr, base, span);
+        Prepare(task, ogg, out, {}, base, span);
         trace = RunWatched(&DecOggVorbisThread, task);
         EXPECT_EQ(task.running.load(), 0);
         return ReadBytes(out);
@@ -113,21 +113,27 @@ TEST_F(DecOggVorbisTest, BadInputs) {
         const char* name;
         std::vector<uint8_t> bytes;
         int result;
+        FailReason reason;
     };
     const std::string longText(10000, 't'), shortText(100, 't');
     const Case cases[] = {
-        {"empty", {}, 1},
-        {"long text", {longText.begin(), longText.end()}, 0},
-        {"short text", {shortText.begin(), shortText.end()}, 0},  // no audio is not success
-        {"opus", ReadBytes(dir / "opus.ogg"), 0},
-        {"truncated", {full.begin(), full.begin() + long(full.size() * 3 / 4)}, 1},
-        {"headers cut", {full.begin(), full.begin() + 200}, 0},
+        {"empty", {}, 1, FailReason::None},
+        {"long text", {longText.begin(), longText.end()}, 0, FailReason::CodecError},
+        // No audio is not success.
+        {"short text", {shortText.begin(), shortText.end()}, 0, FailReason::NoAudio},
+        {"opus", ReadBytes(dir / "opus.ogg"), 0, FailReason::CodecError},
+        {"truncated",
+         {full.begin(), full.begin() + long(full.size() * 3 / 4)},
+         1,
+         FailReason::None},
+        {"headers cut", {full.begin(), full.begin() + 200}, 0, FailReason::CodecError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(dir / "in.ogg", c.bytes);
         const auto wav = Decode(dir / "in.ogg");
         EXPECT_EQ(task.result.load(), c.result);
+        EXPECT_EQ(task.reason, c.reason) << task.Outcome().Text();
         if (c.result == 1) {
             EXPECT_EQ(HeaderOf(wav).dataSize, wav.size() - 44);
             EXPECT_LT(wav.size() - 44, source.size() * 2);
@@ -140,7 +146,7 @@ TEST_F(DecOggVorbisTest, CancelLeavesThePlaceholderHeader) {
     Prepare(task, ogg, dir / "out.wav");
     task.cancel.store(1);
     DecOggVorbisThread(&task);
-    EXPECT_EQ(task.result.load(), 0);
+    EXPECT_EQ(task.Status(), StepStatus::Cancelled);
     EXPECT_EQ(task.running.load(), 0);
     const auto wav = ReadBytes(dir / "out.wav");
     ASSERT_GE(wav.size(), 44u);

@@ -41,7 +41,7 @@ ConversionTask MakeTask(const std::string& source, const std::string& destinatio
     ConversionTask task;
     task.source = source;
     task.destination = destination;
-    task.engineSettings = settings;
+    if (settings) task.settings = *settings;
     task.progress = 40;
     task.span = 60;
     task.running = 1;
@@ -95,12 +95,12 @@ TEST_F(EncApeMonkeyThreadTest, CancelLeavesAValidShorterFile) {
     ConversionTask task = MakeTask(dir_ / "in.wav", dir_ / "out.ape", &settings);
     task.cancel = 1;
     EncApeMonkeyThread(&task);
-    EXPECT_EQ(task.result, 0);
+    EXPECT_EQ(task.Status(), StepStatus::Cancelled);
     EXPECT_EQ(task.running, 0);
     EXPECT_EQ(test::FfmpegRaw(dir_ / "out.ape", "s16le"), Bytes(pcm.begin(), pcm.begin() + 1024));
 }
 
-TEST_F(EncApeMonkeyThreadTest, FailuresLeaveResultZero) {
+TEST_F(EncApeMonkeyThreadTest, FailuresHaveTheirReasons) {
     test::WriteBytes(dir_ / "text.wav", {'n', 'o', 'p', 'e'});
     test::WriteBytes(dir_ / "in.wav", test::MakeWav(2, 44100, 16, Music(100)));
     test::WriteBytes(dir_ / "6ch.wav", test::MakeWav(6, 44100, 16, Bytes(1200, 0)));
@@ -108,15 +108,18 @@ TEST_F(EncApeMonkeyThreadTest, FailuresLeaveResultZero) {
     struct Case {
         const char* name;
         std::string source, destination;
+        FailReason reason;
     };
-    for (const Case& c : {Case{"missing source", dir_ / "none.wav", dir_ / "a.ape"},
-                          Case{"not a WAV", dir_ / "text.wav", dir_ / "b.ape"},
-                          Case{"six channels", dir_ / "6ch.wav", dir_ / "c.ape"},
-                          Case{"unwritable output", dir_ / "in.wav", dir_ / "no/d.ape"},
-                          Case{"full disk", dir_ / "in.wav", "/dev/full"}}) {
+    for (const Case& c :
+         {Case{"missing source", dir_ / "none.wav", dir_ / "a.ape", FailReason::SourceUnreadable},
+          Case{"not a WAV", dir_ / "text.wav", dir_ / "b.ape", FailReason::NotThisFormat},
+          Case{"six channels", dir_ / "6ch.wav", dir_ / "c.ape", FailReason::LayoutNotSupported},
+          Case{"unwritable output", dir_ / "in.wav", dir_ / "no/d.ape", FailReason::WriteFailed},
+          Case{"full disk", dir_ / "in.wav", "/dev/full", FailReason::WriteFailed}}) {
         ConversionTask task = MakeTask(c.source, c.destination, &settings);
         EncApeMonkeyThread(&task);
-        EXPECT_EQ(task.result, 0) << c.name;
+        EXPECT_EQ(task.Status(), StepStatus::Failed) << c.name;
+        EXPECT_EQ(task.reason, c.reason) << c.name << ": " << task.Outcome().Text();
         EXPECT_EQ(task.running, 0) << c.name;
     }
 }

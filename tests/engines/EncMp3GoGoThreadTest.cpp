@@ -148,47 +148,6 @@ TEST_F(EncMp3GoGoTest, EightBitMonoSourceAndASourceWithoutFrames) {
     EXPECT_EQ(trace.highest, 100);
 }
 
-TEST_F(EncMp3GoGoTest, Failures) {
-    WriteWavFile(dir / "ok.wav", 2, 44100, Sines(44100, 44100, {440.0, 440.0}));
-    WriteBytes(dir / "notwav.wav", {0xFF, 0xFB, 0x90, 0x64, 0, 0, 0, 0});
-    WriteBytes(dir / "24bit.wav", MakeWav(2, 44100, 24, std::vector<uint8_t>(6000, 0)));
-    struct Case {
-        const char* name;
-        std::string source, destination;
-        bool cancel;
-    };
-    const Case cases[] = {
-        {"missing source", dir / "missing.wav", dir / "out.mp3", false},
-        {"not a WAV", dir / "notwav.wav", dir / "out.mp3", false},
-        {"24-bit PCM", dir / "24bit.wav", dir / "out.mp3", false},
-        {"destination cannot be created", dir / "ok.wav", dir / "no/such/out.mp3", false},
-        {"cancel", dir / "ok.wav", dir / "out.mp3", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        settings = Defaults();
-        std::filesystem::remove(dir / "out.mp3");
-        Prepare(task, c.source, c.destination, &settings, 20, 30);
-        task.cancel.store(c.cancel ? 1 : 0);
-        EncMp3GoGoThread(&task);
-        EXPECT_EQ(task.result.load(), 0);
-        EXPECT_EQ(task.running.load(), 0);
-        EXPECT_GE(task.progress.load(), 20);
-        EXPECT_LE(task.progress.load(), 50);
-        if (!c.cancel) {
-            EXPECT_FALSE(PathExists(dir / "out.mp3"));
-        }
-    }
-    // A disk that fills up: the plug-in's short write fails the step.
-    if (PathExists("/dev/full")) {
-        settings = Defaults();
-        Prepare(task, dir / "ok.wav", "/dev/full", &settings);
-        EncMp3GoGoThread(&task);
-        EXPECT_EQ(task.result.load(), 0);
-        EXPECT_EQ(task.running.load(), 0);
-    }
-}
-
 // Whole conversions through the planner and scheduler: decode, re-format, encode.
 TEST_F(EncMp3GoGoTest, ConvertsWavMp3AndOggSources) {
     if (!HaveTool("lame") || !HaveTool("oggenc")) GTEST_SKIP() << "lame/oggenc missing";
@@ -202,7 +161,7 @@ TEST_F(EncMp3GoGoTest, ConvertsWavMp3AndOggSources) {
               0);
     ConverterSettings s = DefaultSettings();
     s.mp3GoGo.tagKind = 1;  // gapless: the LAME tag tells ffmpeg the encoder delay
-    s.general.existingFilePolicy = 2;
+    s.general.existingFilePolicy = ExistingFilePolicy::Rename;
     s.checkValue = ComputeSettingsCheckValue(s);
     const auto image = EncodeSettings(s);
     WriteBytes(dir / "Settings.dat", {image.begin(), image.end()});

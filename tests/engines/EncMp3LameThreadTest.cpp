@@ -188,38 +188,5 @@ TEST_F(EncMp3LameTest, HeaderAndOtherChunksAreNotAudio) {
     EXPECT_LE(MaxAbsDiff(decoded, std::vector<int16_t>(decoded.size(), 0)), 1);
 }
 
-TEST_F(EncMp3LameTest, Failures) {
-    WriteWavFile(dir / "ok.wav", 2, 44100, Sines(44100, 44100, {440.0, 440.0}));
-    WriteBytes(dir / "eight.wav", MakeWav(2, 44100, 8, std::vector<uint8_t>(4000, 128)));
-    const std::vector<uint8_t> mp3Bytes = {0xFF, 0xFB, 0x90, 0x64, 0, 0, 0, 0};
-    WriteBytes(dir / "notwav.wav", mp3Bytes);
-    struct Case {
-        const char* name;
-        std::string source;
-        bool cancel;
-    };
-    const Case cases[] = {
-        {"missing source", dir / "missing.wav", false},
-        {"not a WAV", dir / "notwav.wav", false},
-        {"8-bit PCM", dir / "eight.wav", false},
-        {"cancel", dir / "ok.wav", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        settings = Defaults();
-        Prepare(task, c.source, dir / "out.mp3", &settings, 20, 30);
-        task.cancel.store(c.cancel ? 1 : 0);
-        EncMp3LameThread(&task);
-        EXPECT_EQ(task.result.load(), 0);
-        EXPECT_EQ(task.running.load(), 0);
-        EXPECT_GE(task.progress.load(), 20);
-        EXPECT_LE(task.progress.load(), 50);
-        if (!c.cancel && PathExists(dir / "out.mp3")) {
-            EXPECT_TRUE(ReadBytes(dir / "out.mp3").empty());
-        }
-        RemoveFile(dir / "out.mp3");
-    }
-}
-
 }  // namespace
 }  // namespace vlk

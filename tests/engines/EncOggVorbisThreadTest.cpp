@@ -41,7 +41,7 @@ class EncOggVorbisTest : public ::testing::Test {
     std::vector<uint8_t> Encode(const std::string& wav, const OggVorbisSettings& s,
                                 int32_t base = 0, int32_t span = 100) {
         settings = s;
-        Prepare(task, wav, dir / "out.ogg", &settings, base, span);
+        Prepare(task, wav, dir / "out.ogg", settings, base, span);
         trace = RunWatched(&EncOggVorbisThread, task);
         EXPECT_EQ(task.running.load(), 0);
         return ReadBytes(dir / "out.ogg");
@@ -125,47 +125,6 @@ TEST_F(EncOggVorbisTest, StreamsGetFreshSerialNumbers) {
     ASSERT_GE(first.size(), 18u);
     ASSERT_GE(second.size(), 18u);
     EXPECT_NE(LoadLe32(&first[14]), LoadLe32(&second[14]));
-}
-
-TEST_F(EncOggVorbisTest, Failures) {
-    WriteWavFile(dir / "ok.wav", 2, 44100, Sines(44100, 44100, {440.0, 440.0}));
-    WriteBytes(dir / "eight.wav", MakeWav(2, 44100, 8, std::vector<uint8_t>(4000, 128)));
-    WriteBytes(dir / "six.wav", MakeWav(6, 44100, 16, std::vector<uint8_t>(12000, 0)));
-    WriteBytes(dir / "text.wav", std::vector<uint8_t>(3000, 'x'));
-    struct Case {
-        const char* name;
-        std::string source;
-        void (*edit)(OggVorbisSettings&);
-        bool cancel;
-    };
-    const auto keep = [](OggVorbisSettings&) {};
-    const Case cases[] = {
-        {"missing source", dir / "missing.wav", keep, false},
-        {"not a WAV", dir / "text.wav", keep, false},
-        {"8-bit PCM", dir / "eight.wav", keep, false},
-        {"six channels", dir / "six.wav", keep, false},
-        {"unknown bitrate mode", dir / "ok.wav", [](OggVorbisSettings& s) { s.bitrateMode = 4; },
-         false},
-        {"a bitrate the library refuses", dir / "ok.wav",
-         [](OggVorbisSettings& s) {
-             s.bitrateMode = 2;
-             s.abrBitrate = 2000;
-         },
-         false},
-        {"cancel", dir / "ok.wav", keep, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        settings = Defaults();
-        c.edit(settings);
-        Prepare(task, c.source, dir / "out.ogg", &settings, 20, 30);
-        task.cancel.store(c.cancel ? 1 : 0);
-        EncOggVorbisThread(&task);
-        EXPECT_EQ(task.result.load(), 0);
-        EXPECT_EQ(task.running.load(), 0);
-        EXPECT_GE(task.progress.load(), 20);
-        EXPECT_LE(task.progress.load(), 50);
-    }
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ ConversionTask MakeTask(const std::string& source, const std::string& destinatio
     ConversionTask task;
     task.source = source;
     task.destination = destination;
-    task.engineSettings = settings;
+    if (settings) task.settings = *settings;
     task.progress = base;
     task.span = span;
     task.engineId = "ENCWAVPCM";
@@ -165,7 +165,7 @@ TEST(EncWavPcmThread, ProgressStaysWithinItsRangeAndCancelStopsAfterOnePass) {
     ConversionTask task = MakeTask(dir / "in.wav", dir / "out.wav", nullptr, 40, 60);
     task.cancel = 1;
     EncWavPcmThread(&task);
-    EXPECT_EQ(task.result, 0);
+    EXPECT_EQ(task.Status(), StepStatus::Cancelled);
     EXPECT_EQ(task.running, 0);
     EXPECT_GE(task.progress, 40);
     EXPECT_LT(task.progress, 100);
@@ -203,7 +203,7 @@ TEST(EncWavPcmThread, InPlaceReplacesTheSourceAndLeavesNoSibling) {
     EXPECT_FALSE(PathExists(dir / "Temp-VLK-File(1)"));
 }
 
-TEST(EncWavPcmThread, FailuresLeaveResultZeroAndTouchNothingElse) {
+TEST(EncWavPcmThread, FailuresHaveTheirReasonsAndTouchNothingElse) {
     test::ScratchDir dir;
     test::WriteBytes(dir / "text.wav", Bytes{'h', 'e', 'l', 'l', 'o'});
     test::WriteBytes(dir / "24bit.wav", test::MakeWav(2, 44100, 24, Bytes(600, 0)));
@@ -212,19 +212,22 @@ TEST(EncWavPcmThread, FailuresLeaveResultZeroAndTouchNothingElse) {
         const char* name;
         std::string source, destination;
         bool outputExpected;
+        FailReason reason;
     };
     const Case cases[] = {
-        {"missing source", dir / "none.wav", dir / "o1.wav", false},
-        {"not a WAV", dir / "text.wav", dir / "o2.wav", false},
-        {"24-bit layout", dir / "24bit.wav", dir / "o3.wav", false},
-        {"output folder missing", dir / "ok.wav", dir / "no/o4.wav", false},
+        {"missing source", dir / "none.wav", dir / "o1.wav", false, FailReason::SourceUnreadable},
+        {"not a WAV", dir / "text.wav", dir / "o2.wav", false, FailReason::NotThisFormat},
+        {"24-bit layout", dir / "24bit.wav", dir / "o3.wav", false, FailReason::LayoutNotSupported},
+        {"output folder missing", dir / "ok.wav", dir / "no/o4.wav", false,
+         FailReason::WriteFailed},
         // A full disk: the short write must not pass for success.
-        {"short write", dir / "ok.wav", "/dev/full", true},
+        {"short write", dir / "ok.wav", "/dev/full", true, FailReason::WriteFailed},
     };
     for (const Case& c : cases) {
         ConversionTask task = MakeTask(c.source, c.destination, nullptr);
         EncWavPcmThread(&task);
-        EXPECT_EQ(task.result, 0) << c.name;
+        EXPECT_EQ(task.Status(), StepStatus::Failed) << c.name;
+        EXPECT_EQ(task.reason, c.reason) << c.name << ": " << task.Outcome().Text();
         EXPECT_EQ(task.running, 0) << c.name;
         EXPECT_EQ(PathExists(c.destination), c.outputExpected) << c.name;
     }
@@ -232,7 +235,7 @@ TEST(EncWavPcmThread, FailuresLeaveResultZeroAndTouchNothingElse) {
     const WavPcmSettings bad{3, 2};
     ConversionTask task = MakeTask(dir / "ok.wav", dir / "o5.wav", &bad, 30, 10);
     EncWavPcmThread(&task);
-    EXPECT_EQ(task.result, 0);
+    EXPECT_EQ(task.reason, FailReason::LayoutNotSupported);
     EXPECT_EQ(task.progress, 30);
     EXPECT_EQ(task.running, 0);
     EXPECT_FALSE(PathExists(dir / "o5.wav"));

@@ -24,9 +24,9 @@ TEST(MissingPluginChild, RunsOneEngine) {
     if (!engine) GTEST_SKIP() << "runs only as a child of MissingPlugin tests";
     static ConverterSettings settings = DefaultSettings();
     ConversionTask task;
-    const void* engineSettings = nullptr;
-    if (std::string(engine) == "ENCMP3LAME") engineSettings = &settings.mp3Lame;
-    if (std::string(engine) == "ENCOGGVORBIS") engineSettings = &settings.oggVorbis;
+    EngineSettings engineSettings;
+    if (std::string(engine) == "ENCMP3LAME") engineSettings = settings.mp3Lame;
+    if (std::string(engine) == "ENCOGGVORBIS") engineSettings = settings.oggVorbis;
     Prepare(task, std::getenv("VLK_CHILD_SOURCE"), std::getenv("VLK_CHILD_DEST"), engineSettings);
     const EngineRoutine routine = FindEngineRoutine(engine);
     ASSERT_NE(routine, nullptr);

@@ -1,4 +1,4 @@
-// Reading WAV headers by walking chunks, the PCM length rule, and unique output names.
+// Reading WAV headers by walking chunks and the PCM length rule.
 #include "engines/WavHeader.h"
 
 #include <gtest/gtest.h>
@@ -107,30 +107,6 @@ TEST(WavPcmLength, UsesTheDataChunkWhenItFitsElseTheRestOfTheFile) {
         h.dataSize = c.dataSize;
         EXPECT_EQ(WavPcmLength(h, 44, c.fileSize), c.expected) << c.dataSize;
     }
-}
-
-TEST(MakeUniqueFileName, NumbersTheFirstFreeSibling) {
-    test::ScratchDir dir;
-    for (const char* name : {"x.wav", "x(1).wav", "a.b.c", "Temp-VLK-File", ".wav", "abc."}) {
-        test::WriteBytes(dir / name, {});
-    }
-    struct Case {
-        const char* in;
-        const char* out;
-    };
-    for (const Case& c : {Case{"new.wav", "new.wav"}, Case{"x.wav", "x(2).wav"},
-                          Case{"a.b.c", "a.b(1).c"}, Case{"Temp-VLK-File", "Temp-VLK-File(1)"},
-                          Case{".wav", ".wav(1)"}, Case{"abc.", "abc(1)."}}) {
-        EXPECT_EQ(MakeUniqueFileName(dir / c.in), dir / c.out) << c.in;
-    }
-    // A file we may not read still exists.
-    test::WriteBytes(dir / "locked.wav", {});
-    std::filesystem::permissions(dir / "locked.wav", std::filesystem::perms::none);
-    EXPECT_EQ(MakeUniqueFileName(dir / "locked.wav"), dir / "locked(1).wav");
-    // Names claimed by the caller count as taken too.
-    EXPECT_EQ(
-        MakeUniqueFileName(dir / "y.mp3", [&](const std::string& p) { return p == dir / "y.mp3"; }),
-        dir / "y(1).mp3");
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class CConversionProgressDlgTest : public QObject {
     struct Fixture {
         explicit Fixture(const QStringList& names) : dlg(nullptr, &Lookup) {
             settings = DefaultSettings();
-            settings.general.outputLocation = 2;
+            settings.general.outputLocation = OutputLocation::OutputFolder;
             SetOutputFolder(settings.general, dir.Path().string() + "/");
             for (const QString& name : names) {
                 const std::string path = dir / ("in-" + name.toStdString());
@@ -50,10 +50,14 @@ class CConversionProgressDlgTest : public QObject {
                 files.push_back(path);
             }
             list.Rebuild(files);
-            dlg.Setup(&settings, &list);
+            dlg.Setup(&settings);
+            QObject::connect(&dlg, &CConversionProgressDlg::rowStateChanged, &list,
+                             [this](int row, FileState state, const QString& reason) {
+                                 list.SetRowState(row, state, reason);
+                             });
         }
         int Run(std::function<void(CConversionProgressDlg*)> during = {}) {
-            dlg.PlanTasks("ENCWAVPCM", files);
+            dlg.PlanTasks(1, files);
             if (during) {
                 test::WhenModalAppears<CConversionProgressDlg>(
                     [this, during](CConversionProgressDlg* shown) {

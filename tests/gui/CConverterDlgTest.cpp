@@ -16,8 +16,8 @@
 #include "app/CAboutDlg.h"
 #include "app/CFileListView.h"
 #include "app/CLogoSlot.h"
-#include "progress/CConversionProgressDlg.h"
 #include "pipeline/ConversionScheduler.h"
+#include "progress/CConversionProgressDlg.h"
 #include "support/CFECFileDialog.h"
 #include "support/CGroupBox.h"
 #include "support/CXTargetButton.h"
@@ -214,7 +214,7 @@ void CConverterDlgTest::addFilesThroughPicker() {
     QVERIFY(list->IsDimmed(2));
 
     // A cancelled picker adds nothing but still rebuilds the rows.
-    list->SetRowState(0, state_texts::kDone);
+    list->SetRowState(0, FileState::Done);
     test::WhenModalAppears<CFECFileDialog>([](CFECFileDialog* picker) { picker->reject(); });
     dlg.OnAddFiles();
     QCOMPARE(dlg.FilePaths().size(), size_t(3));
@@ -245,7 +245,7 @@ void CConverterDlgTest::removeRowsOneAndThree() {
     dlg.AppendFiles({"/m/0.wav", "/m/1.wav", "/m/2.txt", "/m/3.wav", "/m/4.wav"});
     dlg.RebuildFileList();
     CFileListView* list = dlg.FileList();
-    list->SetRowState(0, state_texts::kDone);
+    list->SetRowState(0, FileState::Done);
     list->topLevelItem(1)->setSelected(true);
     list->topLevelItem(3)->setSelected(true);
     dlg.OnRemoveFiles();
@@ -287,7 +287,7 @@ void CConverterDlgTest::convertWavToWav() {
     test::WriteBytes(f.dir / "tone.wav", SilentWav());
     test::WriteBytes(f.dir / "broken.wav", {'R', 'I', 'F', 'F', 0, 0});
     ConverterSettings stored = DefaultSettings();
-    stored.general.outputLocation = 2;
+    stored.general.outputLocation = OutputLocation::OutputFolder;
     SetOutputFolder(stored.general, (f.dir / "out") + "/");
     stored.wavPcm = {1, 1};
     fs::create_directories(f.dir / "out");

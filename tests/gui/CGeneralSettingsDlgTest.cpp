@@ -107,9 +107,9 @@ void CGeneralSettingsDlgTest::shows() {
     QFETCH(int, after);
     QFETCH(QStringList, shown);
     Fixture f;
-    f.record.general.outputLocation = uint16_t(location);
-    f.record.general.existingFilePolicy = uint16_t(policy);
-    f.record.general.afterConversion = uint16_t(after);
+    f.record.general.outputLocation = OutputLocation(location);
+    f.record.general.existingFilePolicy = ExistingFilePolicy(policy);
+    f.record.general.afterConversion = AfterConversion(after);
     QVERIFY(test::Open(f.dialog));
     QCOMPARE(Shown(&f.dialog, kRadios), shown);
     // The field shows the stored folder: the home folder with its separator by default.
@@ -140,9 +140,9 @@ void CGeneralSettingsDlgTest::save() {
     QFETCH(QList<int>, saved);
     Fixture f;
     auto& g = f.record.general;
-    g.outputLocation = uint16_t(stored[0]);
-    g.existingFilePolicy = uint16_t(stored[1]);
-    g.afterConversion = uint16_t(stored[2]);
+    g.outputLocation = OutputLocation(stored[0]);
+    g.existingFilePolicy = ExistingFilePolicy(stored[1]);
+    g.afterConversion = AfterConversion(stored[2]);
     // Bytes after the terminator are cleared by Save.
     g.outputFolder[sizeof g.outputFolder - 2] = 'x';
     const QString folder = Folder(g);
@@ -150,7 +150,8 @@ void CGeneralSettingsDlgTest::save() {
     test::Apply(&f.dialog, steps);
     QTest::mouseClick(f.dialog.SaveButton(), Qt::LeftButton);
     QVERIFY(!f.dialog.isVisible());
-    QCOMPARE((QList<int>{g.outputLocation, g.existingFilePolicy, g.afterConversion}), saved);
+    QCOMPARE((QList<int>{int(g.outputLocation), int(g.existingFilePolicy), int(g.afterConversion)}),
+             saved);
     QCOMPARE(Folder(g), folder);
     QCOMPARE(g.outputFolder[sizeof g.outputFolder - 2], '\0');
 }
@@ -177,7 +178,7 @@ void CGeneralSettingsDlgTest::browse() {
     QCOMPARE(Shown(&f.dialog, {1088, 1089, 1087}),
              (QStringList{"1088: unchecked", "1089: checked", "1087: " + shown}));
     QTest::mouseClick(f.dialog.SaveButton(), Qt::LeftButton);
-    QCOMPARE(f.record.general.outputLocation, 2);
+    QCOMPARE(f.record.general.outputLocation, OutputLocation::OutputFolder);
     QCOMPARE(Folder(f.record.general), shown);
 }
 
@@ -216,7 +217,7 @@ void CGeneralSettingsDlgTest::reachingFolderField() {
 
     // Leaving with the focus in the field does not make the next opening choose the folder.
     test::CloseWithoutSave(f.dialog, 1094, "esc", 0);
-    QCOMPARE(f.record.general.outputLocation, 1);
+    QCOMPARE(f.record.general.outputLocation, OutputLocation::BesideSource);
     QVERIFY(test::Open(f.dialog));
     QCOMPARE(Shown(&f.dialog, {1088, 1089}), (QStringList{"1088: checked", "1089: unchecked"}));
 }

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     vlk::CConverterDlg main;
     main.AppendFiles(paths);
     main.RebuildFileList();
-    main.FileList()->SetRowState(0, "完成");
+    main.FileList()->SetRowState(0, vlk::FileState::Done);
     main.FileList()->topLevelItem(1)->setSelected(true);
     main.move(40, 40);
     main.show();
@@ -93,10 +93,10 @@ int main(int argc, char** argv) {
     main.OnAbout();
 
     vlk::CConversionProgressDlg progress(nullptr, &Lookup);
-    progress.Setup(&main.Settings().Record(), main.FileList());
+    progress.Setup(&main.Settings().Record());
     std::vector<std::string> files;
     for (const QString& p : paths) files.push_back(p.toStdString());
-    progress.PlanTasks("ENCMP3LAME", files);
+    progress.PlanTasks(3, files);
     vlk::test::WhenModalAppears<vlk::CConversionProgressDlg>([&](vlk::CConversionProgressDlg* dlg) {
         QTest::qWait(700);
         ok &= Save(dlg, out + "/progress.png");

@@ -12,6 +12,7 @@
 
 #include "base/File.h"
 #include "engines/Engines.h"
+#include "pipeline/Targets.h"
 #include "support/TestSupport.h"
 
 namespace vlk {
@@ -33,7 +34,8 @@ void StandInEngine(ConversionTask* task) {
                                         std::filesystem::copy_options::overwrite_existing);
     }
     task->progress.store(base + task->span);
-    if (ok && task->cancel.load() == 0) task->result.store(1);
+    if (!ok) task->reason = FailReason::CodecError;
+    if (ok && task->cancel.load() == 0) task->result.store(int32_t(StepStatus::Done));
     task->running.store(0);
 }
 
@@ -48,7 +50,10 @@ class Driver {
   public:
     explicit Driver(ConverterSettings* settings) : scheduler(settings, &Lookup) {
         scheduler.SetCallbacks({
-            [this](int32_t row, std::string_view state) { rows[row] = std::string(state); },
+            [this](int32_t row, FileState state, const std::string& reason) {
+                rows[row] = std::string(FileStateText(state));
+                if (!reason.empty()) reasons[row] = reason;
+            },
             [this](const std::string& text) { statuses.push_back(text); },
             [this] {
                 std::lock_guard lock(mutex);
@@ -72,6 +77,7 @@ class Driver {
 
     ConversionScheduler scheduler;
     std::map<int32_t, std::string> rows;
+    std::map<int32_t, std::string> reasons;
     std::vector<std::string> statuses;
     std::mutex mutex;
     std::condition_variable wake;
@@ -96,13 +102,15 @@ TEST_F(ConversionSchedulerTest, FailedStepDropsTheRestOfItsFileAndTheRunGoesOn) 
     Driver d(&settings_);
     const std::vector<std::string> files{Make("a.wav"), Make("fail.ogg"), Make("b.mp3"),
                                          Make("c.mp2"), Make("d.ape")};
-    d.scheduler.PlanTasks("ENCMP3LAME", files);
+    d.scheduler.PlanTasks(TargetByEngine("ENCMP3LAME")->code, files);
     ASSERT_EQ(d.scheduler.Queue().size(), 2u + 3u + 3u + 3u);
     d.scheduler.Start();
     d.RunToEnd();
     EXPECT_TRUE(d.scheduler.Finished());
     EXPECT_EQ(d.rows, (std::map<int32_t, std::string>{
                           {0, "完成"}, {1, "发生错误     "}, {2, "完成"}, {4, "发生错误     "}}));
+    EXPECT_EQ(d.reasons, (std::map<int32_t, std::string>{
+                             {1, "codec error"}, {4, "plug-in missing: no engine DECAPEMONKEY"}}));
     EXPECT_TRUE(Exists("a.mp3"));
     EXPECT_TRUE(Exists("b(1).mp3"));
     EXPECT_FALSE(Exists("fail.mp3"));
@@ -116,7 +124,7 @@ TEST_F(ConversionSchedulerTest, FailedStepDropsTheRestOfItsFileAndTheRunGoesOn) 
 
 TEST_F(ConversionSchedulerTest, LastFileFailingEndsTheRunWithItsError) {
     Driver d(&settings_);
-    d.scheduler.PlanTasks("ENCOGGVORBIS", {Make("a.wav"), Make("fail.mp3")});
+    d.scheduler.PlanTasks(TargetByEngine("ENCOGGVORBIS")->code, {Make("a.wav"), Make("fail.mp3")});
     d.RunToEnd();
     EXPECT_TRUE(d.scheduler.Finished());
     EXPECT_EQ(d.rows[0], "完成");
@@ -125,7 +133,7 @@ TEST_F(ConversionSchedulerTest, LastFileFailingEndsTheRunWithItsError) {
 
 TEST_F(ConversionSchedulerTest, SkipStopsTheCurrentFileOnly) {
     Driver d(&settings_);
-    d.scheduler.PlanTasks("ENCMP3LAME", {Make("slow.mp3"), Make("b.wav")});
+    d.scheduler.PlanTasks(TargetByEngine("ENCMP3LAME")->code, {Make("slow.mp3"), Make("b.wav")});
     d.scheduler.Tick();  // the slow decoder starts
     ASSERT_TRUE(d.scheduler.StepRunning());
     d.scheduler.Skip();
@@ -143,7 +151,7 @@ TEST_F(ConversionSchedulerTest, SkipStopsTheCurrentFileOnly) {
 
 TEST_F(ConversionSchedulerTest, SkipOnTheLastFileFinishesTheRun) {
     Driver d(&settings_);
-    d.scheduler.PlanTasks("ENCWAVPCM", {Make("a.wav"), Make("slow.ogg")});
+    d.scheduler.PlanTasks(TargetByEngine("ENCWAVPCM")->code, {Make("a.wav"), Make("slow.ogg")});
     d.TickAndWait();
     d.scheduler.Tick();  // file 1 done, the slow decoder of file 2 starts
     ASSERT_EQ(d.scheduler.CurrentFile(), 1);
@@ -156,8 +164,9 @@ TEST_F(ConversionSchedulerTest, SkipOnTheLastFileFinishesTheRun) {
 
 TEST_F(ConversionSchedulerTest, CloseRequestCancelsTheCurrentAndEveryQueuedFile) {
     Driver d(&settings_);
-    d.scheduler.PlanTasks("ENCWAVPCM", {Make("a.wav"), Make("slow.mp3"), Make("c.mp3"),
-                                        Make("d.wav"), Make("e.wav")});
+    d.scheduler.PlanTasks(
+        TargetByEngine("ENCWAVPCM")->code,
+        {Make("a.wav"), Make("slow.mp3"), Make("c.mp3"), Make("d.wav"), Make("e.wav")});
     d.TickAndWait();
     d.scheduler.Tick();
     ASSERT_EQ(d.scheduler.CurrentFile(), 1);
@@ -171,9 +180,9 @@ TEST_F(ConversionSchedulerTest, CloseRequestCancelsTheCurrentAndEveryQueuedFile)
 }
 
 TEST_F(ConversionSchedulerTest, DeletesOnlySourcesOfFilesThatConverted) {
-    settings_.general.afterConversion = 2;
+    settings_.general.afterConversion = AfterConversion::DeleteSource;
     Driver d(&settings_);
-    d.scheduler.PlanTasks("ENCOGGVORBIS",
+    d.scheduler.PlanTasks(TargetByEngine("ENCOGGVORBIS")->code,
                           {Make("ok.mp3"), Make("fail.mp3"), Make("slow.wav"), Make("x.mp2")});
     while (d.scheduler.CurrentFile() != 2) d.TickAndWait();  // file 2's slow PCM step runs
     ASSERT_EQ(d.scheduler.CurrentFile(), 2);
@@ -187,10 +196,10 @@ TEST_F(ConversionSchedulerTest, DeletesOnlySourcesOfFilesThatConverted) {
 }
 
 TEST_F(ConversionSchedulerTest, NeverDeletesASourceThatTheRunWroteAnOutputTo) {
-    settings_.general.afterConversion = 2;
-    settings_.general.existingFilePolicy = 1;
+    settings_.general.afterConversion = AfterConversion::DeleteSource;
+    settings_.general.existingFilePolicy = ExistingFilePolicy::Overwrite;
     Driver d(&settings_);
-    d.scheduler.PlanTasks("ENCMP3LAME", {Make("same.mp3")});
+    d.scheduler.PlanTasks(TargetByEngine("ENCMP3LAME")->code, {Make("same.mp3")});
     d.RunToEnd();
     EXPECT_EQ(d.rows[0], "完成");
     EXPECT_TRUE(Exists("same.mp3"));
@@ -198,7 +207,7 @@ TEST_F(ConversionSchedulerTest, NeverDeletesASourceThatTheRunWroteAnOutputTo) {
 
 TEST_F(ConversionSchedulerTest, KeepsSourcesByDefault) {
     Driver d(&settings_);
-    d.scheduler.PlanTasks("ENCMP3LAME", {Make("a.wav"), Make("b.mp3")});
+    d.scheduler.PlanTasks(TargetByEngine("ENCMP3LAME")->code, {Make("a.wav"), Make("b.mp3")});
     d.RunToEnd();
     EXPECT_TRUE(Exists("a.wav"));
     EXPECT_TRUE(Exists("b.mp3"));

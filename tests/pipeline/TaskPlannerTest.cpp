@@ -12,7 +12,7 @@ struct Step {
     std::string engineId;
     int32_t base, span;
     std::string source, destination;
-    const void* settings;
+    EngineSettings settings;
 };
 
 std::vector<Step> Steps(const TaskPlan& plan, int32_t fileIndex) {
@@ -20,7 +20,7 @@ std::vector<Step> Steps(const TaskPlan& plan, int32_t fileIndex) {
     for (const auto& t : plan.queue) {
         if (t.fileIndex == fileIndex) {
             steps.push_back(
-                {t.engineId, t.progress.load(), t.span, t.source, t.destination, t.engineSettings});
+                {t.engineId, t.progress.load(), t.span, t.source, t.destination, t.settings});
         }
     }
     return steps;
@@ -38,6 +38,7 @@ class TaskPlannerTest : public ::testing::Test {
 TEST_F(TaskPlannerTest, ChainsByExtension) {
     const std::string temp = P("Temp-VLK-File");
     const auto& s = settings_;
+    const WavPcmSettings stereo16{2, 2};
     struct Case {
         std::string file;
         std::string_view engine;
@@ -46,32 +47,32 @@ TEST_F(TaskPlannerTest, ChainsByExtension) {
     const Case cases[] = {
         {"a.wav",
          "ENCMP3LAME",
-         {{"ENCWAVPCM", 0, 10, P("a.wav"), temp, nullptr},
-          {"ENCMP3LAME", 10, 90, temp, P("a.mp3"), &s.mp3Lame}}},
+         {{"ENCWAVPCM", 0, 10, P("a.wav"), temp, stereo16},
+          {"ENCMP3LAME", 10, 90, temp, P("a.mp3"), s.mp3Lame}}},
         {"a.wav",
          "ENCAPEMONKEY",
-         {{"ENCWAVPCM", 0, 10, P("a.wav"), temp, &s.apeMonkey.pcm},
-          {"ENCAPEMONKEY", 10, 90, temp, P("a.ape"), &s.apeMonkey}}},
+         {{"ENCWAVPCM", 0, 10, P("a.wav"), temp, s.apeMonkey.pcm},
+          {"ENCAPEMONKEY", 10, 90, temp, P("a.ape"), s.apeMonkey}}},
         {"b.ogg",
          "ENCWAVPCM",
-         {{"DECOGGVORBIS", 0, 90, P("b.ogg"), temp, nullptr},
-          {"ENCWAVPCM", 90, 10, temp, P("b.wav"), &s.wavPcm}}},
+         {{"DECOGGVORBIS", 0, 90, P("b.ogg"), temp, {}},
+          {"ENCWAVPCM", 90, 10, temp, P("b.wav"), s.wavPcm}}},
         {"c.MP3",
          "ENCOGGVORBIS",
-         {{"DECMP3", 0, 30, P("c.MP3"), temp, nullptr},
-          {"ENCWAVPCM", 30, 10, temp, "", nullptr},
-          {"ENCOGGVORBIS", 40, 60, temp, P("c.ogg"), &s.oggVorbis}}},
+         {{"DECMP3", 0, 30, P("c.MP3"), temp, {}},
+          {"ENCWAVPCM", 30, 10, temp, "", stereo16},
+          {"ENCOGGVORBIS", 40, 60, temp, P("c.ogg"), s.oggVorbis}}},
         {"d.ape",
          "ENCAPEMONKEY",
-         {{"DECAPEMONKEY", 0, 30, P("d.ape"), temp, nullptr},
-          {"ENCWAVPCM", 30, 10, temp, "", &s.apeMonkey.pcm},
-          {"ENCAPEMONKEY", 40, 60, temp, P("d(1).ape"), &s.apeMonkey}}},
+         {{"DECAPEMONKEY", 0, 30, P("d.ape"), temp, {}},
+          {"ENCWAVPCM", 30, 10, temp, "", s.apeMonkey.pcm},
+          {"ENCAPEMONKEY", 40, 60, temp, P("d(1).ape"), s.apeMonkey}}},
         {"e.mp3",
          "ENCMP3BLADE",
-         {{"DECMP3", 0, 30, P("e.mp3"), temp, nullptr},
-          {"ENCWAVPCM", 30, 10, temp, "", nullptr},
-          {"ENCMP3BLADE", 40, 60, temp, P("e(1).mp3"), &s.mp3Blade}}},
-        {"f.wav", "ENCWAVPCM", {{"ENCWAVPCM", 0, 100, P("f.wav"), P("f(1).wav"), &s.wavPcm}}},
+         {{"DECMP3", 0, 30, P("e.mp3"), temp, {}},
+          {"ENCWAVPCM", 30, 10, temp, "", stereo16},
+          {"ENCMP3BLADE", 40, 60, temp, P("e(1).mp3"), s.mp3Blade}}},
+        {"f.wav", "ENCWAVPCM", {{"ENCWAVPCM", 0, 100, P("f.wav"), P("f(1).wav"), s.wavPcm}}},
         {"g.mp2", "ENCWAVPCM", {}},
         {"h.vqf", "ENCMP3GOGO", {}},
         {"readme", "ENCWAVPCM", {}},
@@ -80,7 +81,7 @@ TEST_F(TaskPlannerTest, ChainsByExtension) {
     std::filesystem::create_directory(dir_.Path() / "my.dir");
     for (const char* f : {"a.wav", "b.ogg", "c.MP3", "d.ape", "e.mp3", "f.wav", "g.mp2"}) Touch(f);
     for (const Case& c : cases) {
-        const TaskPlan plan = PlanTasks(c.engine, {P(c.file)}, settings_);
+        const TaskPlan plan = PlanTasks(*TargetByEngine(c.engine), {P(c.file)}, settings_);
         EXPECT_EQ(plan.totalFiles, 1) << c.file;
         const auto steps = Steps(plan, 0);
         ASSERT_EQ(steps.size(), c.steps.size()) << c.file;
@@ -101,7 +102,8 @@ TEST_F(TaskPlannerTest, WorkedExampleKeepsListPositions) {
     Touch("x.wav");
     Touch("y.ogg");
     Touch("x.mp3");
-    const TaskPlan plan = PlanTasks("ENCMP3LAME", {P("x.wav"), P("y.ogg"), P("z.mp2")}, settings_);
+    const TaskPlan plan =
+        PlanTasks(*TargetByEngine("ENCMP3LAME"), {P("x.wav"), P("y.ogg"), P("z.mp2")}, settings_);
     EXPECT_EQ(plan.totalFiles, 3);
     ASSERT_EQ(plan.queue.size(), 5u);
     EXPECT_EQ(Steps(plan, 0).back().destination, P("x(1).mp3"));
@@ -115,7 +117,7 @@ TEST_F(TaskPlannerTest, WorkedExampleKeepsListPositions) {
 
 TEST_F(TaskPlannerTest, ExistingFilePolicies) {
     test::ScratchDir out;
-    settings_.general.outputLocation = 2;
+    settings_.general.outputLocation = OutputLocation::OutputFolder;
     SetOutputFolder(settings_.general, out.Path().string());  // no trailing separator
     test::WriteBytes(out / "s.wav", {});
     Touch("s.wav");
@@ -127,8 +129,9 @@ TEST_F(TaskPlannerTest, ExistingFilePolicies) {
     for (const Case& c :
          {Case{1, {out / "s.wav", out / "t.wav"}}, Case{2, {out / "s(1).wav", out / "t.wav"}},
           Case{3, {"", out / "t.wav"}}}) {
-        settings_.general.existingFilePolicy = c.policy;
-        const TaskPlan plan = PlanTasks("ENCWAVPCM", {P("s.wav"), P("t.wav")}, settings_);
+        settings_.general.existingFilePolicy = ExistingFilePolicy(c.policy);
+        const TaskPlan plan =
+            PlanTasks(*TargetByEngine("ENCWAVPCM"), {P("s.wav"), P("t.wav")}, settings_);
         for (int32_t i = 0; i < 2; ++i) {
             const auto steps = Steps(plan, i);
             EXPECT_EQ(steps.empty() ? "" : steps.back().destination, c.destinations[size_t(i)])
@@ -139,31 +142,32 @@ TEST_F(TaskPlannerTest, ExistingFilePolicies) {
 
 TEST_F(TaskPlannerTest, OneRunNeverGivesTwoFilesTheSameOutput) {
     test::ScratchDir out;
-    settings_.general.outputLocation = 2;
+    settings_.general.outputLocation = OutputLocation::OutputFolder;
     SetOutputFolder(settings_.general, out.Path().string() + "/");
     std::filesystem::create_directory(dir_.Path() / "b");
     Touch("x.wav");
     Touch("b/x.ogg");
     const std::vector<std::string> files{P("x.wav"), P("b/x.ogg")};
 
-    settings_.general.existingFilePolicy = 2;
-    TaskPlan plan = PlanTasks("ENCMP3LAME", files, settings_);
+    settings_.general.existingFilePolicy = ExistingFilePolicy::Rename;
+    TaskPlan plan = PlanTasks(*TargetByEngine("ENCMP3LAME"), files, settings_);
     EXPECT_EQ(Steps(plan, 0).back().destination, out / "x.mp3");
     EXPECT_EQ(Steps(plan, 1).back().destination, out / "x(1).mp3");
 
-    settings_.general.existingFilePolicy = 3;
-    plan = PlanTasks("ENCMP3LAME", files, settings_);
+    settings_.general.existingFilePolicy = ExistingFilePolicy::Skip;
+    plan = PlanTasks(*TargetByEngine("ENCMP3LAME"), files, settings_);
     EXPECT_EQ(Steps(plan, 0).size(), 2u);
     EXPECT_TRUE(Steps(plan, 1).empty());
 }
 
 TEST_F(TaskPlannerTest, WavToWavNeverWritesOverItsSource) {
-    settings_.general.existingFilePolicy = 1;
+    settings_.general.existingFilePolicy = ExistingFilePolicy::Overwrite;
     Touch("Song.WAV");
     Touch("song.wav");
     // Song.WAV rebuilt with the target extension is another file here; song.wav is its own
     // output name and must be numbered.
-    TaskPlan plan = PlanTasks("ENCWAVPCM", {P("song.wav"), P("Song.WAV")}, settings_);
+    TaskPlan plan =
+        PlanTasks(*TargetByEngine("ENCWAVPCM"), {P("song.wav"), P("Song.WAV")}, settings_);
     EXPECT_EQ(Steps(plan, 0)[0].destination, P("song(1).wav"));
     EXPECT_EQ(Steps(plan, 0)[0].source, P("song.wav"));
     EXPECT_EQ(Steps(plan, 1)[0].destination, P("Song.wav"));
@@ -171,8 +175,9 @@ TEST_F(TaskPlannerTest, WavToWavNeverWritesOverItsSource) {
 }
 
 TEST_F(TaskPlannerTest, EmptyAndUnconvertibleListsQueueNothing) {
-    EXPECT_EQ(PlanTasks("ENCWAVPCM", {}, settings_).totalFiles, 0);
-    const TaskPlan plan = PlanTasks("ENCWAVPCM", {P("a.mp2"), P("b.vqf"), P("c.txt")}, settings_);
+    EXPECT_EQ(PlanTasks(*TargetByEngine("ENCWAVPCM"), {}, settings_).totalFiles, 0);
+    const TaskPlan plan =
+        PlanTasks(*TargetByEngine("ENCWAVPCM"), {P("a.mp2"), P("b.vqf"), P("c.txt")}, settings_);
     EXPECT_TRUE(plan.queue.empty());
     EXPECT_EQ(plan.totalFiles, 3);
 }

@@ -98,7 +98,7 @@ TEST(ConverterSettings, CheckValueDependsOnlyOnTheLastByte) {
 TEST(ConverterSettings, SanitizeResetsEveryOutOfRangeIndexWithItsValue) {
     ConverterSettings s = DefaultSettings();
     s.targetFormat = 9;
-    s.general.existingFilePolicy = 0;
+    s.general.existingFilePolicy = ExistingFilePolicy(0);
     s.wavPcm.channelCount = 3;
     s.mp3Lame.cbrBitrateIndex = 17;
     s.mp3Lame.cbrBitrate = 999;
@@ -111,7 +111,7 @@ TEST(ConverterSettings, SanitizeResetsEveryOutOfRangeIndexWithItsValue) {
     SanitizeSettings(s);
     const ConverterSettings d = DefaultSettings();
     EXPECT_EQ(s.targetFormat, 1);
-    EXPECT_EQ(s.general.existingFilePolicy, 2);
+    EXPECT_EQ(s.general.existingFilePolicy, ExistingFilePolicy::Rename);
     EXPECT_EQ(s.wavPcm.channelCount, 2);
     EXPECT_EQ(s.mp3Lame.cbrBitrateIndex, d.mp3Lame.cbrBitrateIndex);
     EXPECT_EQ(s.mp3Lame.cbrBitrate, d.mp3Lame.cbrBitrate);
@@ -127,7 +127,7 @@ TEST(ConverterSettings, SanitizeResetsEveryOutOfRangeIndexWithItsValue) {
     ConverterSettings valid = DefaultSettings();
     valid.mp3Lame.cbrBitrateIndex = 0;
     valid.mp3Lame.cbrBitrate = 8;
-    valid.general.afterConversion = 2;
+    valid.general.afterConversion = AfterConversion::DeleteSource;
     ConverterSettings copy = valid;
     SanitizeSettings(copy);
     EXPECT_EQ(Image(copy), Image(valid));
@@ -190,18 +190,18 @@ TEST_F(SettingsStoreTest, LastByteFFLoadsOnlyWithCheckValue1331) {
     }
 }
 
-TEST_F(SettingsStoreTest, ExistingOutputFolderBecomesCurrentButSavesGoToTheStartFolder) {
+TEST_F(SettingsStoreTest, LoadingNeverMovesTheCurrentFolderAndSavesGoToTheStartFolder) {
     ScratchDir output;
     ConverterSettings custom = DefaultSettings();
-    custom.general.outputLocation = 2;
+    custom.general.outputLocation = OutputLocation::OutputFolder;
     SetOutputFolder(custom.general, output.Path().string() + "/");
     custom.checkValue = 1332;
     WriteBytes(SettingsPath(), Image(custom));
     SettingsStore store;
-    store.LoadSettings(true);
-    EXPECT_EQ(std::filesystem::canonical(CurrentDirectory()),
-              std::filesystem::canonical(output.Path()));
-    EXPECT_EQ(store.Record().general.outputLocation, 2);
+    const std::string before = CurrentDirectory();
+    EXPECT_TRUE(store.LoadSettings(true));
+    EXPECT_EQ(CurrentDirectory(), before);
+    EXPECT_EQ(store.Record().general.outputLocation, OutputLocation::OutputFolder);
     store.SaveSettings(6);
     EXPECT_EQ(ReadBytes(SettingsPath())[4], 6);
     EXPECT_FALSE(PathExists(output / "Settings.dat"));
@@ -209,7 +209,7 @@ TEST_F(SettingsStoreTest, ExistingOutputFolderBecomesCurrentButSavesGoToTheStart
 
 TEST_F(SettingsStoreTest, VanishedOutputFolderFallsBackButKeepsEncoderSettings) {
     ConverterSettings custom = DefaultSettings();
-    custom.general.outputLocation = 2;
+    custom.general.outputLocation = OutputLocation::OutputFolder;
     SetOutputFolder(custom.general, dir_ / "gone/");
     custom.mp3Blade.bitrateIndex = 0;
     custom.mp3Blade.bitrate = 32;
@@ -217,7 +217,7 @@ TEST_F(SettingsStoreTest, VanishedOutputFolderFallsBackButKeepsEncoderSettings) 
     WriteBytes(SettingsPath(), Image(custom));
     SettingsStore store;
     store.LoadSettings(true);
-    EXPECT_EQ(store.Record().general.outputLocation, 1);
+    EXPECT_EQ(store.Record().general.outputLocation, OutputLocation::BesideSource);
     EXPECT_STREQ(store.Record().general.outputFolder, DefaultOutputFolder().c_str());
     EXPECT_EQ(store.Record().mp3Blade.bitrate, 32);
 }

@@ -1,5 +1,6 @@
 // DecApeMonkeyThread: decodes a Monkey's Audio file to PCM WAV through the MACDll plug-in.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "MonkeysAudioInterface.h"
@@ -30,19 +31,26 @@ struct Decoder {
 
 constexpr int64_t kBlocksPerRequest = 1024;
 
-bool Decode(ConversionTask& task, int32_t base) {
+StepOutcome Decode(ConversionTask& task, int32_t base) {
+    // The plug-in opens the source by name; a source we cannot read is told apart from one that
+    // is not Monkey's Audio.
+    if (!File::OpenRead(task.source)) return StepOutcome::Failed(FailReason::SourceUnreadable);
     File output = File::Create(task.destination);
-    if (!output) return false;
+    if (!output) return StepOutcome::Failed(FailReason::WriteFailed);
     // Declared before the handle so that the handle is destroyed while the library is loaded.
     PluginLibrary library("MACDll");
     Decoder api;
-    if (!library.IsLoaded() || !api.Resolve(library)) return false;
-    if (api.compatibility(mac::kMacVersion, 1, nullptr) != 0) return false;
+    if (!library.IsLoaded() || !api.Resolve(library)) return PluginFailure(library);
+    if (api.compatibility(mac::kMacVersion, 1, nullptr) != 0) {
+        return StepOutcome::Failed(FailReason::PluginMissing, "incompatible MACDll");
+    }
     int error = 0;
     auto destroy = [&api](void* h) { api.destroy(h); };
     std::unique_ptr<void, decltype(destroy)> handle(api.create(task.source.c_str(), &error),
                                                     destroy);
-    if (!handle) return false;
+    if (!handle) {
+        return StepOutcome::Failed(FailReason::NotThisFormat, "code " + std::to_string(error));
+    }
 
     const int64_t blockAlign = api.getInfo(handle.get(), mac::APE_INFO_BLOCK_ALIGN, 0, 0);
     const int64_t totalBlocks = api.getInfo(handle.get(), mac::APE_DECOMPRESS_TOTAL_BLOCKS, 0, 0);
@@ -52,11 +60,11 @@ bool Decode(ConversionTask& task, int32_t base) {
     if (blockAlign <= 0 || blockAlign > 64 || totalBlocks < 0 || channels <= 0 ||
         channels > 0xFFFF || sampleRate <= 0 || sampleRate > UINT32_MAX || bits <= 0 ||
         bits > 0xFFFF) {
-        return false;
+        return StepOutcome::Failed(FailReason::LayoutNotSupported);
     }
     const WavHeader header = MakeWavHeader(uint16_t(channels), uint32_t(sampleRate), uint16_t(bits),
                                            uint64_t(totalBlocks * blockAlign));
-    if (!WriteWavHeader(output, header)) return false;
+    if (!WriteWavHeader(output, header)) return StepOutcome::Failed(FailReason::WriteFailed);
 
     std::vector<char> buffer(size_t(blockAlign * kBlocksPerRequest));
     const double denominator = double(totalBlocks > 1 ? totalBlocks : 1);
@@ -65,19 +73,22 @@ bool Decode(ConversionTask& task, int32_t base) {
         int64_t retrieved = 0;
         // A damaged frame is an error, not the end of the audio.
         if (api.getData(handle.get(), buffer.data(), kBlocksPerRequest, &retrieved) != 0) {
-            return false;
+            return StepOutcome::Failed(FailReason::CodecError, "damaged frame");
         }
         if (retrieved <= 0) break;
-        if (retrieved > kBlocksPerRequest ||
-            !output.Write(buffer.data(), size_t(retrieved * blockAlign))) {
-            return false;
+        if (retrieved > kBlocksPerRequest) return StepOutcome::Failed(FailReason::CodecError);
+        if (!output.Write(buffer.data(), size_t(retrieved * blockAlign))) {
+            return StepOutcome::Failed(FailReason::WriteFailed);
         }
         written += retrieved;
         task.progress.store(base + int32_t(double(written) * task.span / denominator));
-        if (task.cancel.load() != 0) return false;
+        if (task.cancel.load() != 0) return StepOutcome::Cancelled();
     }
     // Fewer blocks than the file announced means the file was cut short.
-    return written == totalBlocks && output.Close();
+    if (written != totalBlocks)
+        return StepOutcome::Failed(FailReason::CodecError, "the file is cut short");
+    if (!output.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
+    return StepOutcome::Done();
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ uint64_t Id3v2Length(File& in) {
 class Decoder {
   public:
     Decoder(ConversionTask& task, int32_t base) : task_(task), base_(base) {}
-    bool Run();
+    StepOutcome Run();
 
   private:
     bool Decode(const MadApi& mad, File& in, File& out);
@@ -140,39 +140,42 @@ class Decoder {
     size_t outputFill_ = 0;
 };
 
-bool Decoder::Run() {
+StepOutcome Decoder::Run() {
     File in = File::OpenRead(task_.source);
-    if (!in) return false;
+    if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
     File out = File::Create(task_.destination);
-    if (!out) return false;
+    if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PluginLibrary lib("libMAD");
     MadApi mad{};
-    if (!lib.IsLoaded() || !mad.Resolve(lib)) return false;
+    if (!lib.IsLoaded() || !mad.Resolve(lib)) return PluginFailure(lib);
 
     sourceSize_ = in.Size().value_or(0);
     const std::array<uint8_t, kWavHeaderSize> placeholder{};
-    if (!out.Write(placeholder.data(), placeholder.size())) return false;
+    if (!out.Write(placeholder.data(), placeholder.size()))
+        return StepOutcome::Failed(FailReason::WriteFailed);
     const uint64_t id3 = Id3v2Length(in);
-    if (id3 >= sourceSize_ && id3 > 0) return false;
-    if (!in.Seek(id3)) return false;
+    if (id3 >= sourceSize_ && id3 > 0) return StepOutcome::Failed(FailReason::NoAudio);
+    if (!in.Seek(id3)) return StepOutcome::Failed(FailReason::SourceUnreadable);
     bytesRead_ = id3;
 
-    if (!Decode(mad, in, out)) return false;
-    if (!FlushOutput(out)) return false;
+    if (!Decode(mad, in, out)) return StepOutcome::Failed(FailReason::CodecError);
+    if (!FlushOutput(out)) return StepOutcome::Failed(FailReason::WriteFailed);
     // The encoder's end padding is known only as a count: take it off what was written, unless
     // the stream was cut short and its end is not the end the tag describes.
     const bool complete = tagFrames_ == 0 || audioFrames_ + 1 >= tagFrames_;
     const uint64_t trim = complete ? std::min<uint64_t>(trimEnd_ * 4, pcmBytes_) : 0;
     if (trim > 0) {
         pcmBytes_ -= trim;
-        if (::ftruncate(out.Descriptor(), off_t(kWavHeaderSize + pcmBytes_)) != 0) return false;
+        if (::ftruncate(out.Descriptor(), off_t(kWavHeaderSize + pcmBytes_)) != 0)
+            return StepOutcome::Failed(FailReason::WriteFailed);
     }
     // A source with bytes in it that gave no audio at all is not an MPEG audio file.
-    if (sourceSize_ > 0 && pcmBytes_ == 0) return false;
+    if (sourceSize_ > 0 && pcmBytes_ == 0) return StepOutcome::Failed(FailReason::NoAudio);
     if (!out.Seek(0) || !WriteWavHeader(out, MakeWavHeader(2, sampleRate_, 16, pcmBytes_))) {
-        return false;
+        return StepOutcome::Failed(FailReason::WriteFailed);
     }
-    return out.Close();
+    if (!out.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
+    return StepOutcome::Done();
 }
 
 bool Decoder::Decode(const MadApi& mad, File& in, File& out) {

@@ -108,7 +108,7 @@ struct LogicalStream {
 class Decoder {
   public:
     Decoder(ConversionTask& task, int32_t base) : task_(task), base_(base) {}
-    bool Run();
+    StepOutcome Run();
 
   private:
     enum class Outcome { kNextStream, kEndOfInput, kFailed };
@@ -234,18 +234,20 @@ Decoder::Outcome Decoder::DecodeStream(File& in, File& out, ogg_sync_state& oy) 
     return Outcome::kNextStream;
 }
 
-bool Decoder::Run() {
+StepOutcome Decoder::Run() {
     File in = File::OpenRead(task_.source);
-    if (!in) return false;
+    if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
     File out = File::Create(task_.destination);
-    if (!out) return false;
+    if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PluginLibrary ogg("Ogg");
     PluginLibrary vorbis("Vorbis");
-    if (!ogg.IsLoaded() || !vorbis.IsLoaded() || !api_.Resolve(ogg, vorbis)) return false;
+    if (!ogg.IsLoaded() || !vorbis.IsLoaded() || !api_.Resolve(ogg, vorbis))
+        return PluginFailure(!ogg.IsLoaded() ? ogg : vorbis);
 
     sourceSize_ = in.Size().value_or(0);
     const std::array<uint8_t, kWavHeaderSize> placeholder{};
-    if (!out.Write(placeholder.data(), placeholder.size())) return false;
+    if (!out.Write(placeholder.data(), placeholder.size()))
+        return StepOutcome::Failed(FailReason::WriteFailed);
 
     ogg_sync_state oy;
     api_.syncInit(&oy);
@@ -257,17 +259,18 @@ bool Decoder::Run() {
 
     for (;;) {
         const Outcome outcome = DecodeStream(in, out, oy);
-        if (outcome == Outcome::kFailed) return false;
+        if (outcome == Outcome::kFailed) return StepOutcome::Failed(FailReason::CodecError);
         if (outcome == Outcome::kEndOfInput) break;
     }
     // A source with bytes in it that gave no audio at all is not an Ogg Vorbis file.
-    if (sourceSize_ > 0 && pcmBytes_ == 0) return false;
+    if (sourceSize_ > 0 && pcmBytes_ == 0) return StepOutcome::Failed(FailReason::NoAudio);
     const uint16_t channels = channels_ > 0 ? uint16_t(channels_) : 2;
     const uint32_t rate = sampleRate_ > 0 ? uint32_t(sampleRate_) : 44100;
     if (!out.Seek(0) || !WriteWavHeader(out, MakeWavHeader(channels, rate, 16, pcmBytes_))) {
-        return false;
+        return StepOutcome::Failed(FailReason::WriteFailed);
     }
-    return out.Close();
+    if (!out.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
+    return StepOutcome::Done();
 }
 
 }  // namespace

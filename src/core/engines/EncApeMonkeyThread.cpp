@@ -33,15 +33,19 @@ struct Compressor {
 constexpr size_t kBytesPerCall = 1024;
 constexpr size_t kReadSize = 64 * kBytesPerCall;
 
-bool Encode(ConversionTask& task, int32_t base) {
+StepOutcome Encode(ConversionTask& task, int32_t base) {
     File source = File::OpenRead(task.source);
-    if (!source) return false;
+    if (!source) return StepOutcome::Failed(FailReason::SourceUnreadable);
     PluginLibrary library("MACDll");
     Compressor api;
-    if (!library.IsLoaded() || !api.Resolve(library)) return false;
+    if (!library.IsLoaded() || !api.Resolve(library)) return PluginFailure(library);
     WavHeader header{};
     const uint32_t dataOffset = ReadWavHeader(source, header);
-    if (dataOffset == 0) return false;
+    if (dataOffset == 0) return StepOutcome::Failed(FailReason::NotThisFormat);
+    if ((header.channels != 1 && header.channels != 2) ||
+        (header.bitsPerSample != 8 && header.bitsPerSample != 16 && header.bitsPerSample != 24)) {
+        return StepOutcome::Failed(FailReason::LayoutNotSupported);
+    }
     const uint64_t total = WavPcmLength(header, dataOffset, source.Size().value_or(0));
 
     mac::WAVEFORMATEX format{};
@@ -56,33 +60,39 @@ bool Encode(ConversionTask& task, int32_t base) {
     int error = 0;
     auto destroy = [&api](void* h) { api.destroy(h); };
     std::unique_ptr<void, decltype(destroy)> handle(api.create(&error), destroy);
-    if (!handle) return false;
-    const auto* settings = static_cast<const ApeMonkeySettings*>(task.engineSettings);
+    if (!handle) return StepOutcome::Failed(FailReason::CodecError, "cannot create the encoder");
+    const auto* settings = task.Settings<ApeMonkeySettings>();
     const int level = settings ? settings->compressionLevel : mac::MAC_COMPRESSION_LEVEL_NORMAL;
     if (api.start(handle.get(), task.destination.c_str(), &format, int64_t(total), level, nullptr,
                   mac::CREATE_WAV_HEADER_ON_DECOMPRESSION) != 0) {
-        return false;
+        // The layout was checked above: what is left to refuse is the output file.
+        return StepOutcome::Failed(FailReason::WriteFailed, "cannot create the output");
     }
 
     std::array<unsigned char, kReadSize> buffer{};
     uint64_t remaining = total;
     while (remaining > 0) {
         const size_t wanted = size_t(std::min<uint64_t>(remaining, kReadSize));
-        if (source.Read(buffer.data(), wanted) != wanted) return false;
+        if (source.Read(buffer.data(), wanted) != wanted)
+            return StepOutcome::Failed(FailReason::SourceUnreadable);
         for (size_t offset = 0; offset < wanted; offset += kBytesPerCall) {
             const size_t n = std::min(kBytesPerCall, wanted - offset);
-            if (api.addData(handle.get(), buffer.data() + offset, int(n)) != 0) return false;
+            if (api.addData(handle.get(), buffer.data() + offset, int(n)) != 0) {
+                return StepOutcome::Failed(FailReason::WriteFailed);
+            }
             remaining -= n;
             task.progress.store(base +
                                 int32_t(double(total - remaining) * task.span / double(total)));
             if (task.cancel.load() != 0) {
                 // A stopped encode still leaves a valid, shorter file behind.
                 api.finish(handle.get(), nullptr, 0, 0);
-                return false;
+                return StepOutcome::Cancelled();
             }
         }
     }
-    return api.finish(handle.get(), nullptr, 0, 0) == 0;
+    if (api.finish(handle.get(), nullptr, 0, 0) != 0)
+        return StepOutcome::Failed(FailReason::WriteFailed);
+    return StepOutcome::Done();
 }
 
 }  // namespace

@@ -128,33 +128,39 @@ class ChunkEncoder {
     std::vector<int16_t> pending_;
 };
 
-bool Encode(ConversionTask& task, int32_t base) {
-    if (!task.engineSettings) return false;
-    const auto& settings = *static_cast<const Mp3BladeSettings*>(task.engineSettings);
+StepOutcome Encode(ConversionTask& task, int32_t base) {
+    if (!task.Settings<Mp3BladeSettings>())
+        return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
+    const auto& settings = *task.Settings<Mp3BladeSettings>();
     File in = File::OpenRead(task.source);
-    if (!in) return false;
+    if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
     File out = File::Create(task.destination);
-    if (!out) return false;
+    if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PluginLibrary lib("BladeEnc");
     BladeApi api{};
-    if (!lib.IsLoaded() || !api.Resolve(lib)) return false;
+    if (!lib.IsLoaded() || !api.Resolve(lib)) return PluginFailure(lib);
 
     // Only the audio of a WAV source is encoded; anything else is refused.
     WavHeader header;
     const uint32_t dataOffset = ReadWavHeader(in, header);
-    if (dataOffset == 0 || header.bitsPerSample != 16 || header.sampleRate == 0) return false;
-    if (header.channels != 1 && header.channels != 2) return false;
+    if (dataOffset == 0) return StepOutcome::Failed(FailReason::NotThisFormat);
+    if (header.bitsPerSample != 16 || header.sampleRate == 0) {
+        return StepOutcome::Failed(FailReason::LayoutNotSupported);
+    }
+    if (header.channels != 1 && header.channels != 2)
+        return StepOutcome::Failed(FailReason::LayoutNotSupported);
     const uint64_t total = WavPcmLength(header, dataOffset, in.Size().value_or(0));
 
     BE_CONFIG config = MakeBladeConfig(settings);
     const unsigned channels = config.format.mp3.byMode == BE_MP3_MODE_MONO ? 1 : 2;
     ChunkEncoder encoder(api, out);
-    if (!encoder.Init(config, channels)) return false;
+    if (!encoder.Init(config, channels))
+        return StepOutcome::Failed(FailReason::CodecError, "the encoder refused the settings");
     // The stream is declared at the settings' rate; a source at another rate is brought to it.
     std::optional<Resampler> resampler;
     if (header.sampleRate != uint32_t(settings.sampleRate)) {
         resampler.emplace(header.sampleRate, double(settings.sampleRate), channels);
-        if (!resampler->Ok()) return false;
+        if (!resampler->Ok()) return StepOutcome::Failed(FailReason::CodecError);
     }
 
     const unsigned sourceChannels = header.channels;
@@ -165,29 +171,31 @@ bool Encode(ConversionTask& task, int32_t base) {
     uint64_t consumed = 0;
     while (consumed < total) {
         const size_t n = size_t(std::min<uint64_t>(raw.size(), total - consumed));
-        if (in.Read(raw.data(), n) != n) return false;
+        if (in.Read(raw.data(), n) != n) return StepOutcome::Failed(FailReason::SourceUnreadable);
         const size_t frames =
             ConvertPcm16Frames(raw.data(), n, sourceChannels, channels, pcm.data());
         if (resampler) {
             resampled.clear();
             if (!resampler->Process(pcm.data(), frames, resampled) ||
                 !encoder.Add(resampled.data(), resampled.size())) {
-                return false;
+                return StepOutcome::Failed(FailReason::CodecError);
             }
         } else if (!encoder.Add(pcm.data(), frames * channels)) {
-            return false;
+            return StepOutcome::Failed(FailReason::CodecError);
         }
         consumed += n;
-        if (task.cancel.load() != 0) return false;
+        if (task.cancel.load() != 0) return StepOutcome::Cancelled();
         task.progress.store(base + int32_t(double(task.span) * double(consumed) / double(total)));
     }
     if (resampler) {
         resampled.clear();
         if (!resampler->Flush(resampled) || !encoder.Add(resampled.data(), resampled.size())) {
-            return false;
+            return StepOutcome::Failed(FailReason::CodecError);
         }
     }
-    return encoder.Finish() && out.Close();
+    if (!encoder.Finish()) return StepOutcome::Failed(FailReason::CodecError);
+    if (!out.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
+    return StepOutcome::Done();
 }
 
 }  // namespace

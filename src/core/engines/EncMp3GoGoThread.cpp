@@ -121,31 +121,39 @@ void Configure(const GoGoApi& api, const Mp3GoGoSettings& s, const ConversionTas
     if (s.tagKind == 2) set(MC_WRITEVBRTAG, 1);
 }
 
-bool Encode(ConversionTask& task, int32_t base) {
-    if (!task.engineSettings) return false;
-    const auto& settings = *static_cast<const Mp3GoGoSettings*>(task.engineSettings);
+StepOutcome Encode(ConversionTask& task, int32_t base) {
+    if (!task.Settings<Mp3GoGoSettings>())
+        return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
+    const auto& settings = *task.Settings<Mp3GoGoSettings>();
     File in = File::OpenRead(task.source);
-    if (!in) return false;
+    if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
     PluginLibrary lib("GoGo");
-    if (!lib.IsLoaded()) return false;
+    if (!lib.IsLoaded()) return PluginFailure(lib);
     // The source is open only for this check; the plug-in opens it again itself.
     WavHeader header;
     const uint32_t dataOffset = ReadWavHeader(in, header);
     in.Close();
-    if (dataOffset == 0) return false;
+    if (dataOffset == 0) return StepOutcome::Failed(FailReason::NotThisFormat);
+    // The plug-in takes 8- or 16-bit mono or stereo; anything else would only be refused later.
+    if ((header.bitsPerSample != 8 && header.bitsPerSample != 16) ||
+        (header.channels != 1 && header.channels != 2)) {
+        return StepOutcome::Failed(FailReason::LayoutNotSupported);
+    }
     GoGoApi api{};
-    if (!api.Resolve(lib)) return false;
+    if (!api.Resolve(lib)) return PluginFailure(lib);
 
     Coder coder(api);
-    if (!coder.Start()) return false;
+    if (!coder.Start())
+        return StepOutcome::Failed(FailReason::CodecError, "the encoder could not start");
     Configure(api, settings, task, header);
-    if (api.detectConfigure() != ME_NOERR) return false;
+    if (api.detectConfigure() != ME_NOERR)
+        return StepOutcome::Failed(FailReason::CodecError, "the encoder refused the settings");
     UPARAM total = 0;
     if (api.getConfigure(MG_COUNT_FRAME, &total) != ME_NOERR) total = 0;
 
     const auto span = uint64_t(std::max(task.span, 0));
     for (uint64_t calls = 0;; ++calls) {
-        if (task.cancel.load() != 0) return false;
+        if (task.cancel.load() != 0) return StepOutcome::Cancelled();
         // A plug-in that reports no frames, or more calls than it reported, never moves the
         // bar outside the step's range.
         if (total > 0) {
@@ -153,11 +161,11 @@ bool Encode(ConversionTask& task, int32_t base) {
         }
         const MERET r = api.processFrame();
         if (r == ME_EMPTYSTREAM) break;
-        if (r != ME_NOERR) return false;
+        if (r != ME_NOERR) return StepOutcome::Failed(FailReason::CodecError);
     }
-    if (!coder.Finish()) return false;
+    if (!coder.Finish()) return StepOutcome::Failed(FailReason::WriteFailed);
     task.progress.store(base + int32_t(span));
-    return true;
+    return StepOutcome::Done();
 }
 
 }  // namespace

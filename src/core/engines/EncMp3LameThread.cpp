@@ -98,21 +98,24 @@ struct StreamCloser {
     }
 };
 
-bool Encode(ConversionTask& task, int32_t base) {
-    if (!task.engineSettings) return false;
-    const auto& settings = *static_cast<const Mp3LameSettings*>(task.engineSettings);
+StepOutcome Encode(ConversionTask& task, int32_t base) {
+    if (!task.Settings<Mp3LameSettings>())
+        return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
+    const auto& settings = *task.Settings<Mp3LameSettings>();
     File in = File::OpenRead(task.source);
-    if (!in) return false;
+    if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
     File out = File::Create(task.destination);
-    if (!out) return false;
+    if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PluginLibrary lib("Lame_Enc");
     LameApi api{};
-    if (!lib.IsLoaded() || !api.Resolve(lib)) return false;
+    if (!lib.IsLoaded() || !api.Resolve(lib)) return PluginFailure(lib);
 
     WavHeader header;
     const uint32_t dataOffset = ReadWavHeader(in, header);
-    if (dataOffset == 0 || header.bitsPerSample != 16) return false;
-    if (header.channels != 1 && header.channels != 2) return false;
+    if (dataOffset == 0) return StepOutcome::Failed(FailReason::NotThisFormat);
+    if (header.bitsPerSample != 16) return StepOutcome::Failed(FailReason::LayoutNotSupported);
+    if (header.channels != 1 && header.channels != 2)
+        return StepOutcome::Failed(FailReason::LayoutNotSupported);
     const uint64_t total = WavPcmLength(header, dataOffset, in.Size().value_or(0));
 
     BE_CONFIG config = MakeLameConfig(settings, header.sampleRate);
@@ -122,10 +125,11 @@ bool Encode(ConversionTask& task, int32_t base) {
     if (api.initStream(&config, &samplesPerChunk, &mp3BufferSize, &closer.stream) !=
         BE_ERR_SUCCESSFUL) {
         closer.stream = nullptr;
-        return false;
+        return StepOutcome::Failed(FailReason::CodecError, "the encoder refused the settings");
     }
     const size_t framesPerChunk = samplesPerChunk / encoderChannels;
-    if (framesPerChunk == 0 || mp3BufferSize == 0) return false;
+    if (framesPerChunk == 0 || mp3BufferSize == 0)
+        return StepOutcome::Failed(FailReason::CodecError);
     const unsigned sourceChannels = header.channels;
     const size_t frameBytes = 2 * size_t(sourceChannels);
     std::vector<uint8_t> mp3(mp3BufferSize);
@@ -135,33 +139,36 @@ bool Encode(ConversionTask& task, int32_t base) {
     uint64_t consumed = 0;
     while (consumed < total) {
         const size_t n = size_t(std::min<uint64_t>(raw.size(), total - consumed));
-        if (in.Read(raw.data(), n) != n) return false;
+        if (in.Read(raw.data(), n) != n) return StepOutcome::Failed(FailReason::SourceUnreadable);
         const size_t frames =
             ConvertPcm16Frames(raw.data(), n, sourceChannels, encoderChannels, pcm.data());
         uint32_t bytes = 0;
         if (api.encodeChunk(closer.stream, uint32_t(frames * encoderChannels), pcm.data(),
                             mp3.data(), &bytes) != BE_ERR_SUCCESSFUL ||
             bytes > mp3.size()) {
-            return false;
+            return StepOutcome::Failed(FailReason::CodecError);
         }
-        if (bytes > 0 && !out.Write(mp3.data(), bytes)) return false;
+        if (bytes > 0 && !out.Write(mp3.data(), bytes))
+            return StepOutcome::Failed(FailReason::WriteFailed);
         consumed += n;
-        if (task.cancel.load() != 0) return false;
+        if (task.cancel.load() != 0) return StepOutcome::Cancelled();
         task.progress.store(base + int32_t(double(task.span) * double(consumed) / double(total)));
     }
     uint32_t bytes = 0;
     if (api.deinitStream(closer.stream, mp3.data(), &bytes) != BE_ERR_SUCCESSFUL ||
         bytes > mp3.size()) {
-        return false;
+        return StepOutcome::Failed(FailReason::CodecError);
     }
-    if (bytes > 0 && !out.Write(mp3.data(), bytes)) return false;
+    if (bytes > 0 && !out.Write(mp3.data(), bytes))
+        return StepOutcome::Failed(FailReason::WriteFailed);
     closer.Close();
-    if (!out.Close()) return false;
+    if (!out.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
     // The encoder reserved the first frame for the Xing/LAME header; it is complete only now.
     if (settings.xingVbrHeader != 0 && api.writeVbrHeader(task.destination.c_str()) != 0) {
-        return false;
+        return StepOutcome::Failed(FailReason::CodecError,
+                                   "the Xing header could not be completed");
     }
-    return true;
+    return StepOutcome::Done();
 }
 
 }  // namespace

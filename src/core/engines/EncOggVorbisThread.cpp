@@ -130,7 +130,7 @@ bool WritePage(File& out, const ogg_page& og) {
 class Encoder {
   public:
     Encoder(ConversionTask& task, int32_t base) : task_(task), base_(base) {}
-    bool Run();
+    StepOutcome Run();
 
   private:
     bool Setup(EncoderState& e, int channels, uint32_t rate);
@@ -144,7 +144,7 @@ class Encoder {
 };
 
 bool Encoder::Setup(EncoderState& e, int channels, uint32_t rate) {
-    const auto& s = *static_cast<const OggVorbisSettings*>(task_.engineSettings);
+    const auto& s = *task_.Settings<OggVorbisSettings>();
     const long bitrate = long(OggNominalBitrate(s, rate));
     switch (s.bitrateMode) {
         case 1:
@@ -192,65 +192,71 @@ bool Encoder::Drain(EncoderState& e, File& out) {
     return true;
 }
 
-bool Encoder::Run() {
-    if (!task_.engineSettings) return false;
-    const auto& settings = *static_cast<const OggVorbisSettings*>(task_.engineSettings);
+StepOutcome Encoder::Run() {
+    if (!task_.Settings<OggVorbisSettings>())
+        return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
+    const auto& settings = *task_.Settings<OggVorbisSettings>();
     File in = File::OpenRead(task_.source);
-    if (!in) return false;
+    if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
     // Only 16-bit mono or stereo PCM fits the reads below; anything else is refused.
     WavHeader header;
     const uint32_t dataOffset = ReadWavHeader(in, header);
-    if (dataOffset == 0 || header.bitsPerSample != 16) return false;
-    if (header.channels != 1 && header.channels != 2) return false;
+    if (dataOffset == 0) return StepOutcome::Failed(FailReason::NotThisFormat);
+    if (header.bitsPerSample != 16) return StepOutcome::Failed(FailReason::LayoutNotSupported);
+    if (header.channels != 1 && header.channels != 2)
+        return StepOutcome::Failed(FailReason::LayoutNotSupported);
     const uint64_t total = WavPcmLength(header, dataOffset, in.Size().value_or(0));
     File out = File::Create(task_.destination);
-    if (!out) return false;
+    if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PluginLibrary ogg("Ogg");
     PluginLibrary vorbis("Vorbis");
     PluginLibrary vorbisEnc("VorbisEnc");
     if (!ogg.IsLoaded() || !vorbis.IsLoaded() || !vorbisEnc.IsLoaded() ||
         !api_.Resolve(ogg, vorbis, vorbisEnc)) {
-        return false;
+        return PluginFailure(!ogg.IsLoaded() ? ogg : !vorbis.IsLoaded() ? vorbis : vorbisEnc);
     }
 
     const int channels = settings.channelCount;
-    if (channels != 1 && channels != 2) return false;
+    if (channels != 1 && channels != 2) return StepOutcome::Failed(FailReason::LayoutNotSupported);
     const uint32_t sourceRate = header.sampleRate;
     const uint32_t rate =
         settings.sampleRateMode == 1 ? sourceRate : uint32_t(std::max(settings.resampleRate, 0));
-    if (sourceRate == 0 || rate == 0) return false;
+    if (sourceRate == 0 || rate == 0) return StepOutcome::Failed(FailReason::LayoutNotSupported);
     std::unique_ptr<Resampler> resampler;
     if (rate != sourceRate) {
         resampler = std::make_unique<Resampler>(sourceRate, rate, unsigned(channels));
-        if (!resampler->Ok()) return false;
+        if (!resampler->Ok()) return StepOutcome::Failed(FailReason::CodecError);
     }
 
     EncoderState e(api_);
     api_.infoInit(&e.vi);
     e.infoReady = true;
-    if (!Setup(e, channels, rate)) return false;
+    if (!Setup(e, channels, rate))
+        return StepOutcome::Failed(FailReason::CodecError, "the encoder refused the settings");
     api_.commentInit(&e.vc);
     e.commentReady = true;
-    if (api_.analysisInit(&e.vd, &e.vi) != 0) return false;
+    if (api_.analysisInit(&e.vd, &e.vi) != 0) return StepOutcome::Failed(FailReason::CodecError);
     e.dspReady = true;
-    if (api_.blockInit(&e.vd, &e.vb) != 0) return false;
+    if (api_.blockInit(&e.vd, &e.vb) != 0) return StepOutcome::Failed(FailReason::CodecError);
     e.blockReady = true;
     std::random_device entropy;
     std::mt19937 serial(entropy() ^
                         uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
-    if (api_.streamInit(&e.os, int(serial() & 0x7FFFFFFF)) != 0) return false;
+    if (api_.streamInit(&e.os, int(serial() & 0x7FFFFFFF)) != 0)
+        return StepOutcome::Failed(FailReason::CodecError);
     e.streamReady = true;
 
     ogg_packet id, comment, code;
-    if (api_.analysisHeaderout(&e.vd, &e.vc, &id, &comment, &code) != 0) return false;
+    if (api_.analysisHeaderout(&e.vd, &e.vc, &id, &comment, &code) != 0)
+        return StepOutcome::Failed(FailReason::CodecError);
     if (api_.streamPacketin(&e.os, &id) != 0 || api_.streamPacketin(&e.os, &comment) != 0 ||
         api_.streamPacketin(&e.os, &code) != 0) {
-        return false;
+        return StepOutcome::Failed(FailReason::CodecError);
     }
     // The audio starts on a page of its own.
     ogg_page og;
     while (api_.streamFlush(&e.os, &og) != 0) {
-        if (!WritePage(out, og)) return false;
+        if (!WritePage(out, og)) return StepOutcome::Failed(FailReason::WriteFailed);
     }
 
     // Reads start at the data chunk: header bytes are not audio.
@@ -261,7 +267,7 @@ bool Encoder::Run() {
     uint64_t consumed = 0;
     while (consumed < total) {
         const size_t n = size_t(std::min<uint64_t>(raw.size(), total - consumed));
-        if (in.Read(raw.data(), n) != n) return false;
+        if (in.Read(raw.data(), n) != n) return StepOutcome::Failed(FailReason::SourceUnreadable);
         consumed += n;
         const size_t frames =
             ConvertPcm16Frames(raw.data(), n, header.channels, unsigned(channels), pcm.data());
@@ -269,13 +275,13 @@ bool Encoder::Run() {
             resampled.clear();
             if (!resampler->Process(pcm.data(), frames, resampled) ||
                 !Feed(e, resampled.data(), resampled.size() / size_t(channels), channels)) {
-                return false;
+                return StepOutcome::Failed(FailReason::CodecError);
             }
         } else if (!Feed(e, pcm.data(), frames, channels)) {
-            return false;
+            return StepOutcome::Failed(FailReason::CodecError);
         }
-        if (!Drain(e, out)) return false;
-        if (task_.cancel.load() != 0) return false;
+        if (!Drain(e, out)) return StepOutcome::Failed(FailReason::WriteFailed);
+        if (task_.cancel.load() != 0) return StepOutcome::Cancelled();
         task_.progress.store(base_ +
                              int32_t(double(task_.span) * double(consumed) / double(total)));
     }
@@ -283,16 +289,18 @@ bool Encoder::Run() {
         resampled.clear();
         if (!resampler->Flush(resampled) ||
             !Feed(e, resampled.data(), resampled.size() / size_t(channels), channels)) {
-            return false;
+            return StepOutcome::Failed(FailReason::CodecError);
         }
     }
-    if (api_.analysisWrote(&e.vd, 0) != 0 || !Drain(e, out)) return false;
+    if (api_.analysisWrote(&e.vd, 0) != 0 || !Drain(e, out))
+        return StepOutcome::Failed(FailReason::WriteFailed);
     // Whatever the last packet left in the stream goes out as the final page.
     while (!eos_ && api_.streamFlush(&e.os, &og) != 0) {
-        if (!WritePage(out, og)) return false;
+        if (!WritePage(out, og)) return StepOutcome::Failed(FailReason::WriteFailed);
         if (api_.pageEos(&og)) eos_ = true;
     }
-    return out.Close();
+    if (!out.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
+    return StepOutcome::Done();
 }
 
 }  // namespace

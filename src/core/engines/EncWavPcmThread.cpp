@@ -2,6 +2,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/Paths.h"
 #include "engines/Engines.h"
 #include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"
@@ -56,15 +57,17 @@ size_t ConvertFrames(const uint8_t* in, size_t frames, Layout from, Layout to, u
     return frames * outFrame;
 }
 
-// Everything the routine does before it clears running; returns true on full success.
-bool Convert(ConversionTask& task, int32_t base, Layout to, const std::string& outputPath) {
+// Everything the routine does before it clears running.
+StepOutcome Convert(ConversionTask& task, int32_t base, Layout to, const std::string& outputPath) {
     File source = File::OpenRead(task.source);
-    if (!source) return false;
+    if (!source) return StepOutcome::Failed(FailReason::SourceUnreadable);
     WavHeader header{};
     const uint32_t dataOffset = ReadWavHeader(source, header);
-    if (dataOffset == 0) return false;
+    if (dataOffset == 0) return StepOutcome::Failed(FailReason::NotThisFormat);
     const Layout from{header.channels, uint16_t(header.bitsPerSample / 8)};
-    if (!IsSupported(from) || header.bitsPerSample % 8 != 0) return false;
+    if (!IsSupported(from) || header.bitsPerSample % 8 != 0) {
+        return StepOutcome::Failed(FailReason::LayoutNotSupported);
+    }
 
     const uint64_t pcmBytes = WavPcmLength(header, dataOffset, source.Size().value_or(0));
     const uint64_t frames = pcmBytes / from.FrameBytes();
@@ -72,10 +75,10 @@ bool Convert(ConversionTask& task, int32_t base, Layout to, const std::string& o
     const uint64_t total = frames * from.FrameBytes();
 
     File output = File::Create(outputPath);
-    if (!output) return false;
+    if (!output) return StepOutcome::Failed(FailReason::WriteFailed);
     WavHeader outHeader = MakeWavHeader(to.channels, header.sampleRate,
                                         uint16_t(to.bytesPerSample * 8), frames * to.FrameBytes());
-    if (!WriteWavHeader(output, outHeader)) return false;
+    if (!WriteWavHeader(output, outHeader)) return StepOutcome::Failed(FailReason::WriteFailed);
 
     const size_t chunk = InputChunk(from, to);
     std::array<uint8_t, 8192> in{};
@@ -83,39 +86,42 @@ bool Convert(ConversionTask& task, int32_t base, Layout to, const std::string& o
     uint64_t remaining = total;
     while (remaining > 0) {
         const size_t n = size_t(std::min<uint64_t>(remaining, chunk));
-        if (source.Read(in.data(), n) != n) return false;
+        if (source.Read(in.data(), n) != n)
+            return StepOutcome::Failed(FailReason::SourceUnreadable);
         const size_t produced =
             ConvertFrames(in.data(), n / from.FrameBytes(), from, to, out.data());
-        if (!output.Write(out.data(), produced)) return false;
+        if (!output.Write(out.data(), produced))
+            return StepOutcome::Failed(FailReason::WriteFailed);
         remaining -= n;
         task.progress.store(base + int32_t(double(total - remaining) / double(total) * task.span));
-        if (task.cancel.load() != 0) return false;
+        if (task.cancel.load() != 0) return StepOutcome::Cancelled();
     }
-    return output.Close();
+    if (!output.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
+    return StepOutcome::Done();
 }
 
 }  // namespace
 
 void EncWavPcmThread(ConversionTask* task) {
     Layout to{2, 2};
-    if (const auto* pcm = static_cast<const WavPcmSettings*>(task->engineSettings)) {
+    if (const auto* pcm = task->Settings<WavPcmSettings>()) {
         to = {pcm->channelCount, pcm->bytesPerSample};
         if (!IsSupported(to)) {
             // An unknown layout converts nothing and touches no file.
-            task->running.store(0);
+            FailStep(task, FailReason::LayoutNotSupported, "target layout");
             return;
         }
     }
     RunEngineStep(task, [to](ConversionTask& t, int32_t base) {
         const bool inPlace = t.destination.empty();
         const std::string outputPath = inPlace ? MakeUniqueFileName(t.source) : t.destination;
-        const bool ok = Convert(t, base, to, outputPath);
+        StepOutcome outcome = Convert(t, base, to, outputPath);
         if (inPlace) {
             // Only ever used on the chain's own intermediate file, so replacing it is safe.
             RemoveFile(t.source);
             RenameFile(outputPath, t.source);
         }
-        return ok;
+        return outcome;
     });
 }
 

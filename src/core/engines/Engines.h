@@ -1,29 +1,51 @@
-// The engine routines, one per engine identifier, each defined in the file named after it.
+// The engine routines, one per engine identifier, each defined in the file named after it, the
+// frame they share and the table that finds them.
 //
 // A note on threads: every routine runs on a worker thread with the scheduler's current task. It
-// reads source, destination, engineSettings, span and (once) progress, polls cancel, writes
-// progress and result, and clears running as its very last write. It never calls into the
+// reads source, destination, settings, span and (once) progress, polls cancel, writes progress,
+// result, reason and detail, and clears running as its very last write. It never calls into the
 // interface, never throws, and releases every file and plug-in it took before it clears running.
 #pragma once
 
-#include "pipeline/ConversionTask.h"
+#include <exception>
+#include <new>
+
+#include "engines/ConversionTask.h"
+#include "engines/PluginLibrary.h"
 
 namespace vlk {
 
 // The frame every routine shares: running is set first and cleared as the last write, the base is
-// taken once, result becomes 1 only when the work succeeded and no cancel came, and nothing thrown
-// leaves the worker. work is bool(ConversionTask&, int32_t base).
+// taken once, a cancel that came while the work ran wins over its outcome, and nothing thrown
+// leaves the worker. work is StepOutcome(ConversionTask&, int32_t base).
 template <class Work>
 void RunEngineStep(ConversionTask* task, Work&& work) {
     task->running.store(1);
+    StepOutcome outcome;
     try {
         const int32_t base = task->progress.load();
-        if (work(*task, base) && task->cancel.load() == 0) task->result.store(1);
+        outcome = work(*task, base);
+    } catch (const std::bad_alloc&) {
+        outcome = StepOutcome::Failed(FailReason::CodecError, "out of memory");
+    } catch (const std::exception& e) {
+        outcome = StepOutcome::Failed(FailReason::CodecError, e.what());
     } catch (...) {
-        // A failure is a result of 0.
+        outcome = StepOutcome::Failed(FailReason::CodecError);
     }
+    if (task->cancel.load() != 0) outcome = StepOutcome::Cancelled();
+    task->reason = outcome.reason;
+    task->detail = std::move(outcome.detail);
+    task->result.store(int32_t(outcome.status));
     task->running.store(0);
 }
+
+// The failure of a plug-in that did not load or lacks an entry point, with the loader's words.
+inline StepOutcome PluginFailure(const PluginLibrary& library) {
+    return StepOutcome::Failed(FailReason::PluginMissing, library.Error());
+}
+
+// Ends a step that could not start (its settings are unusable) without touching any file.
+void FailStep(ConversionTask* task, FailReason reason, std::string detail = {});
 
 void EncWavPcmThread(ConversionTask* task);
 void EncMp3BladeThread(ConversionTask* task);
@@ -34,5 +56,8 @@ void EncApeMonkeyThread(ConversionTask* task);
 void DecMp3Thread(ConversionTask* task);
 void DecOggVorbisThread(ConversionTask* task);
 void DecApeMonkeyThread(ConversionTask* task);
+
+// The routine of an identifier (exact, case-sensitive match), or null when there is none.
+EngineRoutine FindEngineRoutine(std::string_view engineId);
 
 }  // namespace vlk

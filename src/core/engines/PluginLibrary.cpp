@@ -38,6 +38,10 @@ PluginLibrary::PluginLibrary(std::string_view baseName) {
     const std::string path = PluginDirectory() + "/" + std::string(baseName) + ".so";
     // RTLD_LOCAL keeps one plug-in's symbols from satisfying another's.
     handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* text = ::dlerror();
+        error_ = text ? text : path;
+    }
 }
 
 PluginLibrary::~PluginLibrary() {
@@ -48,6 +52,7 @@ PluginLibrary& PluginLibrary::operator=(PluginLibrary&& other) noexcept {
     if (this != &other) {
         if (handle_) ::dlclose(handle_);
         handle_ = other.handle_;
+        error_ = std::move(other.error_);
         other.handle_ = nullptr;
     }
     return *this;

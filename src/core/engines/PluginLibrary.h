@@ -17,7 +17,8 @@ class PluginLibrary {
     // Loads "<PluginDirectory()>/<baseName>.so"; check IsLoaded().
     explicit PluginLibrary(std::string_view baseName);
     ~PluginLibrary();
-    PluginLibrary(PluginLibrary&& other) noexcept : handle_(other.handle_) {
+    PluginLibrary(PluginLibrary&& other) noexcept
+        : handle_(other.handle_), error_(std::move(other.error_)) {
         other.handle_ = nullptr;
     }
     PluginLibrary& operator=(PluginLibrary&& other) noexcept;
@@ -25,17 +26,21 @@ class PluginLibrary {
     PluginLibrary& operator=(const PluginLibrary&) = delete;
 
     bool IsLoaded() const { return handle_ != nullptr; }
+    // What the dynamic loader said about the last load or lookup that failed; empty when none did.
+    const std::string& Error() const { return error_; }
 
     // Looks up one entry point; false (and fn null) when the library lacks it.
     template <class Fn>
     bool Resolve(const char* name, Fn*& fn) const {
         fn = reinterpret_cast<Fn*>(Symbol(name));
+        if (!fn && error_.empty()) error_ = std::string("no entry point ") + name;
         return fn != nullptr;
     }
 
   private:
     void* Symbol(const char* name) const;
     void* handle_ = nullptr;
+    mutable std::string error_;
 };
 
 }  // namespace vlk

@@ -1,4 +1,4 @@
-// WAV header reading (chunk walk), writing, PCM length and unique output names.
+// WAV header reading (chunk walk), writing and PCM length.
 #include "engines/WavHeader.h"
 
 #include <cstring>
@@ -112,28 +112,6 @@ std::array<uint8_t, kWavHeaderSize> EncodeWavHeader(const WavHeader& h) {
 bool WriteWavHeader(File& file, const WavHeader& header) {
     const auto bytes = EncodeWavHeader(header);
     return file.Write(bytes.data(), bytes.size());
-}
-
-std::string MakeUniqueFileName(const std::string& path,
-                               const std::function<bool(const std::string&)>& alsoTaken) {
-    const size_t slash = path.find_last_of('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::string directory = path.substr(0, nameStart);
-    std::string base = path.substr(nameStart);
-    std::string extension;
-    const size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos && dot != 0) {
-        extension = base.substr(dot);
-        base.resize(dot);
-    }
-    auto taken = [&](const std::string& candidate) {
-        return PathExists(candidate) || (alsoTaken && alsoTaken(candidate));
-    };
-    std::string candidate = path;
-    for (unsigned long long counter = 1; taken(candidate); ++counter) {
-        candidate = directory + base + "(" + std::to_string(counter) + ")" + extension;
-    }
-    return candidate;
 }
 
 }  // namespace vlk

@@ -1,10 +1,8 @@
-// The canonical 44-byte PCM WAV header, reading it from any PCM WAV file, writing it, and unique
-// output names.
+// The canonical 44-byte PCM WAV header, reading it from any PCM WAV file, and writing it.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "base/File.h"
@@ -45,11 +43,5 @@ WavHeader MakeWavHeader(uint16_t channels, uint32_t sampleRate, uint16_t bitsPer
                         uint64_t dataSize);
 std::array<uint8_t, kWavHeaderSize> EncodeWavHeader(const WavHeader& header);
 bool WriteWavHeader(File& file, const WavHeader& header);
-
-// The path itself when nothing exists under that name (and alsoTaken, when given, does not claim
-// it), else the first free "name(n).ext". Existence is asked of the file system, so a file we
-// cannot read still counts as taken.
-std::string MakeUniqueFileName(const std::string& path,
-                               const std::function<bool(const std::string&)>& alsoTaken = {});
 
 }  // namespace vlk

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/File.h"
+#include "pipeline/Targets.h"
 #include "pipeline/TaskPlanner.h"
 
 namespace vlk {
@@ -28,12 +29,16 @@ ConversionScheduler::~ConversionScheduler() {
     WaitForWorker();
 }
 
-void ConversionScheduler::PlanTasks(std::string_view engineId,
-                                    const std::vector<std::string>& files) {
+void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::string>& files) {
     WaitForWorker();
-    TaskPlan plan = vlk::PlanTasks(engineId, files, *settings_);
-    queue_ = std::move(plan.queue);
-    totalFiles_ = plan.totalFiles;
+    runSettings_ = *settings_;
+    queue_.clear();
+    totalFiles_ = int32_t(files.size());
+    if (const Target* target = TargetByCode(targetCode)) {
+        TaskPlan plan = vlk::PlanTasks(*target, files, runSettings_);
+        queue_ = std::move(plan.queue);
+        totalFiles_ = plan.totalFiles;
+    }
     currentFile_ = -1;
     finished_ = false;
     startedSources_.clear();
@@ -64,14 +69,14 @@ void ConversionScheduler::Tick() {
         return;
     }
 
-    const bool failed = current_.result.load() != 1;
+    const bool failed = current_.Status() != StepStatus::Done;
     if (failed) {
-        MarkRow(currentFile_, state_texts::kError);
+        MarkRow(currentFile_, FileState::Failed, current_.Outcome().Text());
         DropStepsOf(currentFile_);
     }
     if (queue_.empty()) {
         if (!failed) {
-            MarkRow(currentFile_, state_texts::kDone);
+            MarkRow(currentFile_, FileState::Done);
             completedFiles_.insert(currentFile_);
         }
         FinishRun();
@@ -82,7 +87,7 @@ void ConversionScheduler::Tick() {
     queue_.pop_front();
     if (current_.fileIndex != previous) {
         if (!failed) {
-            MarkRow(previous, state_texts::kDone);
+            MarkRow(previous, FileState::Done);
             completedFiles_.insert(previous);
         }
         ShowStatus(ConvertingStatusText(current_.fileIndex, totalFiles_));
@@ -99,7 +104,11 @@ void ConversionScheduler::StartCurrent() {
     writtenPaths_.insert(current_.destination.empty() ? current_.source : current_.destination);
 
     const EngineRoutine routine = lookup_(current_.engineId);
-    if (!routine) return;  // nothing runs; the next tick sees a failed step
+    if (!routine) {
+        // Nothing runs; the next tick sees a failed step.
+        FailStep(&current_, FailReason::PluginMissing, "no engine " + current_.engineId);
+        return;
+    }
     // Marked running before the thread exists, so a just-started step is never taken for a
     // finished one.
     current_.running.store(1);
@@ -108,13 +117,14 @@ void ConversionScheduler::StartCurrent() {
             try {
                 routine(task);
             } catch (...) {
-                task->result.store(0);
+                // Routines never throw; this keeps a broken one from ending the program.
+                FailStep(task, FailReason::CodecError);
             }
             task->running.store(0);
             if (notify) notify();
         });
     } catch (...) {
-        current_.running.store(0);
+        FailStep(&current_, FailReason::CodecError, "no thread");
     }
 }
 
@@ -136,7 +146,7 @@ void ConversionScheduler::Skip() {
     current_.cancel.store(1);
     WaitForWorker();
     DropStepsOf(currentFile_);
-    MarkRow(currentFile_, state_texts::kCancelled);
+    MarkRow(currentFile_, FileState::Cancelled);
     if (queue_.empty()) {
         FinishRun();
         return;
@@ -150,16 +160,16 @@ void ConversionScheduler::RequestClose() {
     current_.cancel.store(1);
     WaitForWorker();
     while (!queue_.empty()) {
-        MarkRow(queue_.front().fileIndex, state_texts::kCancelled);
+        MarkRow(queue_.front().fileIndex, FileState::Cancelled);
         queue_.pop_front();
     }
-    if (currentFile_ != -1) MarkRow(currentFile_, state_texts::kCancelled);
+    if (currentFile_ != -1) MarkRow(currentFile_, FileState::Cancelled);
     FinishRun();
 }
 
 void ConversionScheduler::FinishRun() {
     for (const auto& path : temporaryFiles_) RemoveFile(path);
-    if (settings_->general.afterConversion == 2) {
+    if (runSettings_.general.afterConversion == AfterConversion::DeleteSource) {
         for (const auto& [fileIndex, path] : startedSources_) {
             // A source is the user's only copy: it goes only when its file converted, and never
             // when this run wrote its output under the same name.
@@ -169,8 +179,8 @@ void ConversionScheduler::FinishRun() {
     finished_ = true;
 }
 
-void ConversionScheduler::MarkRow(int32_t row, std::string_view state) {
-    if (callbacks_.setRowState) callbacks_.setRowState(row, state);
+void ConversionScheduler::MarkRow(int32_t row, FileState state, const std::string& reason) {
+    if (callbacks_.setRowState) callbacks_.setRowState(row, state, reason);
 }
 
 void ConversionScheduler::ShowStatus(const std::string& text) {

@@ -17,15 +17,14 @@
 #include <utility>
 #include <vector>
 
-#include "pipeline/ConversionTask.h"
+#include "engines/ConversionTask.h"
+#include "engines/Engines.h"
+#include "pipeline/FileState.h"
 #include "settings/ConverterSettings.h"
 
 namespace vlk {
 
 namespace state_texts {
-inline constexpr std::string_view kDone = "完成";
-inline constexpr std::string_view kError = "发生错误     ";
-inline constexpr std::string_view kCancelled = "已取消   ";
 inline constexpr std::string_view kIdle = "空闲";
 inline constexpr std::string_view kStarting = "开始发动...       ";
 inline constexpr std::string_view kNothingQueued = "队伍中无任务...    ";
@@ -37,14 +36,16 @@ std::string ConvertingStatusText(int32_t fileIndex, int32_t totalFiles);
 class ConversionScheduler {
   public:
     struct Callbacks {
-        std::function<void(int32_t row, std::string_view state)> setRowState;
+        // reason is the failure's text for FileState::Failed, else empty.
+        std::function<void(int32_t row, FileState state, const std::string& reason)> setRowState;
         std::function<void(const std::string& text)> setStatus;
         std::function<void()> workerFinished;  // runs on the worker thread; must not block
     };
 
     using EngineLookup = EngineRoutine (*)(std::string_view engineId);
 
-    // lookup maps identifiers to routines; tests put stand-in engines behind it.
+    // settings is the live record; each run plans with a copy of it. lookup maps identifiers to
+    // routines; tests put stand-in engines behind it.
     explicit ConversionScheduler(const ConverterSettings* settings,
                                  EngineLookup lookup = &FindEngineRoutine)
         : settings_(settings), lookup_(lookup) {}
@@ -54,8 +55,9 @@ class ConversionScheduler {
 
     void SetCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
 
-    // Replaces everything a previous run left with the steps for these files.
-    void PlanTasks(std::string_view engineId, const std::vector<std::string>& files);
+    // Replaces everything a previous run left with the steps for these files; a code that names
+    // no target plans nothing.
+    void PlanTasks(int32_t targetCode, const std::vector<std::string>& files);
     bool QueueEmpty() const { return queue_.empty(); }
     // Shows the starting status; call once when the run opens with a non-empty queue.
     void Start();
@@ -79,11 +81,12 @@ class ConversionScheduler {
     void StartCurrent();
     void WaitForWorker();
     void DropStepsOf(int32_t fileIndex);
-    void MarkRow(int32_t row, std::string_view state);
+    void MarkRow(int32_t row, FileState state, const std::string& reason = {});
     void ShowStatus(const std::string& text);
     void FinishRun();
 
     const ConverterSettings* settings_;
+    ConverterSettings runSettings_{};  // the record as it was when the run was planned
     EngineLookup lookup_;
     Callbacks callbacks_;
     std::deque<ConversionTask> queue_;

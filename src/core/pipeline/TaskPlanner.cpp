@@ -1,73 +1,22 @@
 // Task planning: output names, the existing-file policy and the chain of engines per file.
 #include "pipeline/TaskPlanner.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <set>
 
-#include "engines/WavHeader.h"
+#include "base/Paths.h"
+#include "pipeline/SourceKinds.h"
 
 namespace vlk {
 namespace {
 
-struct PathParts {
-    std::string folder;     // with its trailing separator
-    std::string baseName;   // file name without its last extension
-    std::string extension;  // lower-cased, with the dot; empty when the name has no dot
-};
-
-PathParts SplitPath(const std::string& path) {
-    PathParts parts;
-    const size_t slash = path.find_last_of('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    parts.folder = path.substr(0, nameStart);
-    const std::string name = path.substr(nameStart);
-    const size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos) {
-        parts.baseName = name;
-        return parts;
-    }
-    parts.baseName = name.substr(0, dot);
-    parts.extension = name.substr(dot);
-    std::transform(parts.extension.begin(), parts.extension.end(), parts.extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return parts;
-}
-
-std::string_view DecoderFor(std::string_view extension) {
-    if (extension == ".mp3") return engine_ids::kDecMp3;
-    if (extension == ".ogg") return engine_ids::kDecOggVorbis;
-    if (extension == ".ape") return engine_ids::kDecApeMonkey;
-    return {};
-}
-
-const void* FinalStepSettings(const ConverterSettings& s, int32_t targetCode) {
-    switch (targetCode) {
-        case 1:
-            return &s.wavPcm;
-        case 2:
-            return &s.mp3GoGo;
-        case 3:
-            return &s.mp3Lame;
-        case 4:
-            return &s.mp3Blade;
-        case 5:
-            return &s.oggVorbis;
-        case 6:
-            return &s.apeMonkey;
-        default:
-            return nullptr;
-    }
-}
-
-ConversionTask MakeTask(int32_t fileIndex, int32_t base, int32_t span, const void* settings,
+ConversionTask MakeTask(int32_t fileIndex, int32_t base, int32_t span, EngineSettings settings,
                         std::string source, std::string destination, std::string_view engineId) {
     ConversionTask task;
     task.fileIndex = fileIndex;
     task.progress = base;
     task.span = span;
-    task.engineSettings = settings;
+    task.settings = std::move(settings);
     task.source = std::move(source);
     task.destination = std::move(destination);
     task.engineId = std::string(engineId);
@@ -76,10 +25,9 @@ ConversionTask MakeTask(int32_t fileIndex, int32_t base, int32_t span, const voi
 
 }  // namespace
 
-TaskPlan PlanTasks(std::string_view engineId, const std::vector<std::string>& files,
+TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
                    const ConverterSettings& settings) {
     TaskPlan plan;
-    const auto target = TargetByEngine(engineId);
     const GeneralOptions& general = settings.general;
     std::string outputFolder(general.outputFolder,
                              strnlen(general.outputFolder, sizeof general.outputFolder));
@@ -89,30 +37,30 @@ TaskPlan PlanTasks(std::string_view engineId, const std::vector<std::string>& fi
     std::set<std::string> planned;
     auto alreadyPlanned = [&](const std::string& p) { return planned.count(p) != 0; };
 
+    const EngineSettings finalSettings = target.finalSettings(settings);
+    const EngineSettings pcmLayout = target.pcmLayout(settings);
+    const bool wavTarget = target.engineId == engine_ids::kEncWavPcm;
+
     for (size_t n = 0; n < files.size(); ++n) {
         const int32_t fileIndex = int32_t(n);
         ++plan.totalFiles;
         const std::string& source = files[n];
         const PathParts parts = SplitPath(source);
-        if (!target) continue;
-        const std::string folder = general.outputLocation == 1 ? parts.folder : outputFolder;
-        std::string final = folder + parts.baseName + std::string(target->extension);
+        const std::string folder =
+            general.outputLocation == OutputLocation::BesideSource ? parts.folder : outputFolder;
+        std::string final = folder + parts.baseName + std::string(target.extension);
         const std::string temp = folder + std::string(kTemporaryFileName);
 
-        if (general.existingFilePolicy == 2) {
+        if (general.existingFilePolicy == ExistingFilePolicy::Rename) {
             final = MakeUniqueFileName(final, alreadyPlanned);
-        } else if (general.existingFilePolicy == 3) {
+        } else if (general.existingFilePolicy == ExistingFilePolicy::Skip) {
             if (MakeUniqueFileName(final, alreadyPlanned) != final) continue;
         }
 
-        const bool wavSource = parts.extension == ".wav";
-        const std::string_view decoder = DecoderFor(parts.extension);
-        if (!wavSource && decoder.empty()) continue;
-
-        const void* finalSettings = FinalStepSettings(settings, target->code);
-        // The PCM step before an encoder makes 16-bit stereo, or what the APE settings ask for.
-        const void* pcmSettings = target->code == 6 ? &settings.apeMonkey.pcm : nullptr;
-        const bool wavTarget = target->code == 1;
+        const SourceKind* kind = SourceKindForPath(source);
+        if (!kind || kind->decoding == SourceDecoding::ListedOnly) continue;
+        const bool wavSource = kind->decoding == SourceDecoding::PcmStep;
+        const std::string_view decoder = kind->decoder;
 
         if (wavSource && wavTarget) {
             // Never write over the source itself, whatever the policy.
@@ -121,17 +69,19 @@ TaskPlan PlanTasks(std::string_view engineId, const std::vector<std::string>& fi
                 MakeTask(fileIndex, 0, 100, finalSettings, source, final, engine_ids::kEncWavPcm));
         } else if (wavSource) {
             plan.queue.push_back(
-                MakeTask(fileIndex, 0, 10, pcmSettings, source, temp, engine_ids::kEncWavPcm));
-            plan.queue.push_back(MakeTask(fileIndex, 10, 90, finalSettings, temp, final, engineId));
+                MakeTask(fileIndex, 0, 10, pcmLayout, source, temp, engine_ids::kEncWavPcm));
+            plan.queue.push_back(
+                MakeTask(fileIndex, 10, 90, finalSettings, temp, final, target.engineId));
         } else if (wavTarget) {
-            plan.queue.push_back(MakeTask(fileIndex, 0, 90, nullptr, source, temp, decoder));
+            plan.queue.push_back(MakeTask(fileIndex, 0, 90, {}, source, temp, decoder));
             plan.queue.push_back(
                 MakeTask(fileIndex, 90, 10, finalSettings, temp, final, engine_ids::kEncWavPcm));
         } else {
-            plan.queue.push_back(MakeTask(fileIndex, 0, 30, nullptr, source, temp, decoder));
+            plan.queue.push_back(MakeTask(fileIndex, 0, 30, {}, source, temp, decoder));
             plan.queue.push_back(
-                MakeTask(fileIndex, 30, 10, pcmSettings, temp, "", engine_ids::kEncWavPcm));
-            plan.queue.push_back(MakeTask(fileIndex, 40, 60, finalSettings, temp, final, engineId));
+                MakeTask(fileIndex, 30, 10, pcmLayout, temp, "", engine_ids::kEncWavPcm));
+            plan.queue.push_back(
+                MakeTask(fileIndex, 40, 60, finalSettings, temp, final, target.engineId));
         }
         planned.insert(final);
     }

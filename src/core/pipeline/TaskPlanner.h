@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "pipeline/ConversionTask.h"
+#include "engines/ConversionTask.h"
+#include "pipeline/Targets.h"
 #include "settings/ConverterSettings.h"
 
 namespace vlk {
@@ -18,8 +18,8 @@ struct TaskPlan {
 };
 
 // Plans every step of a run before anything runs; only asks the file system whether names exist.
-// engineSettings of each task points into settings, which must outlive the run.
-TaskPlan PlanTasks(std::string_view engineId, const std::vector<std::string>& files,
+// Each task carries a copy of the settings its engine needs.
+TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
                    const ConverterSettings& settings);
 
 }  // namespace vlk

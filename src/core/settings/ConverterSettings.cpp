@@ -126,7 +126,8 @@ void SetOutputFolder(GeneralOptions& general, const std::string& folder) {
 ConverterSettings DefaultSettings() {
     ConverterSettings s{};
     s.targetFormat = 1;
-    s.general = {1, 2, 1, {}};
+    s.general = {
+        OutputLocation::BesideSource, ExistingFilePolicy::Rename, AfterConversion::KeepSource, {}};
     SetOutputFolder(s.general, DefaultOutputFolder());
     s.wavPcm = {2, 2};
     s.mp3Blade = {1, 1, 1, 1, 13, 1, 320, 44100, 2};
@@ -149,7 +150,9 @@ std::array<uint8_t, kSettingsFileSize> EncodeSettings(const ConverterSettings& s
     size_t pos = 0;
     VisitFields(settings, [&](const auto& field) {
         using T = std::remove_cvref_t<decltype(field)>;
-        if constexpr (std::is_same_v<T, uint16_t>) {
+        if constexpr (std::is_enum_v<T>) {
+            StoreLe16(&image[pos], uint16_t(field));
+        } else if constexpr (std::is_same_v<T, uint16_t>) {
             StoreLe16(&image[pos], field);
         } else if constexpr (std::is_same_v<T, int32_t>) {
             StoreLe32(&image[pos], uint32_t(field));
@@ -168,7 +171,10 @@ ConverterSettings DecodeSettings(const std::array<uint8_t, kSettingsFileSize>& i
     ByteCursor in(image);
     VisitFields(settings, [&](auto& field) {
         using T = std::remove_cvref_t<decltype(field)>;
-        if constexpr (std::is_same_v<T, uint16_t>) {
+        if constexpr (std::is_enum_v<T>) {
+            static_assert(sizeof(T) == 2);
+            field = T(in.Le16());
+        } else if constexpr (std::is_same_v<T, uint16_t>) {
             field = in.Le16();
         } else if constexpr (std::is_same_v<T, int32_t>) {
             field = int32_t(in.Le32());
@@ -184,11 +190,15 @@ ConverterSettings DecodeSettings(const std::array<uint8_t, kSettingsFileSize>& i
 void SanitizeSettings(ConverterSettings& s) {
     using namespace lists;
     const ConverterSettings d = DefaultSettings();
-    FixCode(s.targetFormat, {1, 2, 3, 4, 5, 6}, d.targetFormat);
+    if (!InRange(s.targetFormat, 1, kTargetCodeCount)) s.targetFormat = d.targetFormat;
     auto& g = s.general;
-    FixCode<uint16_t>(g.outputLocation, {1, 2}, 1);
-    FixCode<uint16_t>(g.existingFilePolicy, {1, 2, 3}, 2);
-    FixCode<uint16_t>(g.afterConversion, {1, 2}, 1);
+    FixCode(g.outputLocation, {OutputLocation::BesideSource, OutputLocation::OutputFolder},
+            d.general.outputLocation);
+    FixCode(g.existingFilePolicy,
+            {ExistingFilePolicy::Overwrite, ExistingFilePolicy::Rename, ExistingFilePolicy::Skip},
+            d.general.existingFilePolicy);
+    FixCode(g.afterConversion, {AfterConversion::KeepSource, AfterConversion::DeleteSource},
+            d.general.afterConversion);
     g.outputFolder[sizeof g.outputFolder - 1] = '\0';
     FixPcm(s.wavPcm);
 
@@ -264,8 +274,7 @@ SettingsStore::SettingsStore(std::string settingsPath)
                                          : std::move(settingsPath)),
       record_(DefaultSettings()) {}
 
-void SettingsStore::LoadSettings(bool keepExistingFile) {
-    ChangeDirectory(startDirectory_);
+bool SettingsStore::LoadSettings(bool keepExistingFile) {
     if (!keepExistingFile) RemoveFile(settingsPath_);
 
     std::array<uint8_t, kSettingsFileSize> image{};
@@ -284,19 +293,19 @@ void SettingsStore::LoadSettings(bool keepExistingFile) {
         defaults.checkValue = record_.checkValue;
         defaults.reserved = record_.reserved;
         record_ = defaults;
-        return;
+        return false;
     }
     SanitizeSettings(record_);
-    if (!ChangeDirectory(record_.general.outputFolder)) {
+    if (!IsDirectory(record_.general.outputFolder)) {
         SetOutputFolder(record_.general, DefaultOutputFolder());
-        record_.general.outputLocation = 1;
+        record_.general.outputLocation = OutputLocation::BesideSource;
     }
+    return true;
 }
 
 void SettingsStore::SaveSettings(int32_t checkedTarget) {
-    ChangeDirectory(startDirectory_);
     record_.checkValue = vlk::ComputeSettingsCheckValue(record_);
-    if (checkedTarget >= 1 && checkedTarget <= 6) record_.targetFormat = checkedTarget;
+    if (InRange(checkedTarget, 1, kTargetCodeCount)) record_.targetFormat = checkedTarget;
     const auto image = EncodeSettings(record_);
     if (File file = File::Create(settingsPath_)) {
         file.Write(image.data(), image.size());

@@ -8,16 +8,26 @@
 
 namespace vlk {
 
+// The general policies, with the values the settings file stores.
+enum class OutputLocation : uint16_t { BesideSource = 1, OutputFolder = 2 };
+enum class ExistingFilePolicy : uint16_t { Overwrite = 1, Rename = 2, Skip = 3 };
+enum class AfterConversion : uint16_t { KeepSource = 1, DeleteSource = 2 };
+
+// Target codes run from 1 to this count; the target table has one row per code.
+inline constexpr int32_t kTargetCodeCount = 6;
+
 struct GeneralOptions {
-    uint16_t outputLocation;      // 1 next to the source, 2 into outputFolder
-    uint16_t existingFilePolicy;  // 1 overwrite, 2 unique name, 3 skip
-    uint16_t afterConversion;     // 1 keep the source, 2 delete it
-    char outputFolder[1024];      // NUL-terminated, ends with '/' when chosen in the dialog
+    OutputLocation outputLocation;
+    ExistingFilePolicy existingFilePolicy;
+    AfterConversion afterConversion;
+    char outputFolder[1024];  // NUL-terminated, ends with '/' when chosen in the dialog
 };
 
 struct WavPcmSettings {
     uint16_t channelCount;    // 1 mono, 2 stereo
     uint16_t bytesPerSample;  // 1 or 2
+
+    friend bool operator==(const WavPcmSettings&, const WavPcmSettings&) = default;
 };
 
 struct Mp3BladeSettings {
@@ -30,6 +40,8 @@ struct Mp3BladeSettings {
     int32_t bitrate;
     int32_t sampleRate;
     int32_t channelMode;  // 1 mono, 2 stereo, 3 dual channel
+
+    friend bool operator==(const Mp3BladeSettings&, const Mp3BladeSettings&) = default;
 };
 
 struct Mp3LameSettings {
@@ -58,6 +70,8 @@ struct Mp3LameSettings {
     int32_t sampleRateMode;  // 1 keep, 2 resample
     int32_t mpegVersion;     // 1 MPEG-1, 2 MPEG-2
     int32_t vbrQuality;      // 0..9
+
+    friend bool operator==(const Mp3LameSettings&, const Mp3LameSettings&) = default;
 };
 
 struct Mp3GoGoSettings {
@@ -86,6 +100,8 @@ struct Mp3GoGoSettings {
     int32_t sampleRateMode;
     int32_t tagKind;  // 1 LAME tag, 2 VBR tag
     int32_t quality;  // 0..9
+
+    friend bool operator==(const Mp3GoGoSettings&, const Mp3GoGoSettings&) = default;
 };
 
 struct OggVorbisSettings {
@@ -100,17 +116,21 @@ struct OggVorbisSettings {
     int32_t abrBitrate;
     int32_t trueVbrBitrate;
     int32_t resampleRate;
+
+    friend bool operator==(const OggVorbisSettings&, const OggVorbisSettings&) = default;
 };
 
 struct ApeMonkeySettings {
     int32_t compressionIndex;
     int32_t compressionLevel;
     WavPcmSettings pcm;
+
+    friend bool operator==(const ApeMonkeySettings&, const ApeMonkeySettings&) = default;
 };
 
 struct ConverterSettings {
     int32_t checkValue;
-    int32_t targetFormat;  // TargetFormat code 1..6
+    int32_t targetFormat;  // target code, 1..kTargetCodeCount
     GeneralOptions general;
     WavPcmSettings wavPcm;
     uint16_t reserved;
@@ -201,14 +221,15 @@ class SettingsStore {
 
     int32_t ComputeSettingsCheckValue() const { return vlk::ComputeSettingsCheckValue(record_); }
     // Fills the record from the file or with defaults; with keepExistingFile false the file is
-    // deleted first. A valid file leaves the current directory at its output folder.
-    void LoadSettings(bool keepExistingFile);
+    // deleted first. An output folder that is not a folder any more becomes the default one.
+    // The current directory is never changed. True when a valid file was read.
+    bool LoadSettings(bool keepExistingFile);
     // Writes the record; checkedTarget is the code of the checked target button, 0 for none.
     // Failures are silent, as at every close.
     void SaveSettings(int32_t checkedTarget);
 
   private:
-    std::string startDirectory_;
+    std::string startDirectory_;  // settingsPath_ is fixed from it at construction
     std::string settingsPath_;
     ConverterSettings record_;
 };

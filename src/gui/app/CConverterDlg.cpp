@@ -20,6 +20,7 @@
 #include "app/CLogoSlot.h"
 #include "app/CMenuBarStyle.h"
 #include "app/StringTable.h"
+#include "base/File.h"
 #include "dialogs/CEngineApeMonkeyDlg.h"
 #include "dialogs/CEngineMp3BladeDlg.h"
 #include "dialogs/CEngineMp3GoGoDlg.h"
@@ -27,8 +28,8 @@
 #include "dialogs/CEngineOggVorbisDlg.h"
 #include "dialogs/CEngineWavPcmDlg.h"
 #include "dialogs/CGeneralSettingsDlg.h"
+#include "pipeline/Targets.h"
 #include "progress/CConversionProgressDlg.h"
-#include "pipeline/ConversionTask.h"
 #include "support/CFECFileDialog.h"
 #include "support/CGroupBox.h"
 #include "support/CXTargetButton.h"
@@ -38,21 +39,42 @@
 namespace vlk {
 namespace {
 
-struct TargetButtonSpec {
+// The main window's part of each target: its radio button and its settings window.
+struct TargetControls {
     int id;
-    const char* text;
     int x, y, width, height;
+    CSettingsDlgBase* (*makeDialog)(QWidget* parent, ConverterSettings& record);
 };
 
-// In target code order 1..6.
-constexpr std::array<TargetButtonSpec, 6> kTargetButtons{{
-    {1099, "Wav", 7, 116, 28, 8},
-    {1048, "Mp3 (GoGo)", 38, 116, 52, 8},
-    {1047, "Mp3 (Lame)", 92, 116, 54, 8},
-    {1002, "Mp3 (Blade)", 148, 116, 56, 8},
-    {1121, "Ogg", 207, 116, 25, 8},
-    {1125, "Ape", 235, 116, 28, 10},
+template <class Dialog, class Record>
+CSettingsDlgBase* MakeDialog(QWidget* parent, Record& record) {
+    auto* dialog = new Dialog(parent);
+    dialog->SetSettings(&record);
+    return dialog;
+}
+
+// In target code order, one row per row of the target table.
+constexpr std::array<TargetControls, 6> kTargetControls{{
+    {1099, 7, 116, 28, 8,
+     [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineWavPcmDlg>(p, r.wavPcm); }},
+    {1048, 38, 116, 52, 8,
+     [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineMp3GoGoDlg>(p, r.mp3GoGo); }},
+    {1047, 92, 116, 54, 8,
+     [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineMp3LameDlg>(p, r.mp3Lame); }},
+    {1002, 148, 116, 56, 8,
+     [](QWidget* p, ConverterSettings& r) {
+         return MakeDialog<CEngineMp3BladeDlg>(p, r.mp3Blade);
+     }},
+    {1121, 207, 116, 25, 8,
+     [](QWidget* p, ConverterSettings& r) {
+         return MakeDialog<CEngineOggVorbisDlg>(p, r.oggVorbis);
+     }},
+    {1125, 235, 116, 28, 10,
+     [](QWidget* p, ConverterSettings& r) {
+         return MakeDialog<CEngineApeMonkeyDlg>(p, r.apeMonkey);
+     }},
 }};
+static_assert(kTargetControls.size() == kTargetCount, "one radio button per target");
 
 const char* const kAddFilesTitle = "加载文件       ";
 const char* const kAddFilesFilter =
@@ -75,8 +97,12 @@ CConverterDlg::CConverterDlg(QWidget* parent)
     setFont(DialogUnits::DialogFont());
     BuildControls();
 
-    settings_.LoadSettings(true);
-    progressDlg_->Setup(&settings_.Record(), fileList_);
+    FollowOutputFolder(settings_.LoadSettings(true));
+    progressDlg_->Setup(&settings_.Record());
+    connect(progressDlg_.get(), &CConversionProgressDlg::rowStateChanged, this,
+            [this](int row, FileState state, const QString& reason) {
+                fileList_->SetRowState(row, state, reason);
+            });
     BuildSettingsDialogs();
     CheckTarget(settings_.Record().targetFormat);
 }
@@ -104,12 +130,14 @@ void CConverterDlg::BuildControls() {
 
     du.Place(new CGroupBox(QStringLiteral("转换为"), client), 0, 2, 106, 374, 45);
     targetGroup_ = new QButtonGroup(this);
-    for (size_t i = 0; i < kTargetButtons.size(); ++i) {
-        const auto& spec = kTargetButtons[i];
-        auto* button = du.Place(new QRadioButton(QString::fromUtf8(spec.text), client), spec.id,
-                                spec.x, spec.y, spec.width, spec.height);
-        targetGroup_->addButton(button, int(i) + 1);
-        targetButtons_[i] = button;
+    for (const Target& target : kTargets) {
+        const auto& spec = kTargetControls[TargetIndex(target.code)];
+        auto* button = du.Place(
+            new QRadioButton(QString::fromUtf8(target.label.data(), qsizetype(target.label.size())),
+                             client),
+            spec.id, spec.x, spec.y, spec.width, spec.height);
+        targetGroup_->addButton(button, target.code);
+        targetButtons_[TargetIndex(target.code)] = button;
     }
 
     DialogUnits::FitRow({targetButtons_.begin(), targetButtons_.end()}, du.X(293));
@@ -208,14 +236,14 @@ void CConverterDlg::RebuildFileList() {
 
 int CConverterDlg::CheckedTarget() const {
     const int code = targetGroup_->checkedId();
-    return code >= 1 && code <= 6 ? code : 0;
+    return IsTargetCode(code) ? code : 0;
 }
 
 void CConverterDlg::CheckTarget(int code) {
     // An exclusive group cannot lose its checked button; opening it up lets all six go.
     targetGroup_->setExclusive(false);
     for (QRadioButton* button : targetButtons_) button->setChecked(false);
-    if (code >= 1 && code <= 6) targetButtons_[size_t(code - 1)]->setChecked(true);
+    if (IsTargetCode(code)) targetButtons_[TargetIndex(code)]->setChecked(true);
     targetGroup_->setExclusive(true);
 }
 
@@ -249,9 +277,9 @@ void CConverterDlg::OnClearList() {
 }
 
 void CConverterDlg::OnConvert() {
-    const auto target = TargetByCode(CheckedTarget());
-    if (!target) return;
-    progressDlg_->PlanTasks(target->engineId, filePaths_);
+    const int code = CheckedTarget();
+    if (!IsTargetCode(code)) return;
+    progressDlg_->PlanTasks(code, filePaths_);
     const bool wasVisible = isVisible();
     hide();
     progressDlg_->exec();
@@ -262,27 +290,25 @@ void CConverterDlg::BuildSettingsDialogs() {
     ConverterSettings& record = settings_.Record();
     generalDlg_ = new CGeneralSettingsDlg(this);
     generalDlg_->SetSettings(&record.general);
-    auto* wav = new CEngineWavPcmDlg(this);
-    wav->SetSettings(&record.wavPcm);
-    auto* gogo = new CEngineMp3GoGoDlg(this);
-    gogo->SetSettings(&record.mp3GoGo);
-    auto* lame = new CEngineMp3LameDlg(this);
-    lame->SetSettings(&record.mp3Lame);
-    auto* blade = new CEngineMp3BladeDlg(this);
-    blade->SetSettings(&record.mp3Blade);
-    auto* ogg = new CEngineOggVorbisDlg(this);
-    ogg->SetSettings(&record.oggVorbis);
-    auto* ape = new CEngineApeMonkeyDlg(this);
-    ape->SetSettings(&record.apeMonkey);
-    targetDlgs_ = {wav, gogo, lame, blade, ogg, ape};
+    for (const Target& target : kTargets) {
+        targetDlgs_[TargetIndex(target.code)] =
+            kTargetControls[TargetIndex(target.code)].makeDialog(this, record);
+    }
 }
 
 void CConverterDlg::OnAdjustType() {
-    if (const int code = CheckedTarget()) targetDlgs_[size_t(code - 1)]->exec();
+    if (const int code = CheckedTarget()) targetDlgs_[TargetIndex(code)]->exec();
+}
+
+void CConverterDlg::FollowOutputFolder(bool loaded) {
+    // The program works in the output folder of a settings file it read, and in the folder it
+    // was started from otherwise; folder pickers without a folder of their own open there.
+    ChangeDirectory(loaded ? std::string(settings_.Record().general.outputFolder)
+                           : settings_.StartDirectory());
 }
 
 void CConverterDlg::OnRestoreDefaults() {
-    settings_.LoadSettings(false);
+    FollowOutputFolder(settings_.LoadSettings(false));
     CheckTarget(settings_.Record().targetFormat);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/Targets.h"
 #include "settings/ConverterSettings.h"
 
 class QButtonGroup;
@@ -76,6 +77,7 @@ class CConverterDlg : public QDialog {
     void BuildMenu();
     // Makes the settings windows and hands each its sub-record, once for the whole run.
     void BuildSettingsDialogs();
+    void FollowOutputFolder(bool settingsFileRead);
 
     SettingsStore settings_;
     std::vector<std::string> filePaths_;
@@ -85,14 +87,14 @@ class CConverterDlg : public QDialog {
     QToolBar* toolBar_ = nullptr;
     CFileListView* fileList_ = nullptr;
     QButtonGroup* targetGroup_ = nullptr;
-    // Index = target code - 1: Wav, GoGo, Lame, Blade, Ogg, Ape.
-    std::array<QRadioButton*, 6> targetButtons_{};
+    // Both by TargetIndex(code), in the target table's order.
+    std::array<QRadioButton*, kTargetCount> targetButtons_{};
     CXTargetButton* convertButton_ = nullptr;
     CXTargetButton* adjustButton_ = nullptr;
     CXTargetButton* restoreButton_ = nullptr;
-    // Children of this window; targetDlgs_ by target code - 1, like targetButtons_.
+    // Children of this window.
     CGeneralSettingsDlg* generalDlg_ = nullptr;
-    std::array<CSettingsDlgBase*, 6> targetDlgs_{};
+    std::array<CSettingsDlgBase*, kTargetCount> targetDlgs_{};
 };
 
 }  // namespace vlk

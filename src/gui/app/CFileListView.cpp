@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "inspection/FileRow.h"
+#include "pipeline/FileRow.h"
 
 namespace vlk {
 namespace {
@@ -47,8 +47,9 @@ void CFileListView::Rebuild(const std::vector<std::string>& paths) {
     items.reserve(qsizetype(paths.size()));
     for (const std::string& path : paths) {
         const FileRow row = MakeFileRow(path);
-        auto* item = new QTreeWidgetItem({FromUtf8(row.path), FromUtf8(row.size),
-                                          FromUtf8(row.description), FromUtf8(row.state)});
+        auto* item =
+            new QTreeWidgetItem({FromUtf8(row.path), FromUtf8(row.size), FromUtf8(row.description),
+                                 FromUtf8(FileStateText(row.state))});
         item->setToolTip(kSourceColumn, item->text(kSourceColumn));
         const QFileInfo info(FromUtf8(path));
         const QIcon icon = iconProvider_.icon(info);
@@ -73,8 +74,11 @@ void CFileListView::Clear() {
     FitColumns();
 }
 
-void CFileListView::SetRowState(int row, std::string_view state) {
-    if (QTreeWidgetItem* item = topLevelItem(row)) item->setText(kStateColumn, FromUtf8(state));
+void CFileListView::SetRowState(int row, FileState state, const QString& reason) {
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (!item) return;
+    item->setText(kStateColumn, FromUtf8(FileStateText(state)));
+    item->setToolTip(kStateColumn, reason);
 }
 
 std::vector<int> CFileListView::SelectedRows() const {

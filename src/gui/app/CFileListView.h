@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pipeline/FileState.h"
+
 namespace vlk {
 
 class CFileListView : public QTreeWidget {
@@ -21,8 +23,9 @@ class CFileListView : public QTreeWidget {
     void Rebuild(const std::vector<std::string>& paths);
     // Deletes every row and sizes the columns to their headers.
     void Clear();
-    // Writes the state column of one row; rows outside the list are left alone.
-    void SetRowState(int row, std::string_view state);
+    // Writes the state column of one row, with the reason of a failure as its tooltip; rows
+    // outside the list are left alone.
+    void SetRowState(int row, FileState state, const QString& reason = {});
     // Selected rows, top to bottom.
     std::vector<int> SelectedRows() const;
     QString Text(int row, int column) const;

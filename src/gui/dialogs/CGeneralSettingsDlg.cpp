@@ -88,9 +88,9 @@ void CGeneralSettingsDlg::ShowFolder() {
 
 void CGeneralSettingsDlg::LoadFromRecord() {
     if (!settings_) return;
-    ShowRadioCode(location_, settings_->outputLocation);
-    ShowRadioCode(existingFilePolicy_, settings_->existingFilePolicy);
-    ShowRadioCode(afterConversion_, settings_->afterConversion);
+    ShowRadioCode(location_, int(settings_->outputLocation));
+    ShowRadioCode(existingFilePolicy_, int(settings_->existingFilePolicy));
+    ShowRadioCode(afterConversion_, int(settings_->afterConversion));
     const char* stored = settings_->outputFolder;
     folder_ = QString::fromUtf8(stored, qsizetype(strnlen(stored, sizeof settings_->outputFolder)));
     ShowFolder();

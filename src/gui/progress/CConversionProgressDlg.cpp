@@ -9,7 +9,6 @@
 #include <QProgressBar>
 #include <QTimerEvent>
 
-#include "app/CFileListView.h"
 #include "support/CXTargetButton.h"
 #include "support/DialogUnits.h"
 
@@ -50,12 +49,11 @@ CConversionProgressDlg::CConversionProgressDlg(QWidget* parent,
 
 CConversionProgressDlg::~CConversionProgressDlg() = default;
 
-void CConversionProgressDlg::Setup(const ConverterSettings* settings, CFileListView* fileListView) {
-    fileListView_ = fileListView;
+void CConversionProgressDlg::Setup(const ConverterSettings* settings) {
     scheduler_ = std::make_unique<ConversionScheduler>(settings, lookup_);
     scheduler_->SetCallbacks({
-        [this](int32_t row, std::string_view state) {
-            if (fileListView_) fileListView_->SetRowState(row, state);
+        [this](int32_t row, FileState state, const std::string& reason) {
+            emit rowStateChanged(int(row), state, QString::fromStdString(reason));
         },
         [this](const std::string& text) { statusLine_->setText(QString::fromStdString(text)); },
         // Runs on the worker thread: only posts. The queued call is dropped if the window is
@@ -67,9 +65,8 @@ void CConversionProgressDlg::Setup(const ConverterSettings* settings, CFileListV
     });
 }
 
-void CConversionProgressDlg::PlanTasks(std::string_view engineId,
-                                       const std::vector<std::string>& files) {
-    if (scheduler_) scheduler_->PlanTasks(engineId, files);
+void CConversionProgressDlg::PlanTasks(int targetCode, const std::vector<std::string>& files) {
+    if (scheduler_) scheduler_->PlanTasks(targetCode, files);
 }
 
 int CConversionProgressDlg::exec() {

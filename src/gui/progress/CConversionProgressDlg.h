@@ -1,5 +1,5 @@
 // The progress window (dialog 175): a Qt shell over the conversion scheduler that runs one
-// planned conversion, shows its progress and writes each file's outcome into the file list.
+// planned conversion, shows its progress and announces each file's outcome.
 #pragma once
 
 #include <QBasicTimer>
@@ -16,7 +16,6 @@ class QProgressBar;
 
 namespace vlk {
 
-class CFileListView;
 class CXTargetButton;
 
 class CConversionProgressDlg : public QDialog {
@@ -28,10 +27,10 @@ class CConversionProgressDlg : public QDialog {
                                     ConversionScheduler::EngineLookup lookup = &FindEngineRoutine);
     ~CConversionProgressDlg() override;
 
-    // Given once by the main window; both outlive this dialog's runs.
-    void Setup(const ConverterSettings* settings, CFileListView* fileListView);
+    // Given once by the main window; the live record outlives this dialog's runs.
+    void Setup(const ConverterSettings* settings);
     // Plans the whole queue for these files; call before each exec().
-    void PlanTasks(std::string_view engineId, const std::vector<std::string>& files);
+    void PlanTasks(int targetCode, const std::vector<std::string>& files);
     // Runs the planned queue modally; ends when the queue is done, on Skip of the last file and
     // on the close request. With nothing queued it shows a message and returns at once.
     int exec() override;
@@ -39,6 +38,10 @@ class CConversionProgressDlg : public QDialog {
     const ConversionScheduler* Scheduler() const { return scheduler_.get(); }
     QString StatusText() const;
     int ProgressValue() const;
+
+  signals:
+    // A file of the run ended; reason is the failure's text for FileState::Failed.
+    void rowStateChanged(int row, vlk::FileState state, const QString& reason);
 
   public slots:
     void OnSkip();
@@ -60,7 +63,6 @@ class CConversionProgressDlg : public QDialog {
 
     ConversionScheduler::EngineLookup lookup_;
     std::unique_ptr<ConversionScheduler> scheduler_;
-    CFileListView* fileListView_ = nullptr;
     QLabel* statusLine_;
     QProgressBar* progressBar_;
     CXTargetButton* skipButton_;

@@ -1,6 +1,4 @@
-// Task copying, the engine table and the target format table.
-#include "pipeline/ConversionTask.h"
-
+// The engine table, task copying and the shared way a step that cannot start ends.
 #include <array>
 
 #include "engines/Engines.h"
@@ -15,11 +13,20 @@ ConversionTask& ConversionTask::operator=(const ConversionTask& other) {
     result.store(other.result.load());
     progress.store(other.progress.load());
     span = other.span;
-    engineSettings = other.engineSettings;
+    settings = other.settings;
     source = other.source;
     destination = other.destination;
     engineId = other.engineId;
+    reason = other.reason;
+    detail = other.detail;
     return *this;
+}
+
+void FailStep(ConversionTask* task, FailReason reason, std::string detail) {
+    task->reason = reason;
+    task->detail = std::move(detail);
+    task->result.store(int32_t(StepStatus::Failed));
+    task->running.store(0);
 }
 
 EngineRoutine FindEngineRoutine(std::string_view engineId) {
@@ -43,35 +50,6 @@ EngineRoutine FindEngineRoutine(std::string_view engineId) {
         if (entry.id == engineId) return entry.routine;
     }
     return nullptr;
-}
-
-namespace {
-constexpr std::array<TargetFormatInfo, 6> kTargets{{
-    {1, engine_ids::kEncWavPcm, ".wav", "wav"},
-    {2, engine_ids::kEncMp3GoGo, ".mp3", "gogo"},
-    {3, engine_ids::kEncMp3Lame, ".mp3", "lame"},
-    {4, engine_ids::kEncMp3Blade, ".mp3", "blade"},
-    {5, engine_ids::kEncOggVorbis, ".ogg", "ogg"},
-    {6, engine_ids::kEncApeMonkey, ".ape", "ape"},
-}};
-
-template <class Pred>
-std::optional<TargetFormatInfo> FindTarget(Pred pred) {
-    for (const auto& t : kTargets) {
-        if (pred(t)) return t;
-    }
-    return std::nullopt;
-}
-}  // namespace
-
-std::optional<TargetFormatInfo> TargetByCode(int32_t code) {
-    return FindTarget([&](const TargetFormatInfo& t) { return t.code == code; });
-}
-std::optional<TargetFormatInfo> TargetByEngine(std::string_view engineId) {
-    return FindTarget([&](const TargetFormatInfo& t) { return t.engineId == engineId; });
-}
-std::optional<TargetFormatInfo> TargetByCommandName(std::string_view name) {
-    return FindTarget([&](const TargetFormatInfo& t) { return t.commandName == name; });
 }
 
 }  // namespace vlk

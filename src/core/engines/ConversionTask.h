@@ -1,33 +1,54 @@
-// One step of one file's conversion, the engine identifiers and the target formats.
+// One step of one file's conversion, the settings its engine gets, and the engine identifiers.
 //
-// A note on threads: the scheduler's current task is the only thing a worker touches. The worker
-// writes running, progress and result; the interface thread writes cancel. Every other field is
+// A note on threads: the scheduler's current task is the only thing a worker touches. Four fields
+// are shared while the worker runs and are atomics: the worker writes running, progress and
+// result; the interface thread writes cancel. The worker also writes reason and detail, before it
+// clears running; the owner reads them only after it has joined the worker. Every other field is
 // written only while no worker runs.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+
+#include "engines/StepOutcome.h"
+#include "settings/ConverterSettings.h"
 
 namespace vlk {
+
+// Each engine gets its own settings, copied when the run is planned, so a settings window that
+// changes the record mid-run cannot affect it. The PCM step takes a layout; decoders take none.
+using EngineSettings =
+    std::variant<std::monostate, WavPcmSettings, Mp3BladeSettings, Mp3LameSettings, Mp3GoGoSettings,
+                 OggVorbisSettings, ApeMonkeySettings>;
 
 struct ConversionTask {
     int32_t fileIndex = 0;  // row of the source file in the list
     std::atomic<int32_t> running{0};
     std::atomic<int32_t> cancel{0};
-    std::atomic<int32_t> result{0};
+    std::atomic<int32_t> result{0};    // a StepStatus
     std::atomic<int32_t> progress{0};  // whole-file percent; holds the base before the start
     int32_t span = 0;
-    const void* engineSettings = nullptr;  // sub-record of the live settings, or null
+    EngineSettings settings;
     std::string source;
     std::string destination;  // empty: in place
     std::string engineId;
+    FailReason reason = FailReason::None;
+    std::string detail;
 
     ConversionTask() = default;
     ConversionTask(const ConversionTask& other) { *this = other; }
     ConversionTask& operator=(const ConversionTask& other);
+
+    StepStatus Status() const { return StepStatus(result.load()); }
+    StepOutcome Outcome() const { return {Status(), reason, detail}; }
+    // The typed settings of this step, or null when the planner gave none of that type.
+    template <class T>
+    const T* Settings() const {
+        return std::get_if<T>(&settings);
+    }
 };
 
 // The engine routine signature: runs on a worker thread with the scheduler's current task.
@@ -44,21 +65,6 @@ inline constexpr std::string_view kDecMp3 = "DECMP3";
 inline constexpr std::string_view kDecOggVorbis = "DECOGGVORBIS";
 inline constexpr std::string_view kDecApeMonkey = "DECAPEMONKEY";
 }  // namespace engine_ids
-
-// The routine of an identifier (exact, case-sensitive match), or null when there is none.
-EngineRoutine FindEngineRoutine(std::string_view engineId);
-
-struct TargetFormatInfo {
-    int32_t code;                  // TargetFormat 1..6
-    std::string_view engineId;     // encoder of the final step
-    std::string_view extension;    // with the leading dot
-    std::string_view commandName;  // vlkconvert --target value
-};
-
-// TargetFormat codes 1 WAV, 2 GoGo, 3 LAME, 4 Blade, 5 Ogg, 6 APE.
-std::optional<TargetFormatInfo> TargetByCode(int32_t code);
-std::optional<TargetFormatInfo> TargetByEngine(std::string_view engineId);
-std::optional<TargetFormatInfo> TargetByCommandName(std::string_view name);
 
 inline constexpr std::string_view kTemporaryFileName = "Temp-VLK-File";
 

@@ -4,18 +4,20 @@
 #include <cstdint>
 #include <string>
 
+#include "pipeline/FileState.h"
+
 namespace vlk {
 
 struct FileRow {
     std::string path;         // column 0: the path as listed
     std::string size;         // column 1: "%.2f MB" of the true 64-bit size, or "---"
     std::string description;  // column 2: the reader's text or "未知音频文件格式         "
-    std::string state;        // column 3: "预定的   " or "未预定的   "
-    bool hidden = false;      // dimmed row (file name starts with '.')
+    FileState state = FileState::NotScheduled;  // column 3: scheduled or not
+    bool hidden = false;                        // dimmed row (file name starts with '.')
 };
 
-// Looks the file up, picks the info reader by the lower-cased text after the path's last '.'
-// (wav, mp3, mp2, ogg, ape, vqf) and fills the row. Never fails: a missing file still gets a row.
+// Looks the file up, picks the info reader of its source kind (by the file name's extension)
+// and fills the row. Never fails: a missing file still gets a row.
 FileRow MakeFileRow(const std::string& path);
 
 // The size column's text for a size in bytes: megabytes with two decimals.

@@ -1,5 +1,5 @@
 // File-list rows: size text, reader chosen by extension, state text, hidden flag.
-#include "inspection/FileRow.h"
+#include "pipeline/FileRow.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST(FileRow, ExtensionChoosesReaderAndState) {
         EXPECT_EQ(row.path, path);
         EXPECT_EQ(row.size, "0.00 MB");
         EXPECT_EQ(row.description, c.description);
-        EXPECT_EQ(row.state, c.state);
+        EXPECT_EQ(FileStateText(row.state), c.state);
         EXPECT_FALSE(row.hidden);
     }
 }
@@ -77,11 +77,11 @@ TEST(FileRow, MissingFileStillGetsARow) {
     const FileRow known = MakeFileRow(dir / "gone.mp3");
     EXPECT_EQ(known.size, "---");
     EXPECT_EQ(known.description, "File Doesnot Exist Or In Use");
-    EXPECT_EQ(known.state, kScheduled);
+    EXPECT_EQ(FileStateText(known.state), kScheduled);
     const FileRow unknown = MakeFileRow(dir / "gone.txt");
     EXPECT_EQ(unknown.size, "---");
     EXPECT_EQ(unknown.description, kUnknown);
-    EXPECT_EQ(unknown.state, kNotScheduled);
+    EXPECT_EQ(FileStateText(unknown.state), kNotScheduled);
 }
 
 TEST(FileRow, ExtensionIsTakenAfterTheLastDotOfTheWholePath) {
@@ -91,7 +91,7 @@ TEST(FileRow, ExtensionIsTakenAfterTheLastDotOfTheWholePath) {
     WriteBytes(path, {});
     const FileRow row = MakeFileRow(path);
     EXPECT_EQ(row.description, kUnknown);
-    EXPECT_EQ(row.state, kNotScheduled);
+    EXPECT_EQ(FileStateText(row.state), kNotScheduled);
 }
 
 TEST(FileRow, DotFilesAreHidden) {

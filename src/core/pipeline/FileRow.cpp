@@ -1,0 +1,40 @@
+// File-list row texts: size, the source kind's reader, scheduled state, hidden flag.
+#include "pipeline/FileRow.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "base/File.h"
+#include "pipeline/SourceKinds.h"
+
+namespace vlk {
+
+std::string FormatFileSize(uint64_t bytes) {
+    // to_chars rounds like "%.2f" but never takes a decimal comma from the process locale.
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, double(bytes) / 1048576.0,
+                                      std::chars_format::fixed, 2);
+    return std::string(text, result.ptr) + " MB";
+}
+
+FileRow MakeFileRow(const std::string& path) {
+    FileRow row;
+    row.path = path;
+    const auto size = FileSize(path);
+    row.size = size ? FormatFileSize(*size) : "---";
+
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    row.hidden = nameStart < path.size() && path[nameStart] == '.';
+
+    if (const SourceKind* kind = SourceKindForPath(path)) {
+        row.description = kind->reader(path);
+        row.state = FileState::Scheduled;
+        return row;
+    }
+    row.description = "未知音频文件格式         ";
+    row.state = FileState::NotScheduled;
+    return row;
+}
+
+}  // namespace vlk
