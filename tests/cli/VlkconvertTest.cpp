@@ -76,7 +76,7 @@ TEST_F(VlkconvertTest, ConvertsToEachPcmLayout) {
          {Case{1, 1, "u8"}, Case{1, 2, "s16le"}, Case{2, 1, "u8"}, Case{2, 2, "s16le"}}) {
         ConverterSettings s = DefaultSettings();
         s.wavPcm = {c.channels, c.bytes};
-        s.general.existingFilePolicy = ExistingFilePolicy::Overwrite;
+        s.general.existingFilePolicy = ExistingFilePolicy::Rename;
         const std::string settings = WriteSettings(dir_, s);
         for (const char* name : {"sox", "ff"}) {
             const std::string in = dir_ / (std::string(name) + ".wav");

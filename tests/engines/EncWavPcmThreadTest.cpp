@@ -191,18 +191,6 @@ TEST(EncWavPcmThread, ProgressStaysWithinItsRangeAndCancelStopsAfterOnePass) {
     EXPECT_EQ(full.progress, 100);
 }
 
-TEST(EncWavPcmThread, InPlaceReplacesTheSourceAndLeavesNoSibling) {
-    test::ScratchDir dir;
-    const std::string temp = dir / "Temp-VLK-File";
-    test::WriteBytes(temp, test::MakeWav(1, 8000, 16, Bytes(100, 0)));
-    const WavPcmSettings settings{1, 1};
-    ConversionTask task = MakeTask(temp, "", &settings);
-    EncWavPcmThread(&task);
-    EXPECT_EQ(task.result, 1);
-    EXPECT_EQ(test::ReadBytes(temp), test::MakeWav(1, 8000, 8, Bytes(50, 0x80)));
-    EXPECT_FALSE(PathExists(dir / "Temp-VLK-File(1)"));
-}
-
 TEST(EncWavPcmThread, FailuresHaveTheirReasonsAndTouchNothingElse) {
     test::ScratchDir dir;
     test::WriteBytes(dir / "text.wav", Bytes{'h', 'e', 'l', 'l', 'o'});

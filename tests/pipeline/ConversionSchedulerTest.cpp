@@ -20,16 +20,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Set before a run starts; the stand-in for this engine fails, or works until cancelled.
+std::string g_failingEngine;
+std::string g_slowEngine;
+
 // Behaves by the name of the file it reads: "fail" fails at once, "slow" works until cancelled,
-// anything else copies source to destination.
+// "grow" appends to its source while it works, anything else copies source to destination.
 void StandInEngine(ConversionTask* task) {
     task->running.store(1);
     const int32_t base = task->progress.load();
     const std::string& src = task->source;
     bool ok = false;
-    if (src.find("slow") != std::string::npos) {
+    if (task->engineId == g_failingEngine) {
+        task->reason = FailReason::CodecError;
+    } else if (src.find("slow") != std::string::npos || task->engineId == g_slowEngine) {
         while (task->cancel.load() == 0) std::this_thread::sleep_for(1ms);
     } else if (src.find("fail") == std::string::npos) {
+        if (src.find("grow") != std::string::npos) test::AppendBytes(src, {1, 2, 3, 4});
         ok = std::filesystem::copy_file(src, task->destination,
                                         std::filesystem::copy_options::overwrite_existing);
     }
@@ -50,9 +57,10 @@ class Driver {
   public:
     explicit Driver(ConverterSettings* settings) : scheduler(settings, &Lookup) {
         scheduler.SetCallbacks({
-            [this](int32_t row, FileState state, const std::string& reason) {
+            [this](int32_t row, FileState state, const std::string& detail) {
                 rows[row] = std::string(FileStateText(state));
-                if (!reason.empty()) reasons[row] = reason;
+                if (state == FileState::Failed) reasons[row] = detail;
+                if (state == FileState::Done) outputs[row] = detail;
             },
             [this](const std::string& text) { statuses.push_back(text); },
             [this] {
@@ -78,6 +86,7 @@ class Driver {
     ConversionScheduler scheduler;
     std::map<int32_t, std::string> rows;
     std::map<int32_t, std::string> reasons;
+    std::map<int32_t, std::string> outputs;  // committed paths
     std::vector<std::string> statuses;
     std::mutex mutex;
     std::condition_variable wake;
@@ -87,12 +96,22 @@ class Driver {
 
 class ConversionSchedulerTest : public ::testing::Test {
   protected:
-    std::string Make(const std::string& name) {
+    void SetUp() override { g_failingEngine = g_slowEngine = ""; }
+    // A small WAV whose samples all hold fill, so every source is told apart by its bytes.
+    std::string Make(const std::string& name, uint8_t fill = 3) {
         const std::string path = dir_ / name;
-        test::WriteBytes(path, test::MakeWav(2, 8000, 16, std::vector<uint8_t>(4000, 3)));
+        test::WriteBytes(path, test::MakeWav(2, 8000, 16, std::vector<uint8_t>(4000, fill)));
         return path;
     }
     bool Exists(const std::string& name) { return PathExists(dir_ / name); }
+    // Temporary files of ours left anywhere under the scratch folder.
+    int Leftovers() const {
+        int count = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.Path())) {
+            if (e.path().filename().string().starts_with("Temp-VLK-File")) ++count;
+        }
+        return count;
+    }
 
     test::ScratchDir dir_;
     ConverterSettings settings_ = DefaultSettings();
@@ -114,7 +133,7 @@ TEST_F(ConversionSchedulerTest, FailedStepDropsTheRestOfItsFileAndTheRunGoesOn) 
     EXPECT_TRUE(Exists("a.mp3"));
     EXPECT_TRUE(Exists("b(1).mp3"));
     EXPECT_FALSE(Exists("fail.mp3"));
-    EXPECT_FALSE(Exists("Temp-VLK-File"));
+    EXPECT_EQ(Leftovers(), 0);
     EXPECT_EQ(d.statuses,
               (std::vector<std::string>{"开始发动...       ", "转换文件 1 / 5        ",
                                         "转换文件 2 / 5        ", "转换文件 3 / 5        ",
@@ -159,7 +178,7 @@ TEST_F(ConversionSchedulerTest, SkipOnTheLastFileFinishesTheRun) {
     EXPECT_TRUE(d.scheduler.Finished());
     EXPECT_EQ(d.rows[0], "完成");
     EXPECT_EQ(d.rows[1], "已取消   ");
-    EXPECT_FALSE(Exists("Temp-VLK-File"));
+    EXPECT_EQ(Leftovers(), 0);
 }
 
 TEST_F(ConversionSchedulerTest, CloseRequestCancelsTheCurrentAndEveryQueuedFile) {
@@ -176,7 +195,7 @@ TEST_F(ConversionSchedulerTest, CloseRequestCancelsTheCurrentAndEveryQueuedFile)
         d.rows,
         (std::map<int32_t, std::string>{
             {0, "完成"}, {1, "已取消   "}, {2, "已取消   "}, {3, "已取消   "}, {4, "已取消   "}}));
-    EXPECT_FALSE(Exists("Temp-VLK-File"));
+    EXPECT_EQ(Leftovers(), 0);
 }
 
 TEST_F(ConversionSchedulerTest, DeletesOnlySourcesOfFilesThatConverted) {
@@ -211,6 +230,186 @@ TEST_F(ConversionSchedulerTest, KeepsSourcesByDefault) {
     d.RunToEnd();
     EXPECT_TRUE(Exists("a.wav"));
     EXPECT_TRUE(Exists("b.mp3"));
+}
+
+TEST_F(ConversionSchedulerTest, TwoRunsIntoOneFolderKeepTheirAudioApart) {
+    // Both runs are interleaved step by step, as two processes converting at once would be.
+    settings_.general.afterConversion = AfterConversion::DeleteSource;
+    Driver a(&settings_), b(&settings_);
+    const auto sourceA = Make("a.mp3", 1), sourceB = Make("b.mp3", 2);
+    const auto wantA = test::ReadBytes(sourceA), wantB = test::ReadBytes(sourceB);
+    a.scheduler.PlanTasks(TargetByEngine("ENCOGGVORBIS")->code, {sourceA});
+    b.scheduler.PlanTasks(TargetByEngine("ENCOGGVORBIS")->code, {sourceB});
+    for (int i = 0; i < 100 && !(a.scheduler.Finished() && b.scheduler.Finished()); ++i) {
+        if (!a.scheduler.Finished()) a.TickAndWait();
+        if (!b.scheduler.Finished()) b.TickAndWait();
+    }
+    EXPECT_EQ(a.rows[0], "完成");
+    EXPECT_EQ(b.rows[0], "完成");
+    EXPECT_EQ(test::ReadBytes(dir_ / "a.ogg"), wantA);
+    EXPECT_EQ(test::ReadBytes(dir_ / "b.ogg"), wantB);
+    EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(ConversionSchedulerTest, TemporaryFilesNeverGoThroughLinksOrOverUserFiles) {
+    test::WriteBytes(dir_ / "victim.txt", {'k', 'e', 'e', 'p'});
+    std::filesystem::create_symlink(dir_ / "victim.txt", dir_ / "Temp-VLK-File");
+    test::WriteBytes(dir_ / "Temp-VLK-File-mine", {'m', 'i', 'n', 'e'});
+    Driver d(&settings_);
+    d.scheduler.PlanTasks(TargetByEngine("ENCOGGVORBIS")->code, {Make("a.mp3")});
+    d.RunToEnd();
+    EXPECT_EQ(d.rows[0], "完成");
+    EXPECT_EQ(test::ReadBytes(dir_ / "victim.txt"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "Temp-VLK-File"));
+    EXPECT_EQ(test::ReadBytes(dir_ / "Temp-VLK-File-mine"),
+              (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+}
+
+// Under "overwrite", every case where the output's name is already taken by a listed source,
+// spelled any way, or by another output of the run.
+TEST_F(ConversionSchedulerTest, OverwriteNeverDestroysAudioThatIsStillNeeded) {
+    settings_.general.existingFilePolicy = ExistingFilePolicy::Overwrite;
+    settings_.general.afterConversion = AfterConversion::DeleteSource;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, uint8_t>> sources;  // created with these fills
+        std::vector<std::string> listed;                       // as the list spells them
+        std::string target;
+        std::string failingEngine, slowEngine;  // the last step fails, or is skipped
+        // What the folder holds afterwards: name and the fill of the audio it carries.
+        std::map<std::string, uint8_t> after;
+    };
+    const Case cases[] = {
+        {"own source spelled another way",
+         {{"x.wav", 5}},
+         {"sub/../x.wav"},
+         "ENCWAVPCM",
+         "",
+         "",
+         {{"x.wav", 5}}},
+        {"last step fails",
+         {{"x.ogg", 5}},
+         {"x.ogg"},
+         "ENCOGGVORBIS",
+         "ENCOGGVORBIS",
+         "",
+         {{"x.ogg", 5}}},
+        {"last step cancelled",
+         {{"x.ogg", 5}},
+         {"x.ogg"},
+         "ENCOGGVORBIS",
+         "",
+         "ENCOGGVORBIS",
+         {{"x.ogg", 5}}},
+        {"two sources, one base name",
+         {{"a/x.mp3", 1}, {"b/x.mp3", 2}},
+         {"a/x.mp3", "b/x.mp3"},
+         "ENCOGGVORBIS",
+         "",
+         "",
+         {{"out/x.ogg", 1}, {"out/x(1).ogg", 2}}},
+        {"a queued source is another file's output",
+         {{"c/x.mp3", 1}, {"c/x.wav", 2}},
+         {"c/x.mp3", "c/x.wav"},
+         "ENCWAVPCM",
+         "",
+         "",
+         {{"c/x(1).wav", 1}, {"c/x.wav", 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        std::filesystem::create_directories(dir.Path() / "sub");
+        for (const char* sub : {"a", "b", "c", "out"})
+            std::filesystem::create_directory(dir.Path() / sub);
+        for (const auto& [name, fill] : c.sources) {
+            test::WriteBytes(dir / name,
+                             test::MakeWav(2, 8000, 16, std::vector<uint8_t>(4000, fill)));
+        }
+        ConverterSettings settings = settings_;
+        if (c.after.begin()->first.starts_with("out/")) {
+            settings.general.outputLocation = OutputLocation::OutputFolder;
+            SetOutputFolder(settings.general, dir / "out");
+        }
+        g_failingEngine = c.failingEngine;
+        g_slowEngine = c.slowEngine;
+        Driver d(&settings);
+        std::vector<std::string> files;
+        for (const auto& name : c.listed) files.push_back(dir / name);
+        d.scheduler.PlanTasks(TargetByEngine(c.target)->code, files);
+        if (!c.slowEngine.empty()) {
+            while (!d.scheduler.Finished() && d.scheduler.CurrentTask().engineId != c.slowEngine) {
+                d.TickAndWait();
+            }
+            d.scheduler.Tick();  // starts the slow step
+            d.scheduler.Skip();
+        }
+        d.RunToEnd();
+        std::map<std::string, uint8_t> after;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path())) {
+            if (!e.is_regular_file()) continue;
+            const auto bytes = test::ReadBytes(e.path());
+            ASSERT_EQ(bytes.size(), 44u + 4000u) << e.path();
+            after[std::filesystem::relative(e.path(), dir.Path()).string()] = bytes.back();
+        }
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+TEST_F(ConversionSchedulerTest, ExistingNamesAreDecidedWhenTheOutputIsCommitted) {
+    struct Case {
+        ExistingFilePolicy policy;
+        const char* state;
+        const char* output;  // where the converted audio ends up, if anywhere
+    };
+    for (const Case& c : {Case{ExistingFilePolicy::Rename, "完成", "x(1).ogg"},
+                          Case{ExistingFilePolicy::Skip, "发生错误     ", nullptr},
+                          Case{ExistingFilePolicy::Overwrite, "完成", "x.ogg"}}) {
+        test::ScratchDir dir;
+        settings_.general.existingFilePolicy = c.policy;
+        test::WriteBytes(dir / "x.mp3", test::MakeWav(2, 8000, 16, std::vector<uint8_t>(4000, 7)));
+        Driver d(&settings_);
+        d.scheduler.PlanTasks(TargetByEngine("ENCOGGVORBIS")->code, {dir / "x.mp3"});
+        ASSERT_FALSE(d.scheduler.QueueEmpty());
+        // Another program writes the name after the run was planned.
+        test::WriteBytes(dir / "x.ogg", {'o', 't', 'h', 'e', 'r'});
+        d.RunToEnd();
+        EXPECT_EQ(d.rows[0], c.state);
+        if (c.output) {
+            EXPECT_EQ(test::ReadBytes(dir / c.output), test::ReadBytes(dir / "x.mp3"));
+        } else {
+            EXPECT_EQ(d.reasons[0], "output exists");
+        }
+        if (c.policy != ExistingFilePolicy::Overwrite) {
+            EXPECT_EQ(test::ReadBytes(dir / "x.ogg"),
+                      (std::vector<uint8_t>{'o', 't', 'h', 'e', 'r'}));
+        }
+    }
+}
+
+TEST_F(ConversionSchedulerTest, FailsRowsWhenTheSourceChangesOrTheOutputFolderIsUnusable) {
+    settings_.general.afterConversion = AfterConversion::DeleteSource;
+    {
+        Driver d(&settings_);
+        d.scheduler.PlanTasks(TargetByEngine("ENCOGGVORBIS")->code, {Make("grow.mp3")});
+        d.RunToEnd();
+        EXPECT_EQ(d.reasons[0], "source changed");
+        EXPECT_TRUE(Exists("grow.mp3"));
+        EXPECT_FALSE(Exists("grow.ogg"));
+    }
+    test::WriteBytes(dir_ / "a-file", {});
+    for (const std::string folder : {dir_ / "missing", dir_ / "a-file"}) {
+        settings_.general.outputLocation = OutputLocation::OutputFolder;
+        SetOutputFolder(settings_.general, folder);
+        Driver d(&settings_);
+        d.scheduler.PlanTasks(TargetByEngine("ENCOGGVORBIS")->code, {Make("a.mp3")});
+        d.RunToEnd();
+        EXPECT_EQ(d.rows[0], "发生错误     ") << folder;
+        EXPECT_EQ(d.reasons[0].substr(0, 22), "output folder unusable") << folder;
+        EXPECT_TRUE(Exists("a.mp3"));
+        EXPECT_FALSE(Exists("a.ogg"));
+    }
+    EXPECT_EQ(Leftovers(), 0);
 }
 
 }  // namespace

@@ -13,14 +13,15 @@ struct Step {
     int32_t base, span;
     std::string source, destination;
     EngineSettings settings;
+    bool lastStep = false;
 };
 
 std::vector<Step> Steps(const TaskPlan& plan, int32_t fileIndex) {
     std::vector<Step> steps;
     for (const auto& t : plan.queue) {
         if (t.fileIndex == fileIndex) {
-            steps.push_back(
-                {t.engineId, t.progress.load(), t.span, t.source, t.destination, t.settings});
+            steps.push_back({t.engineId, t.progress.load(), t.span, t.source, t.destination,
+                             t.settings, t.lastStep});
         }
     }
     return steps;
@@ -48,31 +49,33 @@ TEST_F(TaskPlannerTest, ChainsByExtension) {
         {"a.wav",
          "ENCMP3LAME",
          {{"ENCWAVPCM", 0, 10, P("a.wav"), temp, stereo16},
-          {"ENCMP3LAME", 10, 90, temp, P("a.mp3"), s.mp3Lame}}},
+          {"ENCMP3LAME", 10, 90, temp, P("a.mp3"), s.mp3Lame, true}}},
         {"a.wav",
          "ENCAPEMONKEY",
          {{"ENCWAVPCM", 0, 10, P("a.wav"), temp, s.apeMonkey.pcm},
-          {"ENCAPEMONKEY", 10, 90, temp, P("a.ape"), s.apeMonkey}}},
+          {"ENCAPEMONKEY", 10, 90, temp, P("a.ape"), s.apeMonkey, true}}},
         {"b.ogg",
          "ENCWAVPCM",
          {{"DECOGGVORBIS", 0, 90, P("b.ogg"), temp, {}},
-          {"ENCWAVPCM", 90, 10, temp, P("b.wav"), s.wavPcm}}},
+          {"ENCWAVPCM", 90, 10, temp, P("b.wav"), s.wavPcm, true}}},
         {"c.MP3",
          "ENCOGGVORBIS",
          {{"DECMP3", 0, 30, P("c.MP3"), temp, {}},
-          {"ENCWAVPCM", 30, 10, temp, "", stereo16},
-          {"ENCOGGVORBIS", 40, 60, temp, P("c.ogg"), s.oggVorbis}}},
+          {"ENCWAVPCM", 30, 10, temp, temp, stereo16},
+          {"ENCOGGVORBIS", 40, 60, temp, P("c.ogg"), s.oggVorbis, true}}},
+        // Outputs are named when they are committed: the plan holds the name each one wants,
+        // even where that is the source itself.
         {"d.ape",
          "ENCAPEMONKEY",
          {{"DECAPEMONKEY", 0, 30, P("d.ape"), temp, {}},
-          {"ENCWAVPCM", 30, 10, temp, "", s.apeMonkey.pcm},
-          {"ENCAPEMONKEY", 40, 60, temp, P("d(1).ape"), s.apeMonkey}}},
+          {"ENCWAVPCM", 30, 10, temp, temp, s.apeMonkey.pcm},
+          {"ENCAPEMONKEY", 40, 60, temp, P("d.ape"), s.apeMonkey, true}}},
         {"e.mp3",
          "ENCMP3BLADE",
          {{"DECMP3", 0, 30, P("e.mp3"), temp, {}},
-          {"ENCWAVPCM", 30, 10, temp, "", stereo16},
-          {"ENCMP3BLADE", 40, 60, temp, P("e(1).mp3"), s.mp3Blade}}},
-        {"f.wav", "ENCWAVPCM", {{"ENCWAVPCM", 0, 100, P("f.wav"), P("f(1).wav"), s.wavPcm}}},
+          {"ENCWAVPCM", 30, 10, temp, temp, stereo16},
+          {"ENCMP3BLADE", 40, 60, temp, P("e.mp3"), s.mp3Blade, true}}},
+        {"f.wav", "ENCWAVPCM", {{"ENCWAVPCM", 0, 100, P("f.wav"), P("f.wav"), s.wavPcm, true}}},
         {"g.mp2", "ENCWAVPCM", {}},
         {"h.vqf", "ENCMP3GOGO", {}},
         {"readme", "ENCWAVPCM", {}},
@@ -94,6 +97,7 @@ TEST_F(TaskPlannerTest, ChainsByExtension) {
             EXPECT_EQ(got.source, want.source) << c.file << " step " << i;
             EXPECT_EQ(got.destination, want.destination) << c.file << " step " << i;
             EXPECT_EQ(got.settings, want.settings) << c.file << " step " << i;
+            EXPECT_EQ(got.lastStep, want.lastStep) << c.file << " step " << i;
         }
     }
 }
@@ -106,7 +110,7 @@ TEST_F(TaskPlannerTest, WorkedExampleKeepsListPositions) {
         PlanTasks(*TargetByEngine("ENCMP3LAME"), {P("x.wav"), P("y.ogg"), P("z.mp2")}, settings_);
     EXPECT_EQ(plan.totalFiles, 3);
     ASSERT_EQ(plan.queue.size(), 5u);
-    EXPECT_EQ(Steps(plan, 0).back().destination, P("x(1).mp3"));
+    EXPECT_EQ(Steps(plan, 0).back().destination, P("x.mp3"));
     EXPECT_EQ(Steps(plan, 1).back().destination, P("y.mp3"));
     EXPECT_TRUE(Steps(plan, 2).empty());
     // Steps of one file stay together, in list order.
@@ -126,9 +130,8 @@ TEST_F(TaskPlannerTest, ExistingFilePolicies) {
         uint16_t policy;
         std::vector<std::string> destinations;  // per file; empty: skipped
     };
-    for (const Case& c :
-         {Case{1, {out / "s.wav", out / "t.wav"}}, Case{2, {out / "s(1).wav", out / "t.wav"}},
-          Case{3, {"", out / "t.wav"}}}) {
+    for (const Case& c : {Case{1, {out / "s.wav", out / "t.wav"}},
+                          Case{2, {out / "s.wav", out / "t.wav"}}, Case{3, {"", out / "t.wav"}}}) {
         settings_.general.existingFilePolicy = ExistingFilePolicy(c.policy);
         const TaskPlan plan =
             PlanTasks(*TargetByEngine("ENCWAVPCM"), {P("s.wav"), P("t.wav")}, settings_);
@@ -140,7 +143,7 @@ TEST_F(TaskPlannerTest, ExistingFilePolicies) {
     }
 }
 
-TEST_F(TaskPlannerTest, OneRunNeverGivesTwoFilesTheSameOutput) {
+TEST_F(TaskPlannerTest, SkipPlansOneFilePerOutputName) {
     test::ScratchDir out;
     settings_.general.outputLocation = OutputLocation::OutputFolder;
     SetOutputFolder(settings_.general, out.Path().string() + "/");
@@ -149,29 +152,17 @@ TEST_F(TaskPlannerTest, OneRunNeverGivesTwoFilesTheSameOutput) {
     Touch("b/x.ogg");
     const std::vector<std::string> files{P("x.wav"), P("b/x.ogg")};
 
+    // Under rename both are planned with the name they want; the second is numbered when it
+    // is committed.
     settings_.general.existingFilePolicy = ExistingFilePolicy::Rename;
     TaskPlan plan = PlanTasks(*TargetByEngine("ENCMP3LAME"), files, settings_);
     EXPECT_EQ(Steps(plan, 0).back().destination, out / "x.mp3");
-    EXPECT_EQ(Steps(plan, 1).back().destination, out / "x(1).mp3");
+    EXPECT_EQ(Steps(plan, 1).back().destination, out / "x.mp3");
 
     settings_.general.existingFilePolicy = ExistingFilePolicy::Skip;
     plan = PlanTasks(*TargetByEngine("ENCMP3LAME"), files, settings_);
     EXPECT_EQ(Steps(plan, 0).size(), 2u);
     EXPECT_TRUE(Steps(plan, 1).empty());
-}
-
-TEST_F(TaskPlannerTest, WavToWavNeverWritesOverItsSource) {
-    settings_.general.existingFilePolicy = ExistingFilePolicy::Overwrite;
-    Touch("Song.WAV");
-    Touch("song.wav");
-    // Song.WAV rebuilt with the target extension is another file here; song.wav is its own
-    // output name and must be numbered.
-    TaskPlan plan =
-        PlanTasks(*TargetByEngine("ENCWAVPCM"), {P("song.wav"), P("Song.WAV")}, settings_);
-    EXPECT_EQ(Steps(plan, 0)[0].destination, P("song(1).wav"));
-    EXPECT_EQ(Steps(plan, 0)[0].source, P("song.wav"));
-    EXPECT_EQ(Steps(plan, 1)[0].destination, P("Song.wav"));
-    EXPECT_EQ(Steps(plan, 1)[0].source, P("Song.WAV"));
 }
 
 TEST_F(TaskPlannerTest, EmptyAndUnconvertibleListsQueueNothing) {

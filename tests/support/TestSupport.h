@@ -23,6 +23,7 @@ class ScratchDir {
 };
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+void AppendBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 
 // Runs a shell command; returns its exit status and fills output with its standard output.

@@ -28,24 +28,24 @@ PathParts SplitPath(std::string_view path) {
     return parts;
 }
 
-std::string MakeUniqueFileName(const std::string& path,
-                               const std::function<bool(const std::string&)>& alsoTaken) {
+std::string NumberedName(const std::string& path, unsigned long long n) {
+    if (n == 0) return path;
     const size_t slash = path.find_last_of('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::string directory = path.substr(0, nameStart);
-    std::string base = path.substr(nameStart);
-    std::string extension;
-    const size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos && dot != 0) {
-        extension = base.substr(dot);
-        base.resize(dot);
-    }
+    const size_t dot = path.find_last_of('.');
+    // A leading dot starts a hidden name, not an extension.
+    const size_t split = dot != std::string::npos && dot > nameStart ? dot : path.size();
+    return path.substr(0, split) + "(" + std::to_string(n) + ")" + path.substr(split);
+}
+
+std::string MakeUniqueFileName(const std::string& path,
+                               const std::function<bool(const std::string&)>& alsoTaken) {
     auto taken = [&](const std::string& candidate) {
         return PathExists(candidate) || (alsoTaken && alsoTaken(candidate));
     };
     std::string candidate = path;
     for (unsigned long long counter = 1; taken(candidate); ++counter) {
-        candidate = directory + base + "(" + std::to_string(counter) + ")" + extension;
+        candidate = NumberedName(path, counter);
     }
     return candidate;
 }

@@ -25,4 +25,7 @@ std::string LowerAscii(std::string text);
 std::string MakeUniqueFileName(const std::string& path,
                                const std::function<bool(const std::string&)>& alsoTaken = {});
 
+// "name(n).ext" for path "name.ext"; the path itself for n = 0.
+std::string NumberedName(const std::string& path, unsigned long long n);
+
 }  // namespace vlk

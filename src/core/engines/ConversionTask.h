@@ -32,9 +32,13 @@ struct ConversionTask {
     std::atomic<int32_t> progress{0};  // whole-file percent; holds the base before the start
     int32_t span = 0;
     EngineSettings settings;
+    // A path ending in kTemporaryFileName stands for a temporary file of the run: as a
+    // destination, the scheduler puts a new private file in that folder in its place; as a
+    // source, the output of the file's previous step.
     std::string source;
-    std::string destination;  // empty: in place
+    std::string destination;
     std::string engineId;
+    bool lastStep = false;  // its output is committed under destination's name
     FailReason reason = FailReason::None;
     std::string detail;
 

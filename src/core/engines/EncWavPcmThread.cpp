@@ -2,7 +2,6 @@
 #include <array>
 #include <cstring>
 
-#include "base/Paths.h"
 #include "engines/Engines.h"
 #include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"
@@ -113,15 +112,7 @@ void EncWavPcmThread(ConversionTask* task) {
         }
     }
     RunEngineStep(task, [to](ConversionTask& t, int32_t base) {
-        const bool inPlace = t.destination.empty();
-        const std::string outputPath = inPlace ? MakeUniqueFileName(t.source) : t.destination;
-        StepOutcome outcome = Convert(t, base, to, outputPath);
-        if (inPlace) {
-            // Only ever used on the chain's own intermediate file, so replacing it is safe.
-            RemoveFile(t.source);
-            RenameFile(outputPath, t.source);
-        }
-        return outcome;
+        return Convert(t, base, to, t.destination);
     });
 }
 

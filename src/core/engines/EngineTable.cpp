@@ -17,6 +17,7 @@ ConversionTask& ConversionTask::operator=(const ConversionTask& other) {
     source = other.source;
     destination = other.destination;
     engineId = other.engineId;
+    lastStep = other.lastStep;
     reason = other.reason;
     detail = other.detail;
     return *this;

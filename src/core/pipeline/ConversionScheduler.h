@@ -1,6 +1,12 @@
 // The scheduler behind the progress window and vlkconvert: runs the planned steps one at a time,
 // each on a worker thread, and reports row states and the status line through callbacks.
 //
+// Outputs are committed, never written in place: every step writes a new private temporary file
+// in its destination's folder, and only a file whose last step succeeded gets its output moved
+// under its final name, with the existing-file policy applied at that moment. A failed, skipped
+// or cancelled file leaves nothing behind. Listed sources are told apart by identity (device and
+// inode), not by spelling.
+//
 // A note on threads: every member function runs on the owner's thread. The only thing the worker
 // shares with it is the current task's four atomic fields. When a step ends, the worker calls
 // the workerFinished callback (captured when the step started) on its own thread, so the owner
@@ -9,14 +15,15 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/OutputFiles.h"
 #include "engines/ConversionTask.h"
 #include "engines/Engines.h"
 #include "pipeline/FileState.h"
@@ -36,8 +43,9 @@ std::string ConvertingStatusText(int32_t fileIndex, int32_t totalFiles);
 class ConversionScheduler {
   public:
     struct Callbacks {
-        // reason is the failure's text for FileState::Failed, else empty.
-        std::function<void(int32_t row, FileState state, const std::string& reason)> setRowState;
+        // detail is the failure's text for FileState::Failed and the committed output's path
+        // for FileState::Done.
+        std::function<void(int32_t row, FileState state, const std::string& detail)> setRowState;
         std::function<void(const std::string& text)> setStatus;
         std::function<void()> workerFinished;  // runs on the worker thread; must not block
     };
@@ -78,10 +86,22 @@ class ConversionScheduler {
     const std::deque<ConversionTask>& Queue() const { return queue_; }
 
   private:
+    // What the scheduler keeps of the file whose steps are running.
+    struct FileRun {
+        int32_t fileIndex = -1;
+        std::optional<FileStamp> stamp;  // the source when its first step started
+        std::string pending;             // the output of its last finished step
+        std::vector<std::string> temporaries;
+    };
+
     void StartCurrent();
+    // Ends the current step that finished; false when its file failed.
+    bool FinishStep();
+    StepOutcome Commit(std::string& committed);
+    void DiscardFile();
     void WaitForWorker();
     void DropStepsOf(int32_t fileIndex);
-    void MarkRow(int32_t row, FileState state, const std::string& reason = {});
+    void MarkRow(int32_t row, FileState state, const std::string& detail = {});
     void ShowStatus(const std::string& text);
     void FinishRun();
 
@@ -95,11 +115,13 @@ class ConversionScheduler {
     int32_t currentFile_ = -1;
     int32_t totalFiles_ = 0;
     bool finished_ = false;
-    // Sources of started steps, with their file; only files that finished are ever deleted.
-    std::vector<std::pair<int32_t, std::string>> startedSources_;
-    std::vector<std::string> temporaryFiles_;
-    std::set<std::string> writtenPaths_;
-    std::set<int32_t> completedFiles_;
+    FileRun file_;
+    std::string finalPath_;                        // the name the current step's output wants
+    std::vector<std::string> sources_;             // by list position
+    std::vector<std::optional<FileId>> sourceIds_;  // when the run was planned
+    std::vector<FileId> outputIds_;                 // outputs this run committed
+    // Files that converted, with their source's identity when their conversion started.
+    std::vector<std::pair<int32_t, FileId>> completedFiles_;
 };
 
 }  // namespace vlk

@@ -51,10 +51,11 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
         std::string final = folder + parts.baseName + std::string(target.extension);
         const std::string temp = folder + std::string(kTemporaryFileName);
 
-        if (general.existingFilePolicy == ExistingFilePolicy::Rename) {
-            final = MakeUniqueFileName(final, alreadyPlanned);
-        } else if (general.existingFilePolicy == ExistingFilePolicy::Skip) {
-            if (MakeUniqueFileName(final, alreadyPlanned) != final) continue;
+        // Names are decided when each output is committed; only "skip" looks now, so that a
+        // file whose output is already there is not converted for nothing.
+        if (general.existingFilePolicy == ExistingFilePolicy::Skip &&
+            MakeUniqueFileName(final, alreadyPlanned) != final) {
+            continue;
         }
 
         const SourceKind* kind = SourceKindForPath(source);
@@ -63,8 +64,6 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
         const std::string_view decoder = kind->decoder;
 
         if (wavSource && wavTarget) {
-            // Never write over the source itself, whatever the policy.
-            if (final == source) final = MakeUniqueFileName(final, alreadyPlanned);
             plan.queue.push_back(
                 MakeTask(fileIndex, 0, 100, finalSettings, source, final, engine_ids::kEncWavPcm));
         } else if (wavSource) {
@@ -79,10 +78,11 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
         } else {
             plan.queue.push_back(MakeTask(fileIndex, 0, 30, {}, source, temp, decoder));
             plan.queue.push_back(
-                MakeTask(fileIndex, 30, 10, pcmLayout, temp, "", engine_ids::kEncWavPcm));
+                MakeTask(fileIndex, 30, 10, pcmLayout, temp, temp, engine_ids::kEncWavPcm));
             plan.queue.push_back(
                 MakeTask(fileIndex, 40, 60, finalSettings, temp, final, target.engineId));
         }
+        plan.queue.back().lastStep = true;
         planned.insert(final);
     }
     return plan;

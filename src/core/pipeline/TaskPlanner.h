@@ -17,8 +17,9 @@ struct TaskPlan {
     int32_t totalFiles = 0;
 };
 
-// Plans every step of a run before anything runs; only asks the file system whether names exist.
-// Each task carries a copy of the settings its engine needs.
+// Plans every step of a run before anything runs. The last step of each file names the output
+// it wants; the scheduler decides the name when it commits the output. Only the "skip" policy
+// asks the file system now. Each task carries a copy of the settings its engine needs.
 TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
                    const ConverterSettings& settings);
 
