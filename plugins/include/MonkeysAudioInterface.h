@@ -1,5 +1,9 @@
 // The classic Monkey's Audio C interface as MACDll.so exports it: entry-point types, records,
 // codes.
+//
+// A note on threads: the library keeps no state outside its handles. Each handle is used by one
+// thread at a time (the engine step that created it); different handles may be used on different
+// threads at once, so several conversions can run side by side.
 #pragma once
 
 #include <cstddef>

@@ -145,20 +145,48 @@ TEST_F(VlkconvertTest, BadInputFailsThatFileAndTheRunGoesOn) {
     EXPECT_TRUE(std::filesystem::exists(dir_ / "good(1).wav"));
 }
 
-TEST_F(VlkconvertTest, UnwritableOutputFolderFailsEveryFile) {
-    // Even root cannot create files in /proc.
-    ConverterSettings s = DefaultSettings();
-    s.general.outputLocation = OutputLocation::OutputFolder;
-    SetOutputFolder(s.general, "/proc/");
-    const std::string settings = WriteSettings(dir_, s);
+TEST_F(VlkconvertTest, EachFailedFileGetsItsReasonOnStandardError) {
     test::WriteBytes(dir_ / "a.wav", test::MakeWav(1, 8000, 8, std::vector<uint8_t>(100, 1)));
-    std::string out;
-    EXPECT_EQ(RunCommand(Vlkconvert() + " --settings " + ShellQuote(settings) + " " +
-                             ShellQuote(dir_ / "a.wav"),
-                         &out),
-              1);
-    EXPECT_EQ(Columns(Lines(out).at(0)).at(3), "发生错误     ");
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "a.wav"));
+    test::WriteBytes(dir_ / "deep.wav", test::MakeWav(2, 8000, 24, std::vector<uint8_t>(600, 1)));
+    test::WriteBytes(dir_ / "text.wav", {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
+    ASSERT_EQ(
+        RunCommand("lame --quiet " + ShellQuote(dir_ / "a.wav") + " " + ShellQuote(dir_ / "a.mp3")),
+        0);
+    std::filesystem::create_directory(dir_ / "no-plugins");
+    ConverterSettings intoProc = DefaultSettings();
+    intoProc.general.outputLocation = OutputLocation::OutputFolder;
+    SetOutputFolder(intoProc.general, "/proc/");  // even root cannot create files there
+    const std::string procSettings = WriteSettings(dir_, intoProc);
+
+    struct Case {
+        std::string prefix;  // environment and options
+        std::string file;
+        std::string reason;  // how the line on standard error goes on after "path: "
+    };
+    const Case cases[] = {
+        {"", "text.wav", "not this format"},
+        {"", "deep.wav", "layout not supported"},
+        {"VLK_PLUGIN_DIR=" + ShellQuote(dir_ / "no-plugins") + " ", "a.mp3",
+         "plug-in missing: " + (dir_ / "no-plugins/libMAD.so")},
+        {"", "a.wav", "output folder unusable"},
+    };
+    for (const Case& c : cases) {
+        const std::string settings =
+            c.file == "a.wav" ? " --settings " + ShellQuote(procSettings) : "";
+        std::string err;
+        EXPECT_EQ(RunCommand(c.prefix + Vlkconvert() + settings + " --target wav " +
+                                 ShellQuote(dir_ / c.file) + " 2>&1 >/dev/null",
+                             &err),
+                  1)
+            << c.file;
+        const std::string want = dir_ / c.file + ": " + c.reason;
+        EXPECT_EQ(err.substr(0, want.size()), want) << err;
+    }
+    // Nothing was written anywhere but the sources and the settings.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 6u);
 }
 
 TEST_F(VlkconvertTest, UsageErrorsExitWithTwo) {

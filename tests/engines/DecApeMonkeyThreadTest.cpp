@@ -13,7 +13,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 std::string Fixture(const std::string& name) {
-    return test::SharedDir() + "/fixtures/ape/" + name;
+    return test::DataDir() + "/ape/" + name;
 }
 
 ConversionTask MakeTask(const std::string& source, const std::string& destination) {
@@ -29,7 +29,8 @@ ConversionTask MakeTask(const std::string& source, const std::string& destinatio
 class DecApeMonkeyThreadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::filesystem::exists(Fixture("README.md"))) GTEST_SKIP() << "no fixtures";
+        ASSERT_TRUE(std::filesystem::exists(Fixture("README.md")))
+            << "the reference files are missing from " << Fixture("");
     }
     test::ScratchDir dir_;
 };

@@ -1,6 +1,7 @@
-// Each codec engine fails silently, without output, when one of its plug-ins or one of their
-// entry points is missing. The engines look for Plugins/ beside the executable, so each case
-// runs a hard link of this test binary in a folder with its own Plugins/ set.
+// Each codec engine fails with "plug-in missing" and the loader's own words, without output, when
+// one of its plug-ins or one of their entry points is missing. Each case runs this test binary
+// again with VLK_PLUGIN_DIR naming a folder with its own plug-in set, so no library stays loaded
+// from one case to the next.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,7 +32,7 @@ TEST(MissingPluginChild, RunsOneEngine) {
     const EngineRoutine routine = FindEngineRoutine(engine);
     ASSERT_NE(routine, nullptr);
     routine(&task);
-    std::cout << "OUTCOME result=" << task.result.load() << " running=" << task.running.load()
+    std::cout << "OUTCOME running=" << task.running.load() << " " << task.Outcome().Text()
               << std::endl;
 }
 
@@ -48,30 +49,25 @@ class MissingPlugin : public ::testing::Test {
                   0);
     }
 
-    // Runs the engine from a binary whose Plugins/ holds the real plug-ins with the given
+    // Runs the engine in a child whose plug-in folder holds the real plug-ins with the given
     // replacements (an empty target drops the plug-in); returns the child's outcome line.
     std::string RunWith(const std::string& engine, const std::string& source,
                         const std::map<std::string, std::string>& replace) {
-        // Beside the build's own binary, so that a hard link works on the same file system.
-        const fs::path root = fs::path(BinaryDir()) / ("plugin-case-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "Plugins");
-        std::error_code ec;
-        fs::create_hard_link("/proc/self/exe", root / "vlk_core_tests", ec);
-        if (ec) fs::copy_file(fs::read_symlink("/proc/self/exe"), root / "vlk_core_tests");
+        const fs::path folder = dir.Path() / "Plugins";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
         for (const char* name : {"libMAD", "Ogg", "Vorbis", "VorbisEnc", "Lame_Enc"}) {
             std::string target = fs::canonical(BinaryDir() + "/Plugins/" + name + ".so");
             if (const auto it = replace.find(name); it != replace.end()) target = it->second;
-            if (!target.empty())
-                fs::create_symlink(target, root / "Plugins" / (std::string(name) + ".so"));
+            if (!target.empty()) fs::create_symlink(target, folder / (std::string(name) + ".so"));
         }
         std::string out;
-        RunCommand("VLK_CHILD_ENGINE=" + engine + " VLK_CHILD_SOURCE=" + ShellQuote(source) +
+        RunCommand("VLK_PLUGIN_DIR=" + ShellQuote(folder.string()) + " VLK_CHILD_ENGINE=" + engine +
+                       " VLK_CHILD_SOURCE=" + ShellQuote(source) +
                        " VLK_CHILD_DEST=" + ShellQuote(dir / "out") + " " +
-                       ShellQuote((root / "vlk_core_tests").string()) +
+                       ShellQuote(fs::read_symlink("/proc/self/exe").string()) +
                        " --gtest_filter=MissingPluginChild.RunsOneEngine 2>&1",
                    &out);
-        fs::remove_all(root);
         const auto at = out.find("OUTCOME ");
         return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
     }
@@ -79,37 +75,57 @@ class MissingPlugin : public ::testing::Test {
     ScratchDir dir;
 };
 
-TEST_F(MissingPlugin, FailsTheStepSilently) {
+TEST_F(MissingPlugin, FailsTheStepWithTheLoadersWords) {
     const std::string lib = "/usr/lib/x86_64-linux-gnu/";
     struct Case {
         const char* engine;
         std::string source;
         std::map<std::string, std::string> replace;
-        int result;
+        std::string outcome;  // how the child's outcome line starts
     };
+    const std::string done = "OUTCOME running=0 done";
+    const std::string missing = "OUTCOME running=0 plug-in missing: ";
     // A library of another codec stands in for a plug-in that lacks the entry points (not one
     // that depends on the right library: dlsym searches the dependencies too).
     const Case cases[] = {
-        {"DECMP3", dir / "in.mp3", {}, 1},
-        {"DECMP3", dir / "in.mp3", {{"libMAD", ""}}, 0},
-        {"DECMP3", dir / "in.mp3", {{"libMAD", lib + "libogg.so.0"}}, 0},
-        {"DECOGGVORBIS", dir / "in.ogg", {}, 1},
-        {"DECOGGVORBIS", dir / "in.ogg", {{"Ogg", ""}}, 0},
-        {"DECOGGVORBIS", dir / "in.ogg", {{"Vorbis", lib + "libmad.so.0"}}, 0},
-        {"ENCMP3LAME", dir / "in.wav", {}, 1},
-        {"ENCMP3LAME", dir / "in.wav", {{"Lame_Enc", ""}}, 0},
-        {"ENCMP3LAME", dir / "in.wav", {{"Lame_Enc", lib + "libmp3lame.so.0"}}, 0},
-        {"ENCOGGVORBIS", dir / "in.wav", {}, 1},
-        {"ENCOGGVORBIS", dir / "in.wav", {{"VorbisEnc", ""}}, 0},
-        {"ENCOGGVORBIS", dir / "in.wav", {{"VorbisEnc", lib + "libvorbis.so.0"}}, 0},
+        {"DECMP3", dir / "in.mp3", {}, done},
+        {"DECMP3", dir / "in.mp3", {{"libMAD", ""}}, missing + (dir / "Plugins/libMAD.so") + ": "},
+        {"DECMP3",
+         dir / "in.mp3",
+         {{"libMAD", lib + "libogg.so.0"}},
+         missing + "no entry point mad_"},
+        {"DECOGGVORBIS", dir / "in.ogg", {}, done},
+        {"DECOGGVORBIS", dir / "in.ogg", {{"Ogg", ""}}, missing + (dir / "Plugins/Ogg.so") + ": "},
+        {"DECOGGVORBIS",
+         dir / "in.ogg",
+         {{"Vorbis", lib + "libmad.so.0"}},
+         missing + "no entry point "},
+        {"ENCMP3LAME", dir / "in.wav", {}, done},
+        {"ENCMP3LAME",
+         dir / "in.wav",
+         {{"Lame_Enc", ""}},
+         missing + (dir / "Plugins/Lame_Enc.so") + ": "},
+        {"ENCMP3LAME",
+         dir / "in.wav",
+         {{"Lame_Enc", lib + "libmp3lame.so.0"}},
+         missing + "no entry point be"},
+        {"ENCOGGVORBIS", dir / "in.wav", {}, done},
+        {"ENCOGGVORBIS",
+         dir / "in.wav",
+         {{"VorbisEnc", ""}},
+         missing + (dir / "Plugins/VorbisEnc.so") + ": "},
+        {"ENCOGGVORBIS",
+         dir / "in.wav",
+         {{"VorbisEnc", lib + "libvorbis.so.0"}},
+         missing + "no entry point vorbis_encode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.engine) + " " +
                      (c.replace.empty() ? "all present" : c.replace.begin()->first));
         fs::remove(dir / "out");
-        EXPECT_EQ(RunWith(c.engine, c.source, c.replace),
-                  "OUTCOME result=" + std::to_string(c.result) + " running=0");
-        if (c.result == 0) {
+        const std::string outcome = RunWith(c.engine, c.source, c.replace);
+        EXPECT_EQ(outcome.substr(0, c.outcome.size()), c.outcome) << outcome;
+        if (c.outcome != done) {
             EXPECT_TRUE(!PathExists(dir / "out") || ReadBytes(dir / "out").empty());
         }
     }

@@ -1,6 +1,7 @@
 // MACDll.so against the outside world: the reference encoder's files and ffmpeg's decoder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "plugins/MacDllTestSupport.h"
@@ -13,7 +14,7 @@ const char* const kFixtures[] = {"pluck_s16_44k", "pink_m8_22k", "sine_m16_48k",
 const int kLevels[] = {1000, 2000, 3000, 4000, 5000};
 
 std::string FixtureDir() {
-    return SharedDir() + "/fixtures/ape";
+    return DataDir() + "/ape";
 }
 
 // The PCM of a fixture source (they all have the canonical 44-byte header).
@@ -27,6 +28,8 @@ class MacDllCodec : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dll_.Ok()) << "MACDll.so missing or incomplete in " << BinaryDir()
                                << "/Plugins";
+        ASSERT_TRUE(std::filesystem::exists(FixtureDir() + "/README.md"))
+            << "the reference files are missing from " << FixtureDir();
     }
     MacDll dll_;
     ScratchDir dir_;
@@ -53,6 +56,7 @@ TEST_F(MacDllCodec, DecodesEveryReferenceFileToItsSource) {
 TEST_F(MacDllCodec, FrameDataEqualsTheReferenceEncodersAtEveryLevel) {
     for (const char* name : kFixtures) {
         const std::vector<uint8_t> wav = ReadBytes(FixtureDir() + "/" + name + ".wav");
+        ASSERT_GE(wav.size(), 44u) << name << ".wav is missing or cut";
         const std::vector<uint8_t> source = SourcePcm(name);
         const mac::WAVEFORMATEX wf =
             PcmFormat(LoadLe16(&wav[22]), LoadLe16(&wav[34]), LoadLe32(&wav[24]));

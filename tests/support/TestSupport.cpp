@@ -93,8 +93,8 @@ std::vector<uint8_t> MakeWav(uint16_t channels, uint32_t rate, uint16_t bits,
 std::string BinaryDir() {
     return VLK_BINARY_DIR;
 }
-std::string SharedDir() {
-    return VLK_SHARED_DIR;
+std::string DataDir() {
+    return std::string(VLK_SOURCE_DIR) + "/tests/data";
 }
 
 }  // namespace vlk::test

@@ -38,6 +38,7 @@ std::vector<uint8_t> MakeWav(uint16_t channels, uint32_t rate, uint16_t bits,
                              const std::vector<uint8_t>& pcm);
 
 std::string BinaryDir();
-std::string SharedDir();
+// tests/data in the source tree: reference files made by other encoders.
+std::string DataDir();
 
 }  // namespace vlk::test

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "base/File.h"
@@ -23,6 +24,7 @@ std::string ExecutableDirectory() {
 }  // namespace
 
 std::string PluginDirectory() {
+    if (const char* chosen = std::getenv("VLK_PLUGIN_DIR"); chosen && *chosen) return chosen;
     static const std::string directory = [] {
         const std::string exe = ExecutableDirectory();
         const std::string beside = exe + "/Plugins";
@@ -34,8 +36,8 @@ std::string PluginDirectory() {
     return directory;
 }
 
-PluginLibrary::PluginLibrary(std::string_view baseName) {
-    const std::string path = PluginDirectory() + "/" + std::string(baseName) + ".so";
+PluginLibrary::PluginLibrary(std::string_view baseName, const std::string& folder) {
+    const std::string path = folder + "/" + std::string(baseName) + ".so";
     // RTLD_LOCAL keeps one plug-in's symbols from satisfying another's.
     handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {

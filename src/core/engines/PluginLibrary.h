@@ -1,5 +1,5 @@
-// The one plug-in loader: a codec library from the Plugins/ folder beside the program, owned for
-// the length of one engine run.
+// The one plug-in loader: a codec library from the plug-in folder, owned for the length of one
+// engine run.
 #pragma once
 
 #include <string>
@@ -7,15 +7,18 @@
 
 namespace vlk {
 
-// Plugins/ beside the running executable, or ../lib/vlk/Plugins/ relative to it for an installed
-// layout; never relative to the current directory, which the settings load moves around.
+// The folder named by the environment variable VLK_PLUGIN_DIR when it is set (tests and packagers
+// use it); otherwise Plugins/ beside the running executable, or ../lib/vlk/Plugins/ relative to
+// it for an installed layout. Never relative to the current directory, which the program moves
+// to the output folder.
 std::string PluginDirectory();
 
 class PluginLibrary {
   public:
     PluginLibrary() = default;
-    // Loads "<PluginDirectory()>/<baseName>.so"; check IsLoaded().
-    explicit PluginLibrary(std::string_view baseName);
+    // Loads "<folder>/<baseName>.so"; check IsLoaded().
+    explicit PluginLibrary(std::string_view baseName,
+                           const std::string& folder = PluginDirectory());
     ~PluginLibrary();
     PluginLibrary(PluginLibrary&& other) noexcept
         : handle_(other.handle_), error_(std::move(other.error_)) {
