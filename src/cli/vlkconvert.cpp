@@ -155,6 +155,9 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit then fails like one on a full disk, and the step ends
+    // with its reason instead of the process being killed with its temporary files left behind.
+    ::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> files;
     std::string settingsPath;
     std::optional<int32_t> targetCode;
