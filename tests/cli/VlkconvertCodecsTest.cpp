@@ -38,9 +38,7 @@ class VlkconvertCodecs : public ::testing::Test {
         s.general.outputLocation = OutputLocation::OutputFolder;
         s.general.existingFilePolicy = ExistingFilePolicy::Overwrite;
         SetOutputFolder(s.general, dir / "out/");
-        s.checkValue = ComputeSettingsCheckValue(s);
-        const auto image = EncodeSettings(s);
-        WriteBytes(dir / "Settings.dat", {image.begin(), image.end()});
+        WriteSettingsFile(dir / "Settings.dat", s);
     }
 
     // Runs one conversion; returns the rows' states.

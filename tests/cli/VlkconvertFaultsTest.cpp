@@ -58,9 +58,7 @@ class VlkconvertFaultsTest : public ::testing::Test {
         s.general.outputLocation = OutputLocation::OutputFolder;
         s.general.afterConversion = AfterConversion::DeleteSource;
         SetOutputFolder(s.general, dir_ / "out/");
-        s.checkValue = ComputeSettingsCheckValue(s);
-        const auto image = EncodeSettings(s);
-        test::WriteBytes(dir_ / "Settings.dat", {image.begin(), image.end()});
+        test::WriteSettingsFile(dir_ / "Settings.dat", s);
     }
 
     std::string Command(const Target& target, const std::string& source) const {

@@ -32,11 +32,8 @@ std::vector<std::string> Columns(const std::string& line) {
 }
 
 std::string WriteSettings(const test::ScratchDir& dir, const ConverterSettings& s) {
-    ConverterSettings copy = s;
-    copy.checkValue = ComputeSettingsCheckValue(copy);
-    const auto image = EncodeSettings(copy);
     const std::string path = dir / "Settings.dat";
-    test::WriteBytes(path, {image.begin(), image.end()});
+    test::WriteSettingsFile(path, s);
     return path;
 }
 

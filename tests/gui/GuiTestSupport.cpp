@@ -17,12 +17,6 @@ CurrentDirectoryGuard::~CurrentDirectoryGuard() {
     std::filesystem::current_path(saved_, ignored);
 }
 
-void WriteSettingsFile(const std::string& path, ConverterSettings record) {
-    record.checkValue = ComputeSettingsCheckValue(record);
-    const auto image = EncodeSettings(record);
-    WriteBytes(path, std::vector<uint8_t>(image.begin(), image.end()));
-}
-
 QColor PixelOf(QWidget& widget, int x, int y) {
     const QImage image = widget.grab().toImage();
     return image.pixelColor(x, y);

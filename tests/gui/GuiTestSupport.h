@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -22,9 +23,11 @@ namespace vlk::test {
 template <class T>
 void WhenModalAppears(std::function<void(T*)> action, int timeoutMs = 10000) {
     auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, action, timeoutMs] {
-        *waited += 20;
+    // Real time, not ticks: on a busy machine ticks come late, and a watcher that outlived its
+    // test would act on the next test's window.
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, action, timeoutMs] {
         if (T* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
@@ -32,7 +35,7 @@ void WhenModalAppears(std::function<void(T*)> action, int timeoutMs = 10000) {
             action(window);
             auto* dialog = qobject_cast<QDialog*>(guard.data());
             if (dialog && dialog->isVisible() && QTest::currentTestFailed()) dialog->reject();
-        } else if (*waited > timeoutMs) {
+        } else if (clock->elapsed() > timeoutMs) {
             timer->stop();
             timer->deleteLater();
         }
@@ -51,9 +54,6 @@ class CurrentDirectoryGuard {
   private:
     std::string saved_;
 };
-
-// Writes a valid settings file (check value set) for the record.
-void WriteSettingsFile(const std::string& path, ConverterSettings record);
 
 // The colour of one pixel of what the widget paints.
 QColor PixelOf(QWidget& widget, int x, int y);

@@ -46,7 +46,7 @@ void XBrowseForFolderTest::unusableBufferIsUntouched() {
         },
         300);
     QVERIFY(!XBrowseForFolder(nullptr, "/", null ? nullptr : buffer.data(), size_t(size)));
-    QTest::qWait(350);
+    QTest::qWait(600);  // well past the watcher's 300 ms, so it cannot outlive this test
     QVERIFY(!shown);
     QVERIFY(std::all_of(buffer.begin(), buffer.end(), [](char c) { return c == 'x'; }));
 }

@@ -90,6 +90,12 @@ std::vector<uint8_t> MakeWav(uint16_t channels, uint32_t rate, uint16_t bits,
     return out;
 }
 
+void WriteSettingsFile(const std::string& path, ConverterSettings s) {
+    s.checkValue = ComputeSettingsCheckValue(s);
+    const auto image = EncodeSettings(s);
+    WriteBytes(path, {image.begin(), image.end()});
+}
+
 std::string BinaryDir() {
     return VLK_BINARY_DIR;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/ConverterSettings.h"
+
 namespace vlk::test {
 
 // A fresh folder under the system temp folder, removed with everything in it at destruction.
@@ -36,6 +38,9 @@ std::string ShellQuote(const std::string& text);
 // A canonical 44-byte-header PCM WAV image holding the given bytes.
 std::vector<uint8_t> MakeWav(uint16_t channels, uint32_t rate, uint16_t bits,
                              const std::vector<uint8_t>& pcm);
+
+// Writes s to path as a settings file the program accepts (its check value filled in).
+void WriteSettingsFile(const std::string& path, ConverterSettings s);
 
 std::string BinaryDir();
 // tests/data in the source tree: reference files made by other encoders.
