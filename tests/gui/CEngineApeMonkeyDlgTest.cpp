@@ -29,10 +29,8 @@ const ApeMonkeySettings kDefaults = DefaultSettings().apeMonkey;
 
 void CEngineApeMonkeyDlgTest::choices() {
     test::Fixture f(Window());
-    auto* list = test::Control<QComboBox>(f.dialog.get(), 1124);
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-    QCOMPARE(items, (QStringList{"快", "正常", "高", "非常高", "疯狂"}));
+    QCOMPARE(test::Items(f.dialog.get(), 1124),
+             (QStringList{"快", "正常", "高", "非常高", "疯狂"}));
 }
 
 void CEngineApeMonkeyDlgTest::AddShowRows() const {

@@ -9,6 +9,7 @@
 namespace vlk {
 
 using test::Changed;
+using test::Items;
 using test::Raw;
 using test::Shown;
 
@@ -32,13 +33,6 @@ class CEngineMp3LameDlgTest : public test::Mp3SettingsDlgSuite {
 const QList<int> kModeControls{1022, 1023, 1024, 1032, 1049, 1050,
                                1026, 1036, 1027, 1037, 1038, 1028};
 const Mp3LameSettings kDefaults = DefaultSettings().mp3Lame;
-
-QStringList Items(const QWidget* window, int id) {
-    auto* list = test::Control<QComboBox>(window, id);
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-    return items;
-}
 
 void CEngineMp3LameDlgTest::choices() {
     test::Fixture f(Window());

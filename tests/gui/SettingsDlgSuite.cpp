@@ -237,7 +237,7 @@ void SettingsDlgSuite::closingWithoutSave_data() {
     QTest::newRow("Cancel") << "cancel" << 0;
     QTest::newRow("Esc") << "esc" << 0;
     QTest::newRow("close box") << "close" << 0;
-    QTest::newRow("Enter on a field") << "enter" << window_.enterCloses;
+    QTest::newRow("Enter outside the push buttons") << "enter" << window_.enterCloses;
     QTest::newRow("Enter on Cancel") << "enter" << window_.cancelId;
 }
 
