@@ -1,60 +1,39 @@
-// The Monkey's Audio settings window: shown values, Save, and leaving without saving.
+// The Monkey's Audio settings window: its levels, what it shows and what Save writes; the shared
+// cases do the rest.
 #include "dialogs/CEngineApeMonkeyDlg.h"
 
 #include <QtTest>
 
-#include "SettingsDlgTestSupport.h"
-#include "support/CXTargetButton.h"
+#include "SettingsDlgSuite.h"
 
 namespace vlk {
 
-using test::Bytes;
 using test::Changed;
 using test::Raw;
-using test::Shown;
 
-class CEngineApeMonkeyDlgTest : public QObject {
+class CEngineApeMonkeyDlgTest : public test::SettingsDlgSuite {
     Q_OBJECT
 
-  private slots:
-    void frameAndLayout();
-    void shows_data();
-    void shows();
-    void save_data();
-    void save();
-    void savedChoiceShowsAgain();
-    void closingWithoutSave_data();
-    void closingWithoutSave();
+  public:
+    CEngineApeMonkeyDlgTest() : SettingsDlgSuite("ape") {}
 
-  private:
-    struct Fixture {
-        Fixture() { dialog.SetSettings(&record.apeMonkey); }
-        ConverterSettings record = DefaultSettings();
-        CEngineApeMonkeyDlg dialog;
-    };
+  protected:
+    void AddShowRows() const override;
+    void AddSaveRows() const override;
+
+  private slots:
+    void choices();
 };
 
-const QList<int> kAll{1124, 1126, 1127, 1128, 1129};
 const ApeMonkeySettings kDefaults = DefaultSettings().apeMonkey;
 
-void CEngineApeMonkeyDlgTest::frameAndLayout() {
-    Fixture f;
-    QVERIFY(test::Open(f.dialog));
-    QCOMPARE(f.dialog.objectName(), QStringLiteral("172"));
-    QCOMPARE(f.dialog.windowTitle(), QStringLiteral("Ape 类型"));
-    QCOMPARE(f.dialog.size(), DialogUnits(f.dialog.font()).Size(151, 94));
-    QCOMPARE(test::LayoutFaults(&f.dialog), QStringList());
-    QCOMPARE(f.dialog.SaveButton()->objectName(), QStringLiteral("1130"));
-    QCOMPARE(f.dialog.CancelButton()->objectName(), QStringLiteral("1131"));
-    auto* list = test::Control<QComboBox>(&f.dialog, 1124);
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-    QCOMPARE(items, (QStringList{"快", "正常", "高", "非常高", "疯狂"}));
+void CEngineApeMonkeyDlgTest::choices() {
+    test::Fixture f(Window());
+    QCOMPARE(test::Items(f.dialog.get(), 1124),
+             (QStringList{"快", "正常", "高", "非常高", "疯狂"}));
 }
 
-void CEngineApeMonkeyDlgTest::shows_data() {
-    QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<QStringList>("shown");
+void CEngineApeMonkeyDlgTest::AddShowRows() const {
     QTest::newRow("defaults") << Raw(kDefaults)
                               << QStringList{"1124: 正常", "1126: unchecked", "1127: checked",
                                              "1128: unchecked", "1129: checked"};
@@ -71,19 +50,7 @@ void CEngineApeMonkeyDlgTest::shows_data() {
                                                    "1128: unchecked", "1129: checked"};
 }
 
-void CEngineApeMonkeyDlgTest::shows() {
-    QFETCH(QByteArray, stored);
-    QFETCH(QStringList, shown);
-    Fixture f;
-    f.record.apeMonkey = test::FromRaw<ApeMonkeySettings>(stored);
-    QVERIFY(test::Open(f.dialog));
-    QCOMPARE(Shown(&f.dialog, kAll), shown);
-}
-
-void CEngineApeMonkeyDlgTest::save_data() {
-    QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QByteArray>("saved");
+void CEngineApeMonkeyDlgTest::AddSaveRows() const {
     QTest::newRow("unchanged") << Raw(kDefaults) << QStringList{} << Raw(kDefaults);
     QTest::newRow("疯狂 is 4 and 5000")
         << Raw(kDefaults) << QStringList{"1124=疯狂"} << Changed(kDefaults, [](auto& s) {
@@ -112,46 +79,6 @@ void CEngineApeMonkeyDlgTest::save_data() {
     QTest::newRow("unchecked groups keep their codes")
         << Raw(ApeMonkeySettings{1, 2000, {0, 9}}) << QStringList{}
         << Raw(ApeMonkeySettings{1, 2000, {0, 9}});
-}
-
-void CEngineApeMonkeyDlgTest::save() {
-    QFETCH(QByteArray, stored);
-    QFETCH(QStringList, steps);
-    QFETCH(QByteArray, saved);
-    Fixture f;
-    f.record.apeMonkey = test::FromRaw<ApeMonkeySettings>(stored);
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog, steps);
-    QTest::mouseClick(f.dialog.SaveButton(), Qt::LeftButton);
-    QVERIFY(!f.dialog.isVisible());
-    QCOMPARE(Bytes(f.record.apeMonkey), Bytes(test::FromRaw<ApeMonkeySettings>(saved)));
-}
-
-void CEngineApeMonkeyDlgTest::savedChoiceShowsAgain() {
-    Fixture f;
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog, {"1124=疯狂"});
-    QTest::mouseClick(f.dialog.SaveButton(), Qt::LeftButton);
-    QVERIFY(test::Open(f.dialog));
-    QCOMPARE(Shown(&f.dialog, {1124}), QStringList{"1124: 疯狂"});
-}
-
-void CEngineApeMonkeyDlgTest::closingWithoutSave_data() {
-    QTest::addColumn<QString>("way");
-    QTest::newRow("Cancel") << "cancel";
-    QTest::newRow("Esc") << "esc";
-    QTest::newRow("close box") << "close";
-}
-
-void CEngineApeMonkeyDlgTest::closingWithoutSave() {
-    QFETCH(QString, way);
-    Fixture f;
-    const ConverterSettings before = f.record;
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog, {"1124=疯狂", "1126", "1128"});
-    test::CloseWithoutSave(f.dialog, 1131, way, 0);
-    QVERIFY(!f.dialog.isVisible());
-    QCOMPARE(Bytes(f.record), Bytes(before));
 }
 
 }  // namespace vlk

@@ -1,66 +1,45 @@
-// The GoGo settings window: shown values, mode enabling, VBR range, Save, leaving unsaved.
+// The GoGo settings window: its choices, what it shows, how the modes enable their controls,
+// what Save writes; the shared cases do the rest.
 #include "dialogs/CEngineMp3GoGoDlg.h"
 
 #include <QtTest>
 
-#include "SettingsDlgTestSupport.h"
-#include "support/CXTargetButton.h"
+#include "SettingsDlgSuite.h"
 
 namespace vlk {
 
-using test::Bytes;
 using test::Changed;
 using test::Raw;
 using test::Shown;
 
-class CEngineMp3GoGoDlgTest : public QObject {
+class CEngineMp3GoGoDlgTest : public test::Mp3SettingsDlgSuite {
     Q_OBJECT
 
+  public:
+    CEngineMp3GoGoDlgTest() : Mp3SettingsDlgSuite("gogo") {}
+
+  protected:
+    void AddShowRows() const override;
+    void AddSaveRows() const override;
+
   private slots:
-    void frameAndLayout();
-    void shows_data();
-    void shows();
+    void choices();
     void enabling_data();
     void enabling();
-    void vbrRange_data();
-    void vbrRange();
-    void save_data();
-    void save();
-    void closingWithoutSave_data();
-    void closingWithoutSave();
-
-  private:
-    struct Fixture {
-        Fixture() { dialog.SetSettings(&record.mp3GoGo); }
-        ConverterSettings record = DefaultSettings();
-        CEngineMp3GoGoDlg dialog;
-    };
 };
 
-const QList<int> kAll{1098, 1063, 1064, 1065, 1066, 1068, 1067, 1069, 1055, 1056,
-                      1057, 1058, 1059, 1062, 1060, 1061, 1070, 1071, 1072, 1053,
-                      1054, 1073, 1052, 1074, 1075, 1076, 1077, 1051};
 const Mp3GoGoSettings kDefaults = DefaultSettings().mp3GoGo;
 
-void CEngineMp3GoGoDlgTest::frameAndLayout() {
-    Fixture f;
-    QVERIFY(test::Open(f.dialog));
-    QCOMPARE(f.dialog.objectName(), QStringLiteral("134"));
-    QCOMPARE(f.dialog.windowTitle(), QStringLiteral("Mp3 GoGo 类型"));
-    QCOMPARE(f.dialog.size(), DialogUnits(f.dialog.font()).Size(282, 156));
-    QCOMPARE(test::LayoutFaults(&f.dialog), QStringList());
-    QCOMPARE(f.dialog.SaveButton()->objectName(), QStringLiteral("1079"));
-    QCOMPARE(f.dialog.CancelButton()->objectName(), QStringLiteral("1080"));
-    auto* slider = test::Control<QSlider>(&f.dialog, 1077);
+void CEngineMp3GoGoDlgTest::choices() {
+    test::Fixture f(Window());
+    auto* slider = test::Control<QSlider>(f.dialog.get(), 1077);
     QCOMPARE(slider->minimum(), 0);
     QCOMPARE(slider->maximum(), 9);
-    QCOMPARE(test::Control<QComboBox>(&f.dialog, 1065)->count(), 17);
-    QCOMPARE(test::Control<QComboBox>(&f.dialog, 1076)->count(), 3);
+    QCOMPARE(test::Control<QComboBox>(f.dialog.get(), 1065)->count(), 17);
+    QCOMPARE(test::Control<QComboBox>(f.dialog.get(), 1076)->count(), 3);
 }
 
-void CEngineMp3GoGoDlgTest::shows_data() {
-    QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<QStringList>("shown");
+void CEngineMp3GoGoDlgTest::AddShowRows() const {
     QTest::newRow("defaults: CBR 128, MMX and 3DNow off, VBR tag")
         << Raw(kDefaults)
         << QStringList{"1098: checked",
@@ -125,19 +104,6 @@ void CEngineMp3GoGoDlgTest::shows_data() {
                        "1075: unchecked", "1076: none",      "1077: 0",         "1051: none"};
 }
 
-void CEngineMp3GoGoDlgTest::shows() {
-    QFETCH(QByteArray, stored);
-    QFETCH(QStringList, shown);
-    Fixture f;
-    // A previous opening in VBR mode with the source's rate must leave nothing disabled behind.
-    f.record.mp3GoGo.bitrateMode = 3;
-    QVERIFY(test::Open(f.dialog));
-    f.dialog.reject();
-    f.record.mp3GoGo = test::FromRaw<Mp3GoGoSettings>(stored);
-    QVERIFY(test::Open(f.dialog));
-    QCOMPARE(Shown(&f.dialog, kAll), shown);
-}
-
 void CEngineMp3GoGoDlgTest::enabling_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("bitrateList");
@@ -156,43 +122,19 @@ void CEngineMp3GoGoDlgTest::enabling() {
     QFETCH(bool, bitrateList);
     QFETCH(bool, rangeLists);
     QFETCH(bool, resampleList);
-    Fixture f;
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog, steps);
-    QCOMPARE(test::Control(&f.dialog, 1065)->isEnabled(), bitrateList);
+    test::Fixture f(Window());
+    QVERIFY(test::Open(*f.dialog));
+    test::Apply(f.dialog.get(), steps);
+    QCOMPARE(test::Control(f.dialog.get(), 1065)->isEnabled(), bitrateList);
     for (const int id : {1066, 1068, 1067, 1069})
-        QCOMPARE(test::Control(&f.dialog, id)->isEnabled(), rangeLists);
-    QCOMPARE(test::Control(&f.dialog, 1076)->isEnabled(), resampleList);
+        QCOMPARE(test::Control(f.dialog.get(), id)->isEnabled(), rangeLists);
+    QCOMPARE(test::Control(f.dialog.get(), 1076)->isEnabled(), resampleList);
     // The quality slider does not depend on the mode.
-    QVERIFY(test::Control(&f.dialog, 1077)->isEnabled());
-    QCOMPARE(Shown(&f.dialog, {1098, 1063, 1064}).filter("unchecked").size(), 2);
+    QVERIFY(test::Control(f.dialog.get(), 1077)->isEnabled());
+    QCOMPARE(Shown(f.dialog.get(), {1098, 1063, 1064}).filter("unchecked").size(), 2);
 }
 
-void CEngineMp3GoGoDlgTest::vbrRange_data() {
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QStringList>("shown");
-    QTest::newRow("maximum below the minimum turns back")
-        << QStringList{"1066=128", "1067=96"} << QStringList{"1066: 128", "1067: 128"};
-    QTest::newRow("minimum above the maximum turns back")
-        << QStringList{"1067=160", "1066=256"} << QStringList{"1066: 160", "1067: 160"};
-    QTest::newRow("equal bitrates are allowed")
-        << QStringList{"1067=224", "1066=224"} << QStringList{"1066: 224", "1067: 224"};
-}
-
-void CEngineMp3GoGoDlgTest::vbrRange() {
-    QFETCH(QStringList, steps);
-    QFETCH(QStringList, shown);
-    Fixture f;
-    f.record.mp3GoGo.bitrateMode = 3;
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog, steps);
-    QCOMPARE(Shown(&f.dialog, {1066, 1067}), shown);
-}
-
-void CEngineMp3GoGoDlgTest::save_data() {
-    QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QByteArray>("saved");
+void CEngineMp3GoGoDlgTest::AddSaveRows() const {
     QTest::newRow("unchanged") << Raw(kDefaults) << QStringList{} << Raw(kDefaults);
     QTest::newRow("emphasis CCITT is 2 and 3")
         << Raw(kDefaults) << QStringList{"1051=CCITT"} << Changed(kDefaults, [](auto& s) {
@@ -260,38 +202,6 @@ void CEngineMp3GoGoDlgTest::save_data() {
         s.tagKind = 0;
     });
     QTest::newRow("no selection keeps index and value") << outside << QStringList{} << outside;
-}
-
-void CEngineMp3GoGoDlgTest::save() {
-    QFETCH(QByteArray, stored);
-    QFETCH(QStringList, steps);
-    QFETCH(QByteArray, saved);
-    Fixture f;
-    f.record.mp3GoGo = test::FromRaw<Mp3GoGoSettings>(stored);
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog, steps);
-    QTest::mouseClick(f.dialog.SaveButton(), Qt::LeftButton);
-    QVERIFY(!f.dialog.isVisible());
-    QCOMPARE(Bytes(f.record.mp3GoGo), Bytes(test::FromRaw<Mp3GoGoSettings>(saved)));
-}
-
-void CEngineMp3GoGoDlgTest::closingWithoutSave_data() {
-    QTest::addColumn<QString>("way");
-    QTest::newRow("Cancel") << "cancel";
-    QTest::newRow("Esc") << "esc";
-    QTest::newRow("close box") << "close";
-}
-
-void CEngineMp3GoGoDlgTest::closingWithoutSave() {
-    QFETCH(QString, way);
-    Fixture f;
-    const ConverterSettings before = f.record;
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog,
-                {"1064", "1067=256", "1055", "1072", "1053", "1075", "1077=3", "1051=CCITT"});
-    test::CloseWithoutSave(f.dialog, 1080, way, 0);
-    QVERIFY(!f.dialog.isVisible());
-    QCOMPARE(Bytes(f.record), Bytes(before));
 }
 
 }  // namespace vlk

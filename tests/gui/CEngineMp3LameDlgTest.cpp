@@ -1,84 +1,57 @@
-// The LAME settings window: shown values, mode enabling, VBR range, Save, leaving unsaved.
+// The LAME settings window: its choices, what it shows, how the modes enable their controls, what
+// Save writes; the shared cases do the rest.
 #include "dialogs/CEngineMp3LameDlg.h"
 
 #include <QtTest>
 
-#include "SettingsDlgTestSupport.h"
-#include "support/CXTargetButton.h"
+#include "SettingsDlgSuite.h"
 
 namespace vlk {
 
-using test::Bytes;
 using test::Changed;
+using test::Items;
 using test::Raw;
 using test::Shown;
 
-class CEngineMp3LameDlgTest : public QObject {
+class CEngineMp3LameDlgTest : public test::Mp3SettingsDlgSuite {
     Q_OBJECT
 
+  public:
+    CEngineMp3LameDlgTest() : Mp3SettingsDlgSuite("lame") {}
+
+  protected:
+    void AddShowRows() const override;
+    void AddSaveRows() const override;
+
   private slots:
-    void frameAndLayout();
-    void shows_data();
-    void shows();
+    void choices();
     void enabling_data();
     void enabling();
-    void vbrRange_data();
-    void vbrRange();
-    void save_data();
-    void save();
-    void closingWithoutSave_data();
-    void closingWithoutSave();
-
-  private:
-    struct Fixture {
-        Fixture() { dialog.SetSettings(&record.mp3Lame); }
-        ConverterSettings record = DefaultSettings();
-        CEngineMp3LameDlg dialog;
-    };
 };
 
-// Every control that shows a field, and the labels that the modes enable.
-const QList<int> kAll{1019, 1022, 1020, 1023, 1021, 1024, 1049, 1032, 1050, 1026,
-                      1036, 1027, 1037, 1038, 1028, 1039, 1040, 1041, 1042, 1043,
-                      1044, 1045, 1029, 1030, 1031, 1033, 1140, 1141};
 // What the bitrate modes enable and disable.
 const QList<int> kModeControls{1022, 1023, 1024, 1032, 1049, 1050,
                                1026, 1036, 1027, 1037, 1038, 1028};
 const Mp3LameSettings kDefaults = DefaultSettings().mp3Lame;
 
-QStringList Items(const QWidget* window, int id) {
-    auto* list = test::Control<QComboBox>(window, id);
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-    return items;
-}
-
-void CEngineMp3LameDlgTest::frameAndLayout() {
-    Fixture f;
-    QVERIFY(test::Open(f.dialog));
-    QCOMPARE(f.dialog.objectName(), QStringLiteral("132"));
-    QCOMPARE(f.dialog.windowTitle(), QStringLiteral("Mp3 Lame 类型"));
-    QCOMPARE(f.dialog.size(), DialogUnits(f.dialog.font()).Size(251, 164));
-    QCOMPARE(test::LayoutFaults(&f.dialog), QStringList());
-    QCOMPARE(f.dialog.SaveButton()->objectName(), QStringLiteral("1034"));
-    QCOMPARE(f.dialog.CancelButton()->objectName(), QStringLiteral("1035"));
+void CEngineMp3LameDlgTest::choices() {
+    test::Fixture f(Window());
     const QStringList bitrates{"8",  "16",  "24",  "32",  "40",  "48",  "56",  "64", "80",
                                "96", "112", "128", "160", "192", "224", "256", "320"};
-    for (const int id : {1022, 1023, 1024, 1032}) QCOMPARE(Items(&f.dialog, id), bitrates);
-    QCOMPARE(Items(&f.dialog, 1027), (QStringList{"无", "默认", "原版", "新建", "MTRH", "ABR"}));
-    QCOMPARE(Items(&f.dialog, 1031), (QStringList{"8000", "11025", "12000", "16000", "22050",
-                                                  "24000", "32000", "44100", "48000"}));
-    QCOMPARE(Items(&f.dialog, 1033),
+    for (const int id : {1022, 1023, 1024, 1032}) QCOMPARE(Items(f.dialog.get(), id), bitrates);
+    QCOMPARE(Items(f.dialog.get(), 1027),
+             (QStringList{"无", "默认", "原版", "新建", "MTRH", "ABR"}));
+    QCOMPARE(Items(f.dialog.get(), 1031), (QStringList{"8000", "11025", "12000", "16000", "22050",
+                                                       "24000", "32000", "44100", "48000"}));
+    QCOMPARE(Items(f.dialog.get(), 1033),
              (QStringList{"无", "正常", "低", "高", "声音", "R3mix", "电话线", "SW", "AM", "FM",
                           "Voice1", "广播", "录音", "HIFI", "CD", "录音室"}));
-    auto* slider = test::Control<QSlider>(&f.dialog, 1026);
+    auto* slider = test::Control<QSlider>(f.dialog.get(), 1026);
     QCOMPARE(slider->minimum(), 0);
     QCOMPARE(slider->maximum(), 9);
 }
 
-void CEngineMp3LameDlgTest::shows_data() {
-    QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<QStringList>("shown");
+void CEngineMp3LameDlgTest::AddShowRows() const {
     QTest::newRow("defaults: CBR 128, only its list enabled")
         << Raw(kDefaults)
         << QStringList{"1019: checked",
@@ -160,19 +133,6 @@ void CEngineMp3LameDlgTest::shows_data() {
                        "1031: none",      "1033: none",      "1140: unchecked", "1141: unchecked"};
 }
 
-void CEngineMp3LameDlgTest::shows() {
-    QFETCH(QByteArray, stored);
-    QFETCH(QStringList, shown);
-    Fixture f;
-    // A previous opening in another mode must not leave its enabling behind.
-    f.record.mp3Lame.bitrateMode = 2;
-    QVERIFY(test::Open(f.dialog));
-    f.dialog.reject();
-    f.record.mp3Lame = test::FromRaw<Mp3LameSettings>(stored);
-    QVERIFY(test::Open(f.dialog));
-    QCOMPARE(Shown(&f.dialog, kAll), shown);
-}
-
 void CEngineMp3LameDlgTest::enabling_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QList<int>>("enabled");
@@ -191,44 +151,18 @@ void CEngineMp3LameDlgTest::enabling() {
     QFETCH(QStringList, steps);
     QFETCH(QList<int>, enabled);
     QFETCH(QList<int>, disabledResample);
-    Fixture f;
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog, steps);
+    test::Fixture f(Window());
+    QVERIFY(test::Open(*f.dialog));
+    test::Apply(f.dialog.get(), steps);
     for (const int id : kModeControls)
-        QVERIFY2(test::Control(&f.dialog, id)->isEnabled() == enabled.contains(id),
+        QVERIFY2(test::Control(f.dialog.get(), id)->isEnabled() == enabled.contains(id),
                  qPrintable(QString::number(id)));
-    QCOMPARE(test::Control(&f.dialog, 1031)->isEnabled(), disabledResample.isEmpty());
+    QCOMPARE(test::Control(f.dialog.get(), 1031)->isEnabled(), disabledResample.isEmpty());
     // The mode buttons stay one group.
-    QCOMPARE(Shown(&f.dialog, {1019, 1020, 1021}).filter("unchecked").size(), 2);
+    QCOMPARE(Shown(f.dialog.get(), {1019, 1020, 1021}).filter("unchecked").size(), 2);
 }
 
-void CEngineMp3LameDlgTest::vbrRange_data() {
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QStringList>("shown");
-    QTest::newRow("maximum below the minimum turns back")
-        << QStringList{"1024=128", "1032=64"} << QStringList{"1024: 128", "1032: 128"};
-    QTest::newRow("minimum above the maximum turns back")
-        << QStringList{"1032=160", "1024=256"} << QStringList{"1024: 160", "1032: 160"};
-    QTest::newRow("equal bitrates are allowed")
-        << QStringList{"1032=128", "1024=128"} << QStringList{"1024: 128", "1032: 128"};
-    QTest::newRow("an ordered choice stays")
-        << QStringList{"1024=32", "1032=192"} << QStringList{"1024: 32", "1032: 192"};
-}
-
-void CEngineMp3LameDlgTest::vbrRange() {
-    QFETCH(QStringList, steps);
-    QFETCH(QStringList, shown);
-    Fixture f;
-    f.record.mp3Lame.bitrateMode = 3;
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog, steps);
-    QCOMPARE(Shown(&f.dialog, {1024, 1032}), shown);
-}
-
-void CEngineMp3LameDlgTest::save_data() {
-    QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QByteArray>("saved");
+void CEngineMp3LameDlgTest::AddSaveRows() const {
     QTest::newRow("unchanged") << Raw(kDefaults) << QStringList{} << Raw(kDefaults);
     QTest::newRow("preset 录音室 is 15 and 10000")
         << Raw(kDefaults) << QStringList{"1033=录音室"} << Changed(kDefaults, [](auto& s) {
@@ -315,37 +249,6 @@ void CEngineMp3LameDlgTest::save_data() {
         s.mpegVersion = 3;
     });
     QTest::newRow("no selection keeps index and value") << outside << QStringList{} << outside;
-}
-
-void CEngineMp3LameDlgTest::save() {
-    QFETCH(QByteArray, stored);
-    QFETCH(QStringList, steps);
-    QFETCH(QByteArray, saved);
-    Fixture f;
-    f.record.mp3Lame = test::FromRaw<Mp3LameSettings>(stored);
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog, steps);
-    QTest::mouseClick(f.dialog.SaveButton(), Qt::LeftButton);
-    QVERIFY(!f.dialog.isVisible());
-    QCOMPARE(Bytes(f.record.mp3Lame), Bytes(test::FromRaw<Mp3LameSettings>(saved)));
-}
-
-void CEngineMp3LameDlgTest::closingWithoutSave_data() {
-    QTest::addColumn<QString>("way");
-    QTest::newRow("Cancel") << "cancel";
-    QTest::newRow("Esc") << "esc";
-    QTest::newRow("close box") << "close";
-}
-
-void CEngineMp3LameDlgTest::closingWithoutSave() {
-    QFETCH(QString, way);
-    Fixture f;
-    const ConverterSettings before = f.record;
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog, {"1021", "1024=32", "1026=5", "1033=CD", "1041", "1140", "1030"});
-    test::CloseWithoutSave(f.dialog, 1035, way, 0);
-    QVERIFY(!f.dialog.isVisible());
-    QCOMPARE(Bytes(f.record), Bytes(before));
 }
 
 }  // namespace vlk

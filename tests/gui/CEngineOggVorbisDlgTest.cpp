@@ -1,65 +1,46 @@
-// The Ogg Vorbis settings window: shown values, the three modes, quality table, Save, leaving.
+// The Ogg Vorbis settings window: its choices, what it shows, the three modes, the quality table
+// behind what Save writes; the shared cases do the rest.
 #include "dialogs/CEngineOggVorbisDlg.h"
 
 #include <QtTest>
 
-#include "SettingsDlgTestSupport.h"
-#include "support/CXTargetButton.h"
+#include "SettingsDlgSuite.h"
 
 namespace vlk {
 
-using test::Bytes;
 using test::Changed;
 using test::Raw;
 using test::Shown;
 
-class CEngineOggVorbisDlgTest : public QObject {
+class CEngineOggVorbisDlgTest : public test::SettingsDlgSuite {
     Q_OBJECT
 
+  public:
+    CEngineOggVorbisDlgTest() : SettingsDlgSuite("ogg") {}
+
+  protected:
+    void AddShowRows() const override;
+    void AddSaveRows() const override;
+
   private slots:
-    void frameAndLayout();
-    void shows_data();
-    void shows();
+    void choices();
     void modes_data();
     void modes();
-    void save_data();
-    void save();
-    void closingWithoutSave_data();
-    void closingWithoutSave();
-
-  private:
-    struct Fixture {
-        Fixture() { dialog.SetSettings(&record.oggVorbis); }
-        ConverterSettings record = DefaultSettings();
-        CEngineOggVorbisDlg dialog;
-    };
 };
 
-const QList<int> kAll{1106, 1109, 1113, 1107, 1110, 1122, 1108,
-                      1111, 1123, 1114, 1115, 1116, 1118, 1117};
 const OggVorbisSettings kDefaults = DefaultSettings().oggVorbis;
 
-void CEngineOggVorbisDlgTest::frameAndLayout() {
-    Fixture f;
-    QVERIFY(test::Open(f.dialog));
-    QCOMPARE(f.dialog.objectName(), QStringLiteral("170"));
-    // The caption ends with a blank.
-    QCOMPARE(f.dialog.windowTitle(), QStringLiteral("Ogg 类型 "));
-    QCOMPARE(f.dialog.size(), DialogUnits(f.dialog.font()).Size(171, 137));
-    QCOMPARE(test::LayoutFaults(&f.dialog), QStringList());
-    QCOMPARE(f.dialog.SaveButton()->objectName(), QStringLiteral("1119"));
-    QCOMPARE(f.dialog.CancelButton()->objectName(), QStringLiteral("1120"));
-    auto* slider = test::Control<QSlider>(&f.dialog, 1109);
+void CEngineOggVorbisDlgTest::choices() {
+    test::Fixture f(Window());
+    auto* slider = test::Control<QSlider>(f.dialog.get(), 1109);
     QCOMPARE(slider->minimum(), 0);
     QCOMPARE(slider->maximum(), 9);
-    QCOMPARE(test::Control<QComboBox>(&f.dialog, 1110)->count(), 12);
-    QCOMPARE(test::Control<QComboBox>(&f.dialog, 1111)->itemText(10), QStringLiteral("350"));
-    QCOMPARE(test::Control<QComboBox>(&f.dialog, 1116)->count(), 7);
+    QCOMPARE(test::Control<QComboBox>(f.dialog.get(), 1110)->count(), 12);
+    QCOMPARE(test::Control<QComboBox>(f.dialog.get(), 1111)->itemText(10), QStringLiteral("350"));
+    QCOMPARE(test::Control<QComboBox>(f.dialog.get(), 1116)->count(), 7);
 }
 
-void CEngineOggVorbisDlgTest::shows_data() {
-    QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<QStringList>("shown");
+void CEngineOggVorbisDlgTest::AddShowRows() const {
     QTest::newRow("defaults: quality VBR at 5, lists 128 and disabled")
         << Raw(kDefaults)
         << QStringList{"1106: checked",
@@ -89,19 +70,6 @@ void CEngineOggVorbisDlgTest::shows_data() {
                        "1110: none",      "1122: shown",     "1108: unchecked", "1111: none",
                        "1123: shown",     "1114: unchecked", "1115: unchecked", "1116: none",
                        "1118: unchecked", "1117: unchecked"};
-}
-
-void CEngineOggVorbisDlgTest::shows() {
-    QFETCH(QByteArray, stored);
-    QFETCH(QStringList, shown);
-    Fixture f;
-    // A previous opening in ABR mode must leave nothing disabled behind.
-    f.record.oggVorbis.bitrateMode = 2;
-    QVERIFY(test::Open(f.dialog));
-    f.dialog.reject();
-    f.record.oggVorbis = test::FromRaw<OggVorbisSettings>(stored);
-    QVERIFY(test::Open(f.dialog));
-    QCOMPARE(Shown(&f.dialog, kAll), shown);
 }
 
 void CEngineOggVorbisDlgTest::modes_data() {
@@ -148,20 +116,17 @@ void CEngineOggVorbisDlgTest::modes_data() {
 void CEngineOggVorbisDlgTest::modes() {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, shown);
-    Fixture f;
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog, steps);
-    QCOMPARE(Shown(&f.dialog, {1106, 1109, 1113, 1107, 1110, 1122, 1108, 1111, 1123}), shown);
-    test::Apply(&f.dialog, {"1115"});
-    QVERIFY(test::Control(&f.dialog, 1116)->isEnabled());
-    test::Apply(&f.dialog, {"1114"});
-    QVERIFY(!test::Control(&f.dialog, 1116)->isEnabled());
+    test::Fixture f(Window());
+    QVERIFY(test::Open(*f.dialog));
+    test::Apply(f.dialog.get(), steps);
+    QCOMPARE(Shown(f.dialog.get(), {1106, 1109, 1113, 1107, 1110, 1122, 1108, 1111, 1123}), shown);
+    test::Apply(f.dialog.get(), {"1115"});
+    QVERIFY(test::Control(f.dialog.get(), 1116)->isEnabled());
+    test::Apply(f.dialog.get(), {"1114"});
+    QVERIFY(!test::Control(f.dialog.get(), 1116)->isEnabled());
 }
 
-void CEngineOggVorbisDlgTest::save_data() {
-    QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QByteArray>("saved");
+void CEngineOggVorbisDlgTest::AddSaveRows() const {
     QTest::newRow("unchanged") << Raw(kDefaults) << QStringList{} << Raw(kDefaults);
     QTest::newRow("slider far left is 0 and quality 1.0")
         << Raw(kDefaults) << QStringList{"1109=home"} << Changed(kDefaults, [](auto& s) {
@@ -208,37 +173,6 @@ void CEngineOggVorbisDlgTest::save_data() {
     // Nothing is looked up outside the lists, and unchecked groups keep their codes.
     const QByteArray outside = Raw(OggVorbisSettings{0, 3, 0, 5, 0.5f, 12, -3, 7, 1, 2, 3});
     QTest::newRow("no selection keeps index and value") << outside << QStringList{} << outside;
-}
-
-void CEngineOggVorbisDlgTest::save() {
-    QFETCH(QByteArray, stored);
-    QFETCH(QStringList, steps);
-    QFETCH(QByteArray, saved);
-    Fixture f;
-    f.record.oggVorbis = test::FromRaw<OggVorbisSettings>(stored);
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog, steps);
-    QTest::mouseClick(f.dialog.SaveButton(), Qt::LeftButton);
-    QVERIFY(!f.dialog.isVisible());
-    QCOMPARE(Bytes(f.record.oggVorbis), Bytes(test::FromRaw<OggVorbisSettings>(saved)));
-}
-
-void CEngineOggVorbisDlgTest::closingWithoutSave_data() {
-    QTest::addColumn<QString>("way");
-    QTest::newRow("Cancel") << "cancel";
-    QTest::newRow("Esc") << "esc";
-    QTest::newRow("close box") << "close";
-}
-
-void CEngineOggVorbisDlgTest::closingWithoutSave() {
-    QFETCH(QString, way);
-    Fixture f;
-    const ConverterSettings before = f.record;
-    QVERIFY(test::Open(f.dialog));
-    test::Apply(&f.dialog, {"1109=end", "1108", "1111=500", "1115", "1116=8000", "1118"});
-    test::CloseWithoutSave(f.dialog, 1120, way, 0);
-    QVERIFY(!f.dialog.isVisible());
-    QCOMPARE(Bytes(f.record), Bytes(before));
 }
 
 }  // namespace vlk

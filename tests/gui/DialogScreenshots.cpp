@@ -5,15 +5,9 @@
 #include <QTest>
 #include <cstdio>
 
+#include "SettingsDlgSuite.h"
 #include "SettingsDlgTestSupport.h"
 #include "app/CConverterApp.h"
-#include "dialogs/CEngineApeMonkeyDlg.h"
-#include "dialogs/CEngineMp3BladeDlg.h"
-#include "dialogs/CEngineMp3GoGoDlg.h"
-#include "dialogs/CEngineMp3LameDlg.h"
-#include "dialogs/CEngineOggVorbisDlg.h"
-#include "dialogs/CEngineWavPcmDlg.h"
-#include "dialogs/CGeneralSettingsDlg.h"
 
 using namespace vlk;
 
@@ -40,42 +34,11 @@ int main(int argc, char** argv) {
     CConverterApp app(argc, argv);
     const QString docs = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
     QDir().mkpath(docs);
-    ConverterSettings record = DefaultSettings();
     int faults = 0;
-    {
-        CEngineWavPcmDlg d;
-        d.SetSettings(&record.wavPcm);
-        faults += Shoot(d, docs + "/wav-settings.png");
-    }
-    {
-        CEngineApeMonkeyDlg d;
-        d.SetSettings(&record.apeMonkey);
-        faults += Shoot(d, docs + "/ape-settings.png");
-    }
-    {
-        CEngineMp3BladeDlg d;
-        d.SetSettings(&record.mp3Blade);
-        faults += Shoot(d, docs + "/blade-settings.png");
-    }
-    {
-        CEngineMp3LameDlg d;
-        d.SetSettings(&record.mp3Lame);
-        faults += Shoot(d, docs + "/lame-settings.png");
-    }
-    {
-        CEngineMp3GoGoDlg d;
-        d.SetSettings(&record.mp3GoGo);
-        faults += Shoot(d, docs + "/gogo-settings.png");
-    }
-    {
-        CEngineOggVorbisDlg d;
-        d.SetSettings(&record.oggVorbis);
-        faults += Shoot(d, docs + "/ogg-settings.png");
-    }
-    {
-        CGeneralSettingsDlg d;
-        d.SetSettings(&record.general);
-        faults += Shoot(d, docs + "/general-settings.png");
+    for (const test::SettingsWindow& window : test::SettingsWindows()) {
+        ConverterSettings record = DefaultSettings();
+        const auto dialog = window.make(record);
+        faults += Shoot(*dialog, docs + "/" + window.name + "-settings.png");
     }
     return faults == 0 ? 0 : 1;
 }

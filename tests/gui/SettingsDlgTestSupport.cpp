@@ -25,6 +25,13 @@ void Choose(const QWidget* window, int listId, const QString& item) {
     Choose(list, list->findText(item));
 }
 
+QStringList Items(const QWidget* window, int listId) {
+    const auto* list = Control<QComboBox>(window, listId);
+    QStringList items;
+    for (int i = 0; list && i < list->count(); ++i) items << list->itemText(i);
+    return items;
+}
+
 bool Open(QDialog& dialog) {
     dialog.show();
     dialog.activateWindow();

@@ -45,6 +45,9 @@ QByteArray Changed(T record, F change) {
     return Raw(record);
 }
 
+// The items of the list, in order.
+QStringList Items(const QWidget* window, int listId);
+
 // Shows the window and waits until it is on screen and active.
 bool Open(QDialog& dialog);
 
