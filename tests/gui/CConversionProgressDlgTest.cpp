@@ -42,6 +42,7 @@ class CConversionProgressDlgTest : public QObject {
     struct Fixture {
         explicit Fixture(const QStringList& names) : dlg(nullptr, &Lookup) {
             settings = DefaultSettings();
+            settings.filesAtOnce = 1;  // one file at a time, so each case knows what runs
             settings.general.outputLocation = OutputLocation::OutputFolder;
             SetOutputFolder(settings.general, dir.Path().string() + "/");
             for (const QString& name : names) {

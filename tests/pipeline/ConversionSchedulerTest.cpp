@@ -96,7 +96,10 @@ class Driver {
 
 class ConversionSchedulerTest : public ::testing::Test {
   protected:
-    void SetUp() override { g_failingEngine = g_slowEngine = ""; }
+    void SetUp() override {
+        g_failingEngine = g_slowEngine = "";
+        settings_.filesAtOnce = 1;  // the one-file-at-a-time behaviour, step by step
+    }
     // A small WAV whose samples all hold fill, so every source is told apart by its bytes.
     std::string Make(const std::string& name, uint8_t fill = 3) {
         const std::string path = dir_ / name;

@@ -78,6 +78,8 @@ TEST(ConverterSettings, EncodeAndDecodeAreInverseFieldByField) {
     EXPECT_EQ(uint32_t(s.mp3Lame.vbrQuality),
               uint32_t(image[1176] | image[1177] << 8 | image[1178] << 16 | image[1179] << 24));
     EXPECT_EQ(s.apeMonkey.pcm.bytesPerSample, image[1334] | image[1335] << 8);
+    EXPECT_EQ(s.filesAtOnce, image[1042]);
+    EXPECT_EQ(s.tagOptions, image[1043]);
 }
 
 TEST(ConverterSettings, CheckValueDependsOnlyOnTheLastByte) {
@@ -107,6 +109,7 @@ TEST(ConverterSettings, SanitizeResetsEveryOutOfRangeIndexWithItsValue) {
     s.oggVorbis.qualityPosition = 12;
     s.apeMonkey.compressionIndex = 5;
     s.apeMonkey.pcm.bytesPerSample = 0xFF02;
+    s.filesAtOnce = kMaxFilesAtOnce + 1;
     std::memset(s.general.outputFolder, 'a', sizeof s.general.outputFolder);
     SanitizeSettings(s);
     const ConverterSettings d = DefaultSettings();
@@ -123,11 +126,13 @@ TEST(ConverterSettings, SanitizeResetsEveryOutOfRangeIndexWithItsValue) {
     EXPECT_EQ(s.apeMonkey.compressionLevel, 2000);
     EXPECT_EQ(s.apeMonkey.pcm.bytesPerSample, 2);
     EXPECT_EQ(s.general.outputFolder[1023], '\0');
+    EXPECT_EQ(s.filesAtOnce, 0);  // one per core
     // In-range values are left alone.
     ConverterSettings valid = DefaultSettings();
     valid.mp3Lame.cbrBitrateIndex = 0;
     valid.mp3Lame.cbrBitrate = 8;
     valid.general.afterConversion = AfterConversion::DeleteSource;
+    valid.filesAtOnce = kMaxFilesAtOnce;
     ConverterSettings copy = valid;
     SanitizeSettings(copy);
     EXPECT_EQ(Image(copy), Image(valid));

@@ -1,7 +1,9 @@
 // EncMp3GoGoThread: PCM WAV to MP3 through the GoGo plug-in, which reads the source and writes
 // the MP3 itself, one frame per call.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 
 #include "GoGoInterface.h"
 #include "base/File.h"
@@ -142,6 +144,13 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     GoGoApi api{};
     if (!api.Resolve(lib)) return PluginFailure(lib);
 
+    // The GoGo interface has no handle: one encoding per process at a time. Files converted at
+    // once take turns here, and a waiting one still answers a cancel.
+    static std::timed_mutex coderInUse;
+    std::unique_lock turn(coderInUse, std::defer_lock);
+    while (!turn.try_lock_for(std::chrono::milliseconds(50))) {
+        if (task.cancel.load() != 0) return StepOutcome::Cancelled();
+    }
     Coder coder(api);
     if (!coder.Start())
         return StepOutcome::Failed(FailReason::CodecError, "the encoder could not start");

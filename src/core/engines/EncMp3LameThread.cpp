@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "base/File.h"
@@ -154,6 +155,11 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
         if (task.cancel.load() != 0) return StepOutcome::Cancelled();
         task.progress.store(base + int32_t(double(task.span) * double(consumed) / double(total)));
     }
+    // beWriteVBRHeader takes only a file name: the interface keeps the header of the stream
+    // finished last, for the whole process. Finishing a stream and completing its file's
+    // header are one turn, so files converted at once never get each other's header.
+    static std::mutex headerTurn;
+    std::lock_guard turn(headerTurn);
     uint32_t bytes = 0;
     if (api.deinitStream(closer.stream, mp3.data(), &bytes) != BE_ERR_SUCCESSFUL ||
         bytes > mp3.size()) {

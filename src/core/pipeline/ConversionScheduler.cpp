@@ -43,14 +43,14 @@ std::string ConvertingStatusText(int32_t fileIndex, int32_t totalFiles) {
 }
 
 ConversionScheduler::~ConversionScheduler() {
-    current_.cancel.store(1);
-    WaitForWorker();
-    DiscardFile();
+    for (auto& slot : slots_) slot->task.cancel.store(1);
+    for (auto& slot : slots_) StopSlot(*slot);
 }
 
-void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::string>& files) {
-    WaitForWorker();
-    DiscardFile();
+void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::string>& files,
+                                    std::optional<int> filesAtOnce) {
+    for (auto& slot : slots_) slot->task.cancel.store(1);
+    for (auto& slot : slots_) StopSlot(*slot);
     runSettings_ = *settings_;
     queue_.clear();
     totalFiles_ = int32_t(files.size());
@@ -59,76 +59,139 @@ void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::s
         queue_ = std::move(plan.queue);
         totalFiles_ = plan.totalFiles;
     }
+    int n = filesAtOnce.value_or(runSettings_.filesAtOnce);
+    if (n <= 0 || n > kMaxFilesAtOnce) n = int(std::max(1u, std::thread::hardware_concurrency()));
+    n = std::min(n, kMaxFilesAtOnce);
+    slots_.clear();
+    for (int i = 0; i < n; ++i) slots_.push_back(std::make_unique<Slot>());
     sources_ = files;
     sourceIds_.clear();
     for (const auto& path : files) sourceIds_.push_back(IdOf(path));
     outputIds_.clear();
     completedFiles_.clear();
-    currentFile_ = -1;
+    started_ = 0;
     finished_ = false;
-    current_ = ConversionTask();
 }
 
 void ConversionScheduler::Start() {
     ShowStatus(std::string(state_texts::kStarting));
 }
 
-void ConversionScheduler::Tick() {
-    if (finished_ || current_.running.load() != 0) return;
-    WaitForWorker();  // the step has ended; let its thread go before the record is reused
-
-    if (currentFile_ != -1) FinishStep();
-    if (queue_.empty()) {
-        FinishRun();
-        return;
-    }
-    const int32_t previous = currentFile_;
-    current_ = queue_.front();
-    queue_.pop_front();
-    currentFile_ = current_.fileIndex;
-    if (currentFile_ != previous) ShowStatus(ConvertingStatusText(currentFile_, totalFiles_));
-    StartCurrent();
+bool ConversionScheduler::StepRunning() const {
+    return std::any_of(slots_.begin(), slots_.end(),
+                       [](const auto& slot) { return slot->task.running.load() != 0; });
 }
 
-void ConversionScheduler::StartCurrent() {
-    if (current_.fileIndex != file_.fileIndex) {
-        DiscardFile();
-        file_.fileIndex = current_.fileIndex;
-        if (size_t(current_.fileIndex) < sources_.size()) {
-            file_.stamp = StampOf(sources_[size_t(current_.fileIndex)]);
+std::vector<FileInFlight> ConversionScheduler::InFlight() const {
+    std::vector<const Slot*> busy;
+    for (const auto& slot : slots_) {
+        if (slot->fileIndex != -1) busy.push_back(slot.get());
+    }
+    std::sort(busy.begin(), busy.end(),
+              [](const Slot* a, const Slot* b) { return a->startOrder < b->startOrder; });
+    std::vector<FileInFlight> files;
+    for (const Slot* slot : busy) files.push_back({slot->fileIndex, slot->task.progress.load()});
+    return files;
+}
+
+const ConversionScheduler::Slot* ConversionScheduler::FirstInFlight() const {
+    const Slot* first = nullptr;
+    for (const auto& slot : slots_) {
+        if (slot->fileIndex != -1 && (!first || slot->startOrder < first->startOrder)) {
+            first = slot.get();
         }
     }
-    if (StandsForTemporaryFile(current_.source)) current_.source = file_.pending;
+    return first;
+}
 
-    auto failToStart = [this](FailReason reason, std::string detail) {
-        FailStep(&current_, reason, std::move(detail));
+int32_t ConversionScheduler::Progress() const {
+    const Slot* slot = FirstInFlight();
+    return slot ? slot->task.progress.load() : 0;
+}
+
+int32_t ConversionScheduler::CurrentFile() const {
+    const Slot* slot = FirstInFlight();
+    return slot ? slot->fileIndex : -1;
+}
+
+const ConversionTask& ConversionScheduler::CurrentTask() const {
+    static const ConversionTask kNone;
+    const Slot* slot = FirstInFlight();
+    return slot ? slot->task : kNone;
+}
+
+ConversionScheduler::Slot* ConversionScheduler::SlotOf(int32_t fileIndex) {
+    for (auto& slot : slots_) {
+        if (slot->fileIndex == fileIndex) return slot.get();
+    }
+    return nullptr;
+}
+
+void ConversionScheduler::Tick() {
+    if (finished_) return;
+    for (auto& slot : slots_) {
+        if (slot->fileIndex == -1 || slot->task.running.load() != 0) continue;
+        // The step has ended; let its thread go before the record is reused.
+        if (slot->worker.joinable()) slot->worker.join();
+        FinishStep(*slot);
+        if (slot->fileIndex != -1) StartStep(*slot);
+    }
+    for (auto& slot : slots_) {
+        if (queue_.empty()) break;
+        if (slot->fileIndex == -1) StartFile(*slot);
+    }
+    if (queue_.empty() && !FirstInFlight()) FinishRun();
+}
+
+void ConversionScheduler::StartFile(Slot& slot) {
+    slot.fileIndex = queue_.front().fileIndex;
+    slot.startOrder = ++started_;
+    while (!queue_.empty() && queue_.front().fileIndex == slot.fileIndex) {
+        slot.steps.push_back(queue_.front());
+        queue_.pop_front();
+    }
+    if (size_t(slot.fileIndex) < sources_.size()) {
+        slot.stamp = StampOf(sources_[size_t(slot.fileIndex)]);
+    }
+    ShowStatus(ConvertingStatusText(slot.fileIndex, totalFiles_));
+    StartStep(slot);
+}
+
+void ConversionScheduler::StartStep(Slot& slot) {
+    slot.task = slot.steps.front();
+    slot.steps.pop_front();
+    ConversionTask& task = slot.task;
+    if (StandsForTemporaryFile(task.source)) task.source = slot.pending;
+
+    auto failToStart = [this, &task](FailReason reason, std::string detail) {
+        FailStep(&task, reason, std::move(detail));
         // Nothing runs: the front end may tick again at once.
         if (callbacks_.workerFinished) callbacks_.workerFinished();
     };
-    const EngineRoutine routine = lookup_(current_.engineId);
-    if (!routine) return failToStart(FailReason::PluginMissing, "no engine " + current_.engineId);
+    const EngineRoutine routine = lookup_(task.engineId);
+    if (!routine) return failToStart(FailReason::PluginMissing, "no engine " + task.engineId);
 
     // Every step writes a new file of its own beside where its output belongs.
-    const TemporaryFile temporary = CreateTemporaryFile(SplitPath(current_.destination).folder);
+    const TemporaryFile temporary = CreateTemporaryFile(SplitPath(task.destination).folder);
     if (temporary.path.empty()) {
         return failToStart(CreateFailure(temporary.error), std::strerror(temporary.error));
     }
-    file_.temporaries.push_back(temporary.path);
-    finalPath_ = current_.lastStep ? current_.destination : std::string();
-    current_.destination = temporary.path;
+    slot.temporaries.push_back(temporary.path);
+    if (task.lastStep) slot.finalPath = task.destination;
+    task.destination = temporary.path;
 
     // Marked running before the thread exists, so a just-started step is never taken for a
     // finished one.
-    current_.running.store(1);
+    task.running.store(1);
     try {
-        worker_ = std::thread([task = &current_, routine, notify = callbacks_.workerFinished] {
+        slot.worker = std::thread([t = &task, routine, notify = callbacks_.workerFinished] {
             try {
-                routine(task);
+                routine(t);
             } catch (...) {
                 // Routines never throw; this keeps a broken one from ending the program.
-                FailStep(task, FailReason::CodecError);
+                FailStep(t, FailReason::CodecError);
             }
-            task->running.store(0);
+            t->running.store(0);
             if (notify) notify();
         });
     } catch (...) {
@@ -136,42 +199,48 @@ void ConversionScheduler::StartCurrent() {
     }
 }
 
-bool ConversionScheduler::FinishStep() {
-    if (current_.Status() != StepStatus::Done) {
-        MarkRow(currentFile_, FileState::Failed, current_.Outcome().Text());
-        DropStepsOf(currentFile_);
-        DiscardFile();
-        return false;
+void ConversionScheduler::FinishStep(Slot& slot) {
+    const ConversionTask& task = slot.task;
+    if (task.Status() != StepStatus::Done) {
+        MarkRow(slot.fileIndex, FileState::Failed, task.Outcome().Text());
+        FreeSlot(slot);
+        return;
     }
     // An intermediate file is read in full once the step after it succeeded.
-    auto& temporaries = file_.temporaries;
-    if (const auto it = std::find(temporaries.begin(), temporaries.end(), current_.source);
+    auto& temporaries = slot.temporaries;
+    if (const auto it = std::find(temporaries.begin(), temporaries.end(), task.source);
         it != temporaries.end()) {
         RemoveFile(*it);
         temporaries.erase(it);
     }
-    file_.pending = current_.destination;
-    if (!current_.lastStep) return true;
+    slot.pending = task.destination;
+    if (!task.lastStep) {
+        if (slot.steps.empty()) {
+            // A plan always ends a file with its last step; anything else is a planning fault.
+            MarkRow(slot.fileIndex, FileState::Failed, "incomplete plan");
+            FreeSlot(slot);
+        }
+        return;
+    }
 
     std::string committed;
-    const StepOutcome outcome = Commit(committed);
+    const StepOutcome outcome = Commit(slot, committed);
     if (!outcome.Ok()) {
-        MarkRow(currentFile_, FileState::Failed, outcome.Text());
-        DiscardFile();
-        return false;
+        MarkRow(slot.fileIndex, FileState::Failed, outcome.Text());
+        FreeSlot(slot);
+        return;
     }
-    std::erase(temporaries, file_.pending);
+    std::erase(temporaries, slot.pending);
     if (const auto id = IdOf(committed)) outputIds_.push_back(*id);
-    if (file_.stamp) completedFiles_.emplace_back(currentFile_, file_.stamp->id);
-    MarkRow(currentFile_, FileState::Done, committed);
-    file_ = FileRun();
-    return true;
+    if (slot.stamp) completedFiles_.emplace_back(slot.fileIndex, slot.stamp->id);
+    MarkRow(slot.fileIndex, FileState::Done, committed);
+    FreeSlot(slot);
 }
 
-StepOutcome ConversionScheduler::Commit(std::string& committed) {
-    const std::string& source = sources_[size_t(currentFile_)];
+StepOutcome ConversionScheduler::Commit(Slot& slot, std::string& committed) {
+    const std::string& source = sources_[size_t(slot.fileIndex)];
     const auto now = StampOf(source);
-    if (!file_.stamp || !now || *now != *file_.stamp) {
+    if (!slot.stamp || !now || *now != *slot.stamp) {
         return StepOutcome::Failed(FailReason::SourceChanged);
     }
     // Another listed source, or an output this run made, is never replaced: the output takes
@@ -179,77 +248,89 @@ StepOutcome ConversionScheduler::Commit(std::string& committed) {
     // read in full.
     auto isProtected = [&](const FileId& id) {
         for (size_t i = 0; i < sourceIds_.size(); ++i) {
-            if (int32_t(i) != currentFile_ && sourceIds_[i] == id) return true;
+            if (int32_t(i) != slot.fileIndex && sourceIds_[i] == id) return true;
         }
         return std::find(outputIds_.begin(), outputIds_.end(), id) != outputIds_.end();
     };
     const ExistingFilePolicy policy = runSettings_.general.existingFilePolicy;
     for (unsigned long long n = 0; n < 100000; ++n) {
-        const std::string candidate = NumberedName(finalPath_, n);
+        const std::string candidate = NumberedName(slot.finalPath, n);
         const auto existing = IdOf(candidate);
         const bool replace =
             policy == ExistingFilePolicy::Overwrite && existing && !isProtected(*existing);
-        const int error = MoveIntoPlace(file_.pending, candidate, replace);
+        const int error = MoveIntoPlace(slot.pending, candidate, replace);
         if (error == 0) {
             committed = candidate;
             return StepOutcome::Done();
         }
-        if (error != EEXIST)
+        if (error != EEXIST) {
             return StepOutcome::Failed(FailReason::WriteFailed, std::strerror(error));
+        }
         if (policy == ExistingFilePolicy::Skip)
             return StepOutcome::Failed(FailReason::OutputExists);
     }
     return StepOutcome::Failed(FailReason::OutputExists);
 }
 
-void ConversionScheduler::DiscardFile() {
-    for (const auto& path : file_.temporaries) RemoveFile(path);
-    file_ = FileRun();
+// Waits for the slot's worker and drops what its file left; the slot is free afterwards.
+void ConversionScheduler::StopSlot(Slot& slot) {
+    if (slot.worker.joinable()) slot.worker.join();
+    FreeSlot(slot);
 }
 
-void ConversionScheduler::WaitForWorker() {
-    if (worker_.joinable()) worker_.join();
-}
-
-void ConversionScheduler::DropStepsOf(int32_t fileIndex) {
-    while (!queue_.empty() && queue_.front().fileIndex == fileIndex) queue_.pop_front();
+void ConversionScheduler::FreeSlot(Slot& slot) {
+    for (const auto& path : slot.temporaries) RemoveFile(path);
+    slot.fileIndex = -1;
+    slot.steps.clear();
+    slot.task = ConversionTask();
+    slot.stamp.reset();
+    slot.pending.clear();
+    slot.finalPath.clear();
+    slot.temporaries.clear();
 }
 
 void ConversionScheduler::Skip() {
     if (finished_) return;
-    if (currentFile_ == -1) {
-        // Nothing started yet: skipping means the file that would start next.
-        if (queue_.empty()) return;
-        currentFile_ = queue_.front().fileIndex;
+    if (const Slot* slot = FirstInFlight()) return Skip(slot->fileIndex);
+    // Nothing started yet: skipping means the file that would start next.
+    if (!queue_.empty()) Skip(queue_.front().fileIndex);
+}
+
+void ConversionScheduler::Skip(int32_t fileIndex) {
+    if (finished_) return;
+    if (Slot* slot = SlotOf(fileIndex)) {
+        slot->task.cancel.store(1);
+        StopSlot(*slot);
+    } else {
+        const auto before = queue_.size();
+        std::erase_if(queue_, [&](const ConversionTask& t) { return t.fileIndex == fileIndex; });
+        if (queue_.size() == before) return;
     }
-    current_.cancel.store(1);
-    WaitForWorker();
-    DropStepsOf(currentFile_);
-    DiscardFile();
-    MarkRow(currentFile_, FileState::Cancelled);
-    if (queue_.empty()) {
-        FinishRun();
-        return;
-    }
-    currentFile_ = -1;
-    current_ = ConversionTask();
+    MarkRow(fileIndex, FileState::Cancelled);
+    if (queue_.empty() && !FirstInFlight()) FinishRun();
 }
 
 void ConversionScheduler::RequestClose() {
     if (finished_) return;
-    current_.cancel.store(1);
-    WaitForWorker();
-    DiscardFile();
-    while (!queue_.empty()) {
-        MarkRow(queue_.front().fileIndex, FileState::Cancelled);
-        queue_.pop_front();
+    // Every worker is told first, so they all stop together.
+    for (auto& slot : slots_) slot->task.cancel.store(1);
+    std::vector<int32_t> cancelled;
+    for (auto& slot : slots_) {
+        if (slot->fileIndex != -1) cancelled.push_back(slot->fileIndex);
+        StopSlot(*slot);
     }
-    if (currentFile_ != -1) MarkRow(currentFile_, FileState::Cancelled);
+    for (const auto& task : queue_) {
+        if (cancelled.empty() || cancelled.back() != task.fileIndex) {
+            cancelled.push_back(task.fileIndex);
+        }
+    }
+    queue_.clear();
+    for (int32_t fileIndex : cancelled) MarkRow(fileIndex, FileState::Cancelled);
     FinishRun();
 }
 
 void ConversionScheduler::FinishRun() {
-    DiscardFile();
+    for (auto& slot : slots_) StopSlot(*slot);
     if (runSettings_.general.afterConversion == AfterConversion::DeleteSource) {
         for (const auto& [fileIndex, id] : completedFiles_) {
             // A source is the user's only copy: it goes only when its file converted, when it

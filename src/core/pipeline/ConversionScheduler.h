@@ -1,5 +1,6 @@
-// The scheduler behind the progress window and vlkconvert: runs the planned steps one at a time,
-// each on a worker thread, and reports row states and the status line through callbacks.
+// The scheduler behind the progress window and vlkconvert: runs the planned steps of up to N
+// files at once, each file's steps in order on a worker thread of its own, and reports row states
+// and the status line through callbacks. N = 1 runs one step at a time.
 //
 // Outputs are committed, never written in place: every step writes a new private temporary file
 // in its destination's folder, and only a file whose last step succeeded gets its output moved
@@ -7,16 +8,19 @@
 // or cancelled file leaves nothing behind. Listed sources are told apart by identity (device and
 // inode), not by spelling.
 //
-// A note on threads: every member function runs on the owner's thread. The only thing the worker
-// shares with it is the current task's four atomic fields. When a step ends, the worker calls
-// the workerFinished callback (captured when the step started) on its own thread, so the owner
-// can tick at once instead of waiting for its next timer; the callback must not block.
+// A note on threads: every member function runs on the owner's thread. The only thing a worker
+// shares with it is its task's four atomic fields. When a step ends, the worker calls the
+// workerFinished callback (captured when the step started) on its own thread, so the owner can
+// tick at once instead of waiting for its next timer; the callback must not block. Outputs are
+// committed on the owner's thread, one at a time, so names are decided in one place. No worker
+// outlives the scheduler.
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -40,6 +44,12 @@ inline constexpr std::string_view kNothingQueued = "队伍中无任务...    ";
 // "转换文件 n / total        " for the file at list position fileIndex.
 std::string ConvertingStatusText(int32_t fileIndex, int32_t totalFiles);
 
+// One file in flight, as the front ends show it.
+struct FileInFlight {
+    int32_t fileIndex;
+    int32_t progress;  // whole-file percent
+};
+
 class ConversionScheduler {
   public:
     struct Callbacks {
@@ -47,7 +57,7 @@ class ConversionScheduler {
         // for FileState::Done.
         std::function<void(int32_t row, FileState state, const std::string& detail)> setRowState;
         std::function<void(const std::string& text)> setStatus;
-        std::function<void()> workerFinished;  // runs on the worker thread; must not block
+        std::function<void()> workerFinished;  // runs on a worker thread; must not block
     };
 
     using EngineLookup = EngineRoutine (*)(std::string_view engineId);
@@ -64,43 +74,62 @@ class ConversionScheduler {
     void SetCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
 
     // Replaces everything a previous run left with the steps for these files; a code that names
-    // no target plans nothing.
-    void PlanTasks(int32_t targetCode, const std::vector<std::string>& files);
+    // no target plans nothing. filesAtOnce overrides the record's number of files in flight
+    // (0: one per core).
+    void PlanTasks(int32_t targetCode, const std::vector<std::string>& files,
+                   std::optional<int> filesAtOnce = std::nullopt);
     bool QueueEmpty() const { return queue_.empty(); }
+    // How many files this run converts at once.
+    int FilesAtOnce() const { return int(slots_.size()); }
     // Shows the starting status; call once when the run opens with a non-empty queue.
     void Start();
 
-    // The 200 ms scheduling step; also called at once after workerFinished.
+    // The 200 ms scheduling step; also called at once after workerFinished. Ends the steps that
+    // finished and starts the next ones.
     void Tick();
-    // Stops the current file (waiting for its step to end) and goes on with the next one.
+    // Stops the first file in flight (waiting for its step to end); the others go on.
     void Skip();
-    // Stops the whole run: the current and every queued file read as cancelled.
+    // Stops this file if it is in flight or queued.
+    void Skip(int32_t fileIndex);
+    // Stops the whole run: every file in flight and every queued file reads as cancelled.
     void RequestClose();
 
     bool Finished() const { return finished_; }
-    bool StepRunning() const { return current_.running.load() != 0; }
-    int32_t Progress() const { return current_.progress.load(); }
-    int32_t CurrentFile() const { return currentFile_; }
+    // Whether any step is running.
+    bool StepRunning() const;
+    // The files in flight, in the order they started.
+    std::vector<FileInFlight> InFlight() const;
+    // The first file in flight: its whole-file percent, list position (-1: none) and step.
+    int32_t Progress() const;
+    int32_t CurrentFile() const;
+    const ConversionTask& CurrentTask() const;
     int32_t TotalFiles() const { return totalFiles_; }
-    const ConversionTask& CurrentTask() const { return current_; }
+    // Steps of files that have not started yet.
     const std::deque<ConversionTask>& Queue() const { return queue_; }
 
   private:
-    // What the scheduler keeps of the file whose steps are running.
-    struct FileRun {
-        int32_t fileIndex = -1;
+    // One file in flight: its remaining steps, the running one and its worker.
+    struct Slot {
+        int32_t fileIndex = -1;  // -1: free
+        uint64_t startOrder = 0;
+        std::deque<ConversionTask> steps;
+        ConversionTask task;
+        std::thread worker;
         std::optional<FileStamp> stamp;  // the source when its first step started
         std::string pending;             // the output of its last finished step
+        std::string finalPath;           // the name the last step's output wants
         std::vector<std::string> temporaries;
     };
 
-    void StartCurrent();
-    // Ends the current step that finished; false when its file failed.
-    bool FinishStep();
-    StepOutcome Commit(std::string& committed);
-    void DiscardFile();
-    void WaitForWorker();
-    void DropStepsOf(int32_t fileIndex);
+    Slot* SlotOf(int32_t fileIndex);
+    const Slot* FirstInFlight() const;
+    void StartFile(Slot& slot);
+    void StartStep(Slot& slot);
+    // Ends the slot's step that finished; frees the slot when its file is done or failed.
+    void FinishStep(Slot& slot);
+    StepOutcome Commit(Slot& slot, std::string& committed);
+    void StopSlot(Slot& slot);
+    void FreeSlot(Slot& slot);
     void MarkRow(int32_t row, FileState state, const std::string& detail = {});
     void ShowStatus(const std::string& text);
     void FinishRun();
@@ -110,14 +139,11 @@ class ConversionScheduler {
     EngineLookup lookup_;
     Callbacks callbacks_;
     std::deque<ConversionTask> queue_;
-    ConversionTask current_;
-    std::thread worker_;
-    int32_t currentFile_ = -1;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    uint64_t started_ = 0;
     int32_t totalFiles_ = 0;
     bool finished_ = false;
-    FileRun file_;
-    std::string finalPath_;                        // the name the current step's output wants
-    std::vector<std::string> sources_;             // by list position
+    std::vector<std::string> sources_;              // by list position
     std::vector<std::optional<FileId>> sourceIds_;  // when the run was planned
     std::vector<FileId> outputIds_;                 // outputs this run committed
     // Files that converted, with their source's identity when their conversion started.

@@ -22,7 +22,7 @@ void VisitFields(Settings& s, Fn&& fn) {
     auto& g = s.general;
     fn(g.outputLocation), fn(g.existingFilePolicy), fn(g.afterConversion), fn(g.outputFolder);
     fn(s.wavPcm.channelCount), fn(s.wavPcm.bytesPerSample);
-    fn(s.reserved);
+    fn(s.filesAtOnce), fn(s.tagOptions);
     auto& b = s.mp3Blade;
     for (auto* f : {&b.copyrightBit, &b.crcBit, &b.originalBit, &b.privateBit, &b.bitrateIndex,
                     &b.sampleRateIndex, &b.bitrate, &b.sampleRate, &b.channelMode})
@@ -152,6 +152,8 @@ std::array<uint8_t, kSettingsFileSize> EncodeSettings(const ConverterSettings& s
         using T = std::remove_cvref_t<decltype(field)>;
         if constexpr (std::is_enum_v<T>) {
             StoreLe16(&image[pos], uint16_t(field));
+        } else if constexpr (std::is_same_v<T, uint8_t>) {
+            image[pos] = field;
         } else if constexpr (std::is_same_v<T, uint16_t>) {
             StoreLe16(&image[pos], field);
         } else if constexpr (std::is_same_v<T, int32_t>) {
@@ -174,6 +176,8 @@ ConverterSettings DecodeSettings(const std::array<uint8_t, kSettingsFileSize>& i
         if constexpr (std::is_enum_v<T>) {
             static_assert(sizeof(T) == 2);
             field = T(in.Le16());
+        } else if constexpr (std::is_same_v<T, uint8_t>) {
+            in.Bytes(&field, 1);
         } else if constexpr (std::is_same_v<T, uint16_t>) {
             field = in.Le16();
         } else if constexpr (std::is_same_v<T, int32_t>) {
@@ -191,6 +195,7 @@ void SanitizeSettings(ConverterSettings& s) {
     using namespace lists;
     const ConverterSettings d = DefaultSettings();
     if (!InRange(s.targetFormat, 1, kTargetCodeCount)) s.targetFormat = d.targetFormat;
+    if (s.filesAtOnce > kMaxFilesAtOnce) s.filesAtOnce = 0;
     auto& g = s.general;
     FixCode(g.outputLocation, {OutputLocation::BesideSource, OutputLocation::OutputFolder},
             d.general.outputLocation);
@@ -288,10 +293,11 @@ bool SettingsStore::LoadSettings(bool keepExistingFile) {
         if (loaded) record_ = candidate;
     }
     if (!loaded) {
-        // The check value and the reserved bytes keep whatever they held.
+        // The check value and the two bytes older versions leave unused keep what they held.
         ConverterSettings defaults = DefaultSettings();
         defaults.checkValue = record_.checkValue;
-        defaults.reserved = record_.reserved;
+        defaults.filesAtOnce = record_.filesAtOnce;
+        defaults.tagOptions = record_.tagOptions;
         record_ = defaults;
         return false;
     }

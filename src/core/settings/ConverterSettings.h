@@ -15,6 +15,7 @@ enum class AfterConversion : uint16_t { KeepSource = 1, DeleteSource = 2 };
 
 // Target codes run from 1 to this count; the target table has one row per code.
 inline constexpr int32_t kTargetCodeCount = 6;
+inline constexpr int kMaxFilesAtOnce = 64;
 
 struct GeneralOptions {
     OutputLocation outputLocation;
@@ -133,7 +134,10 @@ struct ConverterSettings {
     int32_t targetFormat;  // target code, 1..kTargetCodeCount
     GeneralOptions general;
     WavPcmSettings wavPcm;
-    uint16_t reserved;
+    // The two bytes after the WAV layout are unused by older versions, which write them as zero;
+    // zero keeps each one's default, so such a file reads the same.
+    uint8_t filesAtOnce;  // files converted at once: 0 one per core, 1..kMaxFilesAtOnce that many
+    uint8_t tagOptions;
     Mp3BladeSettings mp3Blade;
     Mp3LameSettings mp3Lame;
     Mp3GoGoSettings mp3GoGo;
@@ -151,7 +155,8 @@ static_assert(offsetof(ConverterSettings, targetFormat) == 4);
 static_assert(offsetof(ConverterSettings, general) == 8);
 static_assert(offsetof(ConverterSettings, general.outputFolder) == 14);
 static_assert(offsetof(ConverterSettings, wavPcm) == 1038);
-static_assert(offsetof(ConverterSettings, reserved) == 1042);
+static_assert(offsetof(ConverterSettings, filesAtOnce) == 1042);
+static_assert(offsetof(ConverterSettings, tagOptions) == 1043);
 static_assert(offsetof(ConverterSettings, mp3Blade) == 1044);
 static_assert(offsetof(ConverterSettings, mp3Blade.channelMode) == 1076);
 static_assert(offsetof(ConverterSettings, mp3Lame) == 1080);
