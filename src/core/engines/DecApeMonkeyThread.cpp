@@ -62,9 +62,11 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
         bits > 0xFFFF) {
         return StepOutcome::Failed(FailReason::LayoutNotSupported);
     }
-    const WavHeader header = MakeWavHeader(uint16_t(channels), uint32_t(sampleRate), uint16_t(bits),
-                                           uint64_t(totalBlocks * blockAlign));
-    if (!WriteWavHeader(output, header)) return StepOutcome::Failed(FailReason::WriteFailed);
+    const std::vector<uint8_t> header =
+        EncodeSizedWavHeader(uint16_t(channels), uint32_t(sampleRate), uint16_t(bits),
+                             uint64_t(totalBlocks * blockAlign));
+    if (!output.Write(header.data(), header.size()))
+        return StepOutcome::Failed(FailReason::WriteFailed);
 
     std::vector<char> buffer(size_t(blockAlign * kBlocksPerRequest));
     const double denominator = double(totalBlocks > 1 ? totalBlocks : 1);
