@@ -117,7 +117,7 @@ TEST_F(DecOggVorbisTest, BadInputs) {
     };
     const std::string longText(10000, 't'), shortText(100, 't');
     const Case cases[] = {
-        {"empty", {}, 1, FailReason::None},
+        {"empty", {}, 0, FailReason::NoAudio},
         {"long text", {longText.begin(), longText.end()}, 0, FailReason::CodecError},
         // No audio is not success.
         {"short text", {shortText.begin(), shortText.end()}, 0, FailReason::NoAudio},

@@ -262,8 +262,8 @@ StepOutcome Decoder::Run() {
         if (outcome == Outcome::kFailed) return StepOutcome::Failed(FailReason::CodecError);
         if (outcome == Outcome::kEndOfInput) break;
     }
-    // A source with bytes in it that gave no audio at all is not an Ogg Vorbis file.
-    if (sourceSize_ > 0 && pcmBytes_ == 0) return StepOutcome::Failed(FailReason::NoAudio);
+    // An empty source, or one that gave no audio at all, is not an Ogg Vorbis file.
+    if (pcmBytes_ == 0) return StepOutcome::Failed(FailReason::NoAudio);
     const uint16_t channels = channels_ > 0 ? uint16_t(channels_) : 2;
     const uint32_t rate = sampleRate_ > 0 ? uint32_t(sampleRate_) : 44100;
     if (!out.Seek(0) || !WriteWavHeader(out, MakeWavHeader(channels, rate, 16, pcmBytes_))) {
