@@ -187,7 +187,7 @@ TEST_F(DecMp3Test, CancelStopsTheSearchThroughZerosWithinASecond) {
         SCOPED_TRACE(c.name);
         const std::string path = dir / "zeros.mp3";
         WriteBytes(path, c.start);
-        ASSERT_EQ(::truncate(path.c_str(), off_t(3) << 30), 0);  // sparse: no disk used
+        ASSERT_EQ(::truncate(path.c_str(), off_t(8) << 30), 0);  // sparse: no disk used
         Prepare(task, path, dir / "out.wav");
         std::thread worker(&DecMp3Thread, &task);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
