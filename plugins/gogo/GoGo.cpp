@@ -16,14 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "GoGoInterface.h"
 #include "ByteOrder.h"
+#include "GoGoInterface.h"
+#include "RiffWave.h"
 
 #define VLK_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-
-using vlk::ByteCursor;
 
 enum class Phase { Configuring, Ready, Done, Failed, Closed };
 enum class Tag { None, Lame, Xing };
@@ -116,46 +115,22 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
     return true;
 }
 
-// Walks the RIFF chunks up to "data", past LIST, fact and any other chunk (each padded to an
-// even size). The audio is the data chunk's size when it is above 0 and fits in the file, else
-// everything to the end of the file.
+// The source's format and audio by the converter's own walk and length rule (RIFF or RF64).
 bool ReadWav(int fd, WavSource& wav) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
-    const uint64_t fileSize = uint64_t(st.st_size);
-    uint8_t riff[12];
-    if (fileSize < 12 || !ReadAt(fd, 0, riff, sizeof riff)) return false;
-    if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return false;
-    bool haveFormat = false;
-    unsigned formatTag = 0;
-    for (uint64_t pos = 12; pos + 8 <= fileSize;) {
-        uint8_t head[8];
-        if (!ReadAt(fd, pos, head, sizeof head)) return false;
-        const uint32_t size = vlk::LoadLe32(head + 4);
-        const uint64_t body = pos + 8;
-        if (std::memcmp(head, "fmt ", 4) == 0) {
-            uint8_t fmt[16];
-            if (size < 16 || body + 16 > fileSize || !ReadAt(fd, body, fmt, sizeof fmt)) {
-                return false;
-            }
-            ByteCursor c(fmt);
-            formatTag = c.Le16();
-            wav.channels = c.Le16();
-            wav.rate = c.Le32();
-            c.Skip(4);  // byte rate: derived, not trusted
-            wav.blockAlign = c.Le16();
-            wav.bits = c.Le16();
-            haveFormat = true;
-        } else if (std::memcmp(head, "data", 4) == 0) {
-            if (!haveFormat || formatTag != 1) return false;
-            wav.dataOffset = body;
-            const uint64_t available = fileSize > body ? fileSize - body : 0;
-            wav.dataLength = size > 0 && size <= available ? size : available;
-            return true;
-        }
-        pos = body + size + (size & 1u);
-    }
-    return false;
+    auto read = [fd](uint64_t offset, uint8_t* buffer, size_t n) {
+        return ReadAt(fd, offset, buffer, n);
+    };
+    const auto found = vlk::riff::FindWaveAudio(read, uint64_t(st.st_size));
+    if (!found || found->formatTag != 1) return false;
+    wav.channels = found->channels;
+    wav.rate = found->sampleRate;
+    wav.blockAlign = found->blockAlign;
+    wav.bits = found->bitsPerSample;
+    wav.dataOffset = found->dataOffset;
+    wav.dataLength = found->dataLength;
+    return true;
 }
 
 MERET SetItem(Work& w, UPARAM item, UPARAM v1, UPARAM v2) {

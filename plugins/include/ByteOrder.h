@@ -34,6 +34,10 @@ inline void StoreLe32(uint8_t* p, uint32_t v) {
     p[2] = uint8_t(v >> 16);
     p[3] = uint8_t(v >> 24);
 }
+inline void StoreLe64(uint8_t* p, uint64_t v) {
+    StoreLe32(p, uint32_t(v));
+    StoreLe32(p + 4, uint32_t(v >> 32));
+}
 inline void StoreBe32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v >> 24);
     p[1] = uint8_t(v >> 16);

@@ -1,7 +1,9 @@
 // vlkconvert end to end on WAV files made by sox and ffmpeg, checked by reading the outputs back
-// with ffprobe and ffmpeg; bad input; usage.
+// with ffprobe and ffmpeg; bad input, also audio named as another kind; usage.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <sstream>
 
 #include "settings/ConverterSettings.h"
@@ -140,6 +142,44 @@ TEST_F(VlkconvertTest, BadInputFailsThatFileAndTheRunGoesOn) {
     }
     EXPECT_EQ(entries, names.size() - 1 + 1);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "good(1).wav"));
+}
+
+TEST_F(VlkconvertTest, PcmNamedMp3AndEmptySourcesHaveNoAudioOnEveryTarget) {
+    const test::ScratchDir work;
+    const std::string wav = work / "pcm.wav";
+    ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 " + ShellQuote(wav) +
+                         " synth 0.5 sine 440 sine 1000"),
+              0);
+    std::vector<std::string> names;
+    for (const char* ext : {"wav", "aiff", "caf"}) {
+        const std::string name = std::string(ext) + ".mp3";
+        ASSERT_EQ(
+            RunCommand("sox " + ShellQuote(wav) + " -t " + ext + " " + ShellQuote(dir_ / name)), 0);
+        names.push_back(name);
+    }
+    for (const char* name : {"empty.mp3", "empty.ogg"}) {
+        test::WriteBytes(dir_ / name, {});
+        names.push_back(name);
+    }
+    for (const char* target : {"wav", "lame", "gogo", "blade", "ogg", "ape"}) {
+        SCOPED_TRACE(target);
+        std::string command = Vlkconvert() + " --target " + target;
+        for (const auto& n : names) command += " " + ShellQuote(dir_ / n);
+        std::string out;
+        EXPECT_EQ(RunCommand(command + " 2>" + ShellQuote(work / "err.txt"), &out), 1);
+        const auto lines = Lines(out);
+        ASSERT_EQ(lines.size(), names.size());
+        for (const auto& line : lines) EXPECT_EQ(Columns(line).at(3), "发生错误     ") << line;
+        const auto err = test::ReadBytes(work / "err.txt");
+        const std::string reasons(err.begin(), err.end());
+        for (const auto& n : names) {
+            EXPECT_NE(reasons.find(dir_ / n + ": no audio"), std::string::npos) << reasons;
+        }
+        // Nothing was written beside the sources.
+        EXPECT_EQ(size_t(std::distance(std::filesystem::directory_iterator(dir_.Path()),
+                                       std::filesystem::directory_iterator())),
+                  names.size());
+    }
 }
 
 TEST_F(VlkconvertTest, EachFailedFileGetsItsReasonOnStandardError) {

@@ -60,14 +60,16 @@ TEST_F(DecApeMonkeyThreadTest, DamagedOrForeignFilesFail) {
     truncated.resize(truncated.size() * 2 / 3);
     test::WriteBytes(dir_ / "truncated.ape", truncated);
     test::WriteBytes(dir_ / "text.ape", {'h', 'e', 'l', 'l', 'o'});
+    test::WriteBytes(dir_ / "empty.ape", {});
     struct Case {
         const char* name;
         FailReason reason;
     };
-    for (const Case& c : {Case{"damaged.ape", FailReason::CodecError},
-                          Case{"truncated.ape", FailReason::CodecError},
-                          Case{"text.ape", FailReason::NotThisFormat},
-                          Case{"missing.ape", FailReason::SourceUnreadable}}) {
+    for (const Case& c :
+         {Case{"damaged.ape", FailReason::CodecError},
+          Case{"truncated.ape", FailReason::CodecError},
+          Case{"text.ape", FailReason::NotThisFormat}, Case{"empty.ape", FailReason::NoAudio},
+          Case{"missing.ape", FailReason::SourceUnreadable}}) {
         ConversionTask task = MakeTask(dir_ / c.name, dir_ / "out.wav");
         DecApeMonkeyThread(&task);
         EXPECT_EQ(task.Status(), StepStatus::Failed) << c.name;

@@ -1,6 +1,12 @@
 // DecMp3Thread and DitherToPcm16: exact dither values, WAV header, gapless length, agreement
-// with ffmpeg's decoder, bad inputs and cancel.
+// with ffmpeg's decoder, bad inputs (PCM named .mp3 among them), ID3v2 tags and cancel.
 #include "engines/DecMp3Thread.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "engines/CodecTestSupport.h"
 #include "engines/Engines.h"
@@ -118,12 +124,21 @@ TEST_F(DecMp3Test, BadInputs) {
         FailReason reason;
     };
     const std::string text(5000, 'x');
-    const Case cases[] = {
-        {"empty", {}, 1, FailReason::None},  // nothing to decode: an empty WAV
+    std::vector<Case> cases = {
+        {"empty", {}, 0, FailReason::NoAudio},
         {"text", {text.begin(), text.end()}, 0, FailReason::NoAudio},
         {"truncated", {full.begin(), full.begin() + long(full.size() / 2)}, 1, FailReason::None},
         {"header only", {full.begin(), full.begin() + 300}, 0, FailReason::NoAudio},
+        // libmad finds sync words in PCM; none of them starts a run of confirmed frames.
+        {"PCM WAV", ReadBytes(dir / "good.wav"), 0, FailReason::NoAudio},
     };
+    if (HaveTool("sox")) {
+        for (const char* ext : {"aiff", "caf"}) {
+            const std::string pcm = dir / (std::string("good.") + ext);
+            ASSERT_EQ(RunCommand("sox " + ShellQuote(dir / "good.wav") + " " + ShellQuote(pcm)), 0);
+            cases.push_back({ext, ReadBytes(pcm), 0, FailReason::NoAudio});
+        }
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string in = dir / "in.mp3";
@@ -139,6 +154,56 @@ TEST_F(DecMp3Test, BadInputs) {
     Decode(dir / "missing.mp3", dir / "never.wav");
     EXPECT_EQ(task.result.load(), 0);
     EXPECT_EQ(task.reason, FailReason::SourceUnreadable);
+}
+
+// A tag is skipped by its size: frames inside it, even a confirmed run of them, are not audio.
+TEST_F(DecMp3Test, FramesInsideAnId3v2TagAreNotDecoded) {
+    const std::string plain = MakeMp3("plain", 2, 30000, "-b 128");
+    const auto mp3 = ReadBytes(plain);
+    const auto expected = Decode(plain, dir / "plain.wav");
+    ASSERT_EQ(task.result.load(), 1);
+    // Tag body: a text frame, then the stream's first 3000 bytes, then padding.
+    std::vector<uint8_t> body = {'T', 'I', 'T', '2', 0, 0, 0, 4, 0, 0, 0, 'a', 'b', 'c'};
+    body.insert(body.end(), mp3.begin(), mp3.begin() + 3000);
+    body.resize(body.size() + 100, 0);
+    std::vector<uint8_t> tagged = {'I', 'D', '3', 4, 0, 0};
+    const size_t n = body.size();
+    for (int shift : {21, 14, 7, 0}) tagged.push_back(uint8_t((n >> shift) & 0x7F));
+    tagged.insert(tagged.end(), body.begin(), body.end());
+    tagged.insert(tagged.end(), mp3.begin(), mp3.end());
+    WriteBytes(dir / "tagged.mp3", tagged);
+    EXPECT_EQ(Decode(dir / "tagged.mp3", dir / "tagged.wav"), expected);
+    EXPECT_EQ(task.result.load(), 1);
+}
+
+// Gigabytes without a frame, at the start or after one, are searched with cancel in view.
+TEST_F(DecMp3Test, CancelStopsTheSearchThroughZerosWithinASecond) {
+    const auto mp3 = ReadBytes(MakeMp3("short", 2, 4000, "-b 128"));
+    const struct {
+        const char* name;
+        std::vector<uint8_t> start;
+    } cases[] = {{"zeros", {}}, {"frames then zeros", mp3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "zeros.mp3";
+        WriteBytes(path, c.start);
+        ASSERT_EQ(::truncate(path.c_str(), off_t(8) << 30), 0);  // sparse: no disk used
+        Prepare(task, path, dir / "out.wav");
+        std::thread worker(&DecMp3Thread, &task);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(task.running.load(), 1) << "ended before the cancel";
+        const auto cancelled = std::chrono::steady_clock::now();
+        task.cancel.store(1);
+        while (task.running.load() != 0 &&
+               std::chrono::steady_clock::now() - cancelled < std::chrono::seconds(5)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto took = std::chrono::steady_clock::now() - cancelled;
+        worker.join();
+        EXPECT_LT(took, std::chrono::seconds(1));
+        EXPECT_EQ(task.Status(), StepStatus::Cancelled);
+        std::filesystem::remove(path);
+    }
 }
 
 TEST_F(DecMp3Test, CancelLeavesThePlaceholderHeader) {

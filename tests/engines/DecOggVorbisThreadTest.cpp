@@ -117,9 +117,9 @@ TEST_F(DecOggVorbisTest, BadInputs) {
     };
     const std::string longText(10000, 't'), shortText(100, 't');
     const Case cases[] = {
-        {"empty", {}, 1, FailReason::None},
-        {"long text", {longText.begin(), longText.end()}, 0, FailReason::CodecError},
+        {"empty", {}, 0, FailReason::NoAudio},
         // No audio is not success.
+        {"long text", {longText.begin(), longText.end()}, 0, FailReason::NoAudio},
         {"short text", {shortText.begin(), shortText.end()}, 0, FailReason::NoAudio},
         {"opus", ReadBytes(dir / "opus.ogg"), 0, FailReason::CodecError},
         {"truncated",

@@ -254,6 +254,7 @@ TEST(GetWavFileInfo, DescribesSoxAndFfmpegOutputAsFfprobeReadsIt) {
         {"sox_stereo16", "sox {in} {out}", "PCM Wave Stereo 16Bit 44100Hz"},
         {"sox_mono8", "sox {in} -r 8000 -c 1 -b 8 {out}", "PCM Wave Mono 8Bit 8000Hz"},
         {"ffmpeg_stereo16", "ffmpeg -y -i {in} -ar 48000 {out}", "PCM Wave Stereo 16Bit 48000Hz"},
+        {"ffmpeg_rf64", "ffmpeg -y -i {in} -rf64 always {out}", "PCM Wave Stereo 16Bit 44100Hz"},
         {"ffmpeg_mono_u8", "ffmpeg -y -i {in} -ac 1 -ar 22050 -c:a pcm_u8 {out}",
          "PCM Wave Mono 8Bit 22050Hz"},
         {"sox_float", "sox {in} -e floating-point -b 32 {out}", "Not A Valid PCM Wave File"},

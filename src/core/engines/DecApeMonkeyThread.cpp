@@ -35,6 +35,7 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
     // The plug-in opens the source by name; a source we cannot read is told apart from one that
     // is not Monkey's Audio.
     if (!File::OpenRead(task.source)) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    if (FileSize(task.source).value_or(1) == 0) return StepOutcome::Failed(FailReason::NoAudio);
     File output = File::Create(task.destination);
     if (!output) return StepOutcome::Failed(FailReason::WriteFailed);
     // Declared before the handle so that the handle is destroyed while the library is loaded.
@@ -62,9 +63,12 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
         bits > 0xFFFF) {
         return StepOutcome::Failed(FailReason::LayoutNotSupported);
     }
-    const WavHeader header = MakeWavHeader(uint16_t(channels), uint32_t(sampleRate), uint16_t(bits),
-                                           uint64_t(totalBlocks * blockAlign));
-    if (!WriteWavHeader(output, header)) return StepOutcome::Failed(FailReason::WriteFailed);
+    if (totalBlocks == 0) return StepOutcome::Failed(FailReason::NoAudio);
+    const std::vector<uint8_t> header =
+        EncodeSizedWavHeader(uint16_t(channels), uint32_t(sampleRate), uint16_t(bits),
+                             uint64_t(totalBlocks * blockAlign));
+    if (!output.Write(header.data(), header.size()))
+        return StepOutcome::Failed(FailReason::WriteFailed);
 
     std::vector<char> buffer(size_t(blockAlign * kBlocksPerRequest));
     const double denominator = double(totalBlocks > 1 ? totalBlocks : 1);

@@ -13,6 +13,7 @@
 #include "engines/Engines.h"
 #include "engines/PluginLibrary.h"
 #include "engines/WavHeader.h"
+#include "library/MPAFile.h"
 
 namespace vlk {
 
@@ -115,6 +116,82 @@ uint64_t Id3v2Length(File& in) {
     return 10 + size + ((h[5] & 0x10) ? 10 : 0);
 }
 
+// Frames that must follow the first one, each confirmed by the same check, before decoding starts.
+// One confirmed frame is all the file list asks for, and PCM or noise holds such a pair now and
+// then; a run of four headers of one version, layer and rate, each where the last one's length
+// says, does not happen by chance.
+constexpr int kConfirmingFrames = 3;
+// Bytes looked through per step of the search for a sync word: small enough that cancel is seen
+// within milliseconds, also in gigabytes of zeros.
+constexpr size_t kScanBlock = 65536;
+
+struct StreamStart {
+    enum class Kind { Found, NoAudio, Cancelled, Unreadable } kind;
+    uint64_t offset = 0;
+};
+
+bool SameStream(const CMPAFrameHeader& a, const CMPAFrameHeader& b) {
+    return a.version == b.version && a.layer == b.layer && a.sampleRate == b.sampleRate;
+}
+
+// Whether the frame at `at` is followed by kConfirmingFrames frames of its stream, each found by
+// the file list's check right where the one before predicts it (or by the end of the file).
+bool RunFollows(const std::string& path, int fd, uint64_t at, const CMPAFrameHeader& first,
+                uint64_t size) {
+    uint64_t next = at + first.frameDistance;
+    for (int n = 0; n < kConfirmingFrames; ++n) {
+        if (next + 4 > size) return true;  // a short stream that ends here
+        try {
+            const CMPAFile successor(path, next, fd);
+            const CMPAFrameHeader& frame = successor.firstFrame();
+            if (frame.offset != 0 || !SameStream(first, frame) || frame.frameDistance == 0) {
+                return false;
+            }
+            next += frame.frameDistance;
+        } catch (const CMPAException&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first frame at or after `from` that starts a stream: confirmed as the file list confirms a
+// first frame (a successor header where its length predicts it) and followed by a run of them.
+// Bytes without a sync word are skipped a block at a time; cancel is polled between blocks.
+StreamStart FindStreamStart(File& in, const std::string& path, uint64_t from, uint64_t size,
+                            ConversionTask& task, int32_t base) {
+    std::vector<uint8_t> block(kScanBlock);
+    uint64_t pos = from;
+    while (pos + 4 <= size) {
+        if (task.cancel.load() != 0) return {StreamStart::Kind::Cancelled};
+        task.progress.store(base + int32_t(pos * uint64_t(task.span) / size / 10));
+        const size_t want = size_t(std::min<uint64_t>(kScanBlock, size - pos));
+        if (!in.Seek(pos) || in.Read(block.data(), want) != want) {
+            return {StreamStart::Kind::Unreadable};
+        }
+        size_t i = 0;
+        while (i + 1 < want && !(block[i] == 0xFF && (block[i + 1] & 0xE0) == 0xE0)) ++i;
+        if (i + 1 >= want) {
+            pos += want - 1;  // the last byte may begin a sync word that the next block ends
+            continue;
+        }
+        const uint64_t candidate = pos + i;
+        try {
+            const CMPAFile mpa(path, candidate, in.Descriptor());
+            const CMPAFrameHeader& frame = mpa.firstFrame();
+            const uint64_t at = candidate + frame.offset;
+            if (RunFollows(path, in.Descriptor(), at, frame, size)) {
+                return {StreamStart::Kind::Found, at};
+            }
+            pos = at + 1;
+        } catch (const CMPAException& e) {
+            if (e.code() != MpaErrorCode::NoFrameFound) return {StreamStart::Kind::Unreadable};
+            pos = candidate + CMPAFrameHeader::kSearchWindow + 1;
+        }
+    }
+    return {StreamStart::Kind::NoAudio};
+}
+
 class Decoder {
   public:
     Decoder(ConversionTask& task, int32_t base) : task_(task), base_(base) {}
@@ -153,10 +230,22 @@ StepOutcome Decoder::Run() {
     const std::array<uint8_t, kWavHeaderSize> placeholder{};
     if (!out.Write(placeholder.data(), placeholder.size()))
         return StepOutcome::Failed(FailReason::WriteFailed);
+    // libmad syncs on any 12 set bits, in a tag or in PCM named .mp3 alike: decoding starts only
+    // on a confirmed run of frames after the ID3v2 tag.
     const uint64_t id3 = Id3v2Length(in);
-    if (id3 >= sourceSize_ && id3 > 0) return StepOutcome::Failed(FailReason::NoAudio);
-    if (!in.Seek(id3)) return StepOutcome::Failed(FailReason::SourceUnreadable);
-    bytesRead_ = id3;
+    const StreamStart start = FindStreamStart(in, task_.source, id3, sourceSize_, task_, base_);
+    switch (start.kind) {
+        case StreamStart::Kind::Found:
+            break;
+        case StreamStart::Kind::NoAudio:
+            return StepOutcome::Failed(FailReason::NoAudio);
+        case StreamStart::Kind::Cancelled:
+            return StepOutcome::Cancelled();
+        case StreamStart::Kind::Unreadable:
+            return StepOutcome::Failed(FailReason::SourceUnreadable);
+    }
+    if (!in.Seek(start.offset)) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    bytesRead_ = start.offset;
 
     if (!Decode(mad, in, out)) return StepOutcome::Failed(FailReason::CodecError);
     if (!FlushOutput(out)) return StepOutcome::Failed(FailReason::WriteFailed);
@@ -169,8 +258,7 @@ StepOutcome Decoder::Run() {
         if (::ftruncate(out.Descriptor(), off_t(kWavHeaderSize + pcmBytes_)) != 0)
             return StepOutcome::Failed(FailReason::WriteFailed);
     }
-    // A source with bytes in it that gave no audio at all is not an MPEG audio file.
-    if (sourceSize_ > 0 && pcmBytes_ == 0) return StepOutcome::Failed(FailReason::NoAudio);
+    if (pcmBytes_ == 0) return StepOutcome::Failed(FailReason::NoAudio);
     if (!out.Seek(0) || !WriteWavHeader(out, MakeWavHeader(2, sampleRate_, 16, pcmBytes_))) {
         return StepOutcome::Failed(FailReason::WriteFailed);
     }
@@ -199,6 +287,8 @@ bool Decoder::Decode(const MadApi& mad, File& in, File& out) {
     bool firstFrame = true;
     for (;;) {
         if (stream.buffer == nullptr || stream.error == MAD_ERROR_BUFLEN) {
+            // libmad may search a long way for its next sync word without giving a frame.
+            if (task_.cancel.load() != 0) return false;
             size_t rest = 0;
             if (stream.next_frame != nullptr) {
                 rest = size_t(stream.bufend - stream.next_frame);

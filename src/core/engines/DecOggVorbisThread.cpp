@@ -111,7 +111,7 @@ class Decoder {
     StepOutcome Run();
 
   private:
-    enum class Outcome { kNextStream, kEndOfInput, kFailed };
+    enum class Outcome { kNextStream, kEndOfInput, kNotOgg, kFailed };
     Outcome DecodeStream(File& in, File& out, ogg_sync_state& oy);
     size_t ReadMore(File& in, ogg_sync_state& oy);
     bool WritePcm(LogicalStream& s, File& out);
@@ -162,7 +162,9 @@ Decoder::Outcome Decoder::DecodeStream(File& in, File& out, ogg_sync_state& oy) 
     size_t got = ReadMore(in, oy);
     ogg_page og;
     if (api_.syncPageout(&oy, &og) != 1) {
-        return got < kReadSize ? Outcome::kEndOfInput : Outcome::kFailed;
+        if (got < kReadSize) return Outcome::kEndOfInput;
+        // A first read without a page: whatever this file is, it holds no Ogg stream.
+        return channels_ == 0 ? Outcome::kNotOgg : Outcome::kFailed;
     }
     LogicalStream s(api_);
     api_.streamInit(&s.os, api_.pageSerialno(&og));
@@ -259,11 +261,12 @@ StepOutcome Decoder::Run() {
 
     for (;;) {
         const Outcome outcome = DecodeStream(in, out, oy);
+        if (outcome == Outcome::kNotOgg) return StepOutcome::Failed(FailReason::NoAudio);
         if (outcome == Outcome::kFailed) return StepOutcome::Failed(FailReason::CodecError);
         if (outcome == Outcome::kEndOfInput) break;
     }
-    // A source with bytes in it that gave no audio at all is not an Ogg Vorbis file.
-    if (sourceSize_ > 0 && pcmBytes_ == 0) return StepOutcome::Failed(FailReason::NoAudio);
+    // An empty source, or one that gave no audio at all, is not an Ogg Vorbis file.
+    if (pcmBytes_ == 0) return StepOutcome::Failed(FailReason::NoAudio);
     const uint16_t channels = channels_ > 0 ? uint16_t(channels_) : 2;
     const uint32_t rate = sampleRate_ > 0 ? uint32_t(sampleRate_) : 44100;
     if (!out.Seek(0) || !WriteWavHeader(out, MakeWavHeader(channels, rate, 16, pcmBytes_))) {

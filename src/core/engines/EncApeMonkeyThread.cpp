@@ -39,14 +39,14 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     PluginLibrary library("MACDll");
     Compressor api;
     if (!library.IsLoaded() || !api.Resolve(library)) return PluginFailure(library);
-    WavHeader header{};
-    const uint32_t dataOffset = ReadWavHeader(source, header);
-    if (dataOffset == 0) return StepOutcome::Failed(FailReason::NotThisFormat);
+    const std::optional<WavAudio> wav = ReadWavAudio(source);
+    if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
+    const WavAudio& header = *wav;
     if ((header.channels != 1 && header.channels != 2) ||
         (header.bitsPerSample != 8 && header.bitsPerSample != 16 && header.bitsPerSample != 24)) {
         return StepOutcome::Failed(FailReason::LayoutNotSupported);
     }
-    const uint64_t total = WavPcmLength(header, dataOffset, source.Size().value_or(0));
+    const uint64_t total = header.dataLength;
 
     mac::WAVEFORMATEX format{};
     format.wFormatTag = mac::kWaveFormatPcm;

@@ -141,15 +141,15 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     if (!lib.IsLoaded() || !api.Resolve(lib)) return PluginFailure(lib);
 
     // Only the audio of a WAV source is encoded; anything else is refused.
-    WavHeader header;
-    const uint32_t dataOffset = ReadWavHeader(in, header);
-    if (dataOffset == 0) return StepOutcome::Failed(FailReason::NotThisFormat);
+    const std::optional<WavAudio> wav = ReadWavAudio(in);
+    if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
+    const WavAudio& header = *wav;
     if (header.bitsPerSample != 16 || header.sampleRate == 0) {
         return StepOutcome::Failed(FailReason::LayoutNotSupported);
     }
     if (header.channels != 1 && header.channels != 2)
         return StepOutcome::Failed(FailReason::LayoutNotSupported);
-    const uint64_t total = WavPcmLength(header, dataOffset, in.Size().value_or(0));
+    const uint64_t total = header.dataLength;
 
     BE_CONFIG config = MakeBladeConfig(settings);
     const unsigned channels = config.format.mp3.byMode == BE_MP3_MODE_MONO ? 1 : 2;

@@ -70,7 +70,7 @@ class Coder {
 // Sets the items: files, mode, rates, filters, processor units, source layout, emphasis,
 // quality, bitrates and tag. Results are not examined: MPGE_detectConfigure judges the whole.
 void Configure(const GoGoApi& api, const Mp3GoGoSettings& s, const ConversionTask& task,
-               const WavHeader& header) {
+               const WavAudio& header) {
     const auto set = [&](UPARAM item, UPARAM v1, UPARAM v2 = 0) { api.setConfigure(item, v1, v2); };
     set(MC_INPUTFILE, MC_INPDEV_FILE, reinterpret_cast<UPARAM>(task.source.c_str()));
     set(MC_OUTPUTFILE, MC_OUTDEV_FILE, reinterpret_cast<UPARAM>(task.destination.c_str()));
@@ -132,10 +132,10 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     PluginLibrary lib("GoGo");
     if (!lib.IsLoaded()) return PluginFailure(lib);
     // The source is open only for this check; the plug-in opens it again itself.
-    WavHeader header;
-    const uint32_t dataOffset = ReadWavHeader(in, header);
+    const std::optional<WavAudio> wav = ReadWavAudio(in);
     in.Close();
-    if (dataOffset == 0) return StepOutcome::Failed(FailReason::NotThisFormat);
+    if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
+    const WavAudio& header = *wav;
     // The plug-in takes 8- or 16-bit mono or stereo; anything else would only be refused later.
     if ((header.bitsPerSample != 8 && header.bitsPerSample != 16) ||
         (header.channels != 1 && header.channels != 2)) {

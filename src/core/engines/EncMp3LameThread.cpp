@@ -111,13 +111,13 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     LameApi api{};
     if (!lib.IsLoaded() || !api.Resolve(lib)) return PluginFailure(lib);
 
-    WavHeader header;
-    const uint32_t dataOffset = ReadWavHeader(in, header);
-    if (dataOffset == 0) return StepOutcome::Failed(FailReason::NotThisFormat);
+    const std::optional<WavAudio> wav = ReadWavAudio(in);
+    if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
+    const WavAudio& header = *wav;
     if (header.bitsPerSample != 16) return StepOutcome::Failed(FailReason::LayoutNotSupported);
     if (header.channels != 1 && header.channels != 2)
         return StepOutcome::Failed(FailReason::LayoutNotSupported);
-    const uint64_t total = WavPcmLength(header, dataOffset, in.Size().value_or(0));
+    const uint64_t total = header.dataLength;
 
     BE_CONFIG config = MakeLameConfig(settings, header.sampleRate);
     const unsigned encoderChannels = config.format.LHV1.nMode == BE_MP3_MODE_MONO ? 1 : 2;

@@ -199,13 +199,13 @@ StepOutcome Encoder::Run() {
     File in = File::OpenRead(task_.source);
     if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
     // Only 16-bit mono or stereo PCM fits the reads below; anything else is refused.
-    WavHeader header;
-    const uint32_t dataOffset = ReadWavHeader(in, header);
-    if (dataOffset == 0) return StepOutcome::Failed(FailReason::NotThisFormat);
+    const std::optional<WavAudio> wav = ReadWavAudio(in);
+    if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
+    const WavAudio& header = *wav;
     if (header.bitsPerSample != 16) return StepOutcome::Failed(FailReason::LayoutNotSupported);
     if (header.channels != 1 && header.channels != 2)
         return StepOutcome::Failed(FailReason::LayoutNotSupported);
-    const uint64_t total = WavPcmLength(header, dataOffset, in.Size().value_or(0));
+    const uint64_t total = header.dataLength;
     File out = File::Create(task_.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PluginLibrary ogg("Ogg");

@@ -60,24 +60,25 @@ size_t ConvertFrames(const uint8_t* in, size_t frames, Layout from, Layout to, u
 StepOutcome Convert(ConversionTask& task, int32_t base, Layout to, const std::string& outputPath) {
     File source = File::OpenRead(task.source);
     if (!source) return StepOutcome::Failed(FailReason::SourceUnreadable);
-    WavHeader header{};
-    const uint32_t dataOffset = ReadWavHeader(source, header);
-    if (dataOffset == 0) return StepOutcome::Failed(FailReason::NotThisFormat);
+    const std::optional<WavAudio> wav = ReadWavAudio(source);
+    if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
+    const WavAudio& header = *wav;
     const Layout from{header.channels, uint16_t(header.bitsPerSample / 8)};
     if (!IsSupported(from) || header.bitsPerSample % 8 != 0) {
         return StepOutcome::Failed(FailReason::LayoutNotSupported);
     }
 
-    const uint64_t pcmBytes = WavPcmLength(header, dataOffset, source.Size().value_or(0));
-    const uint64_t frames = pcmBytes / from.FrameBytes();
+    const uint64_t frames = header.dataLength / from.FrameBytes();
     // A trailing partial frame is not audio; it is neither converted nor counted.
     const uint64_t total = frames * from.FrameBytes();
 
     File output = File::Create(outputPath);
     if (!output) return StepOutcome::Failed(FailReason::WriteFailed);
-    WavHeader outHeader = MakeWavHeader(to.channels, header.sampleRate,
-                                        uint16_t(to.bytesPerSample * 8), frames * to.FrameBytes());
-    if (!WriteWavHeader(output, outHeader)) return StepOutcome::Failed(FailReason::WriteFailed);
+    // The output's length is known now, so past 4 GiB it gets an exact RF64 header.
+    const std::vector<uint8_t> outHeader = EncodeSizedWavHeader(
+        to.channels, header.sampleRate, uint16_t(to.bytesPerSample * 8), frames * to.FrameBytes());
+    if (!output.Write(outHeader.data(), outHeader.size()))
+        return StepOutcome::Failed(FailReason::WriteFailed);
 
     const size_t chunk = InputChunk(from, to);
     std::array<uint8_t, 8192> in{};

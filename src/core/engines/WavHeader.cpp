@@ -1,4 +1,4 @@
-// WAV header reading (chunk walk), writing and PCM length.
+// WAV header writing (canonical and RF64) and finding the audio of a WAV source.
 #include "engines/WavHeader.h"
 
 #include <cstring>
@@ -8,66 +8,20 @@
 namespace vlk {
 namespace {
 
-bool IdIs(const uint8_t* p, const char* id) {
-    return std::memcmp(p, id, 4) == 0;
-}
+constexpr uint64_t kMaxCanonicalData = UINT32_MAX - 36;
 
 }  // namespace
 
-uint32_t ReadWavHeader(File& file, WavHeader& header) {
+std::optional<WavAudio> ReadWavAudio(File& file) {
     const auto entry = file.Tell();
-    if (!entry) return 0;
-    auto fail = [&]() -> uint32_t {
-        file.Seek(*entry);
-        return 0;
+    if (!entry) return std::nullopt;
+    auto read = [&file](uint64_t offset, uint8_t* buffer, size_t n) {
+        return file.Seek(offset) && file.Read(buffer, n) == n;
     };
-    const uint64_t fileSize = file.Size().value_or(0);
-    uint8_t riff[12];
-    if (!file.Seek(0) || file.Read(riff, sizeof riff) != sizeof riff) return fail();
-    if (!IdIs(riff, "RIFF") || !IdIs(riff + 8, "WAVE")) return fail();
-
-    WavHeader h{};
-    std::memcpy(h.riffId, riff, 4);
-    h.riffSize = LoadLe32(riff + 4);
-    std::memcpy(h.waveId, riff + 8, 4);
-    bool haveFormat = false;
-    uint64_t pos = 12;
-    // Each chunk costs at least 8 bytes, so the walk ends within the file's size.
-    while (pos + 8 <= fileSize) {
-        uint8_t chunk[8];
-        if (!file.Seek(pos) || file.Read(chunk, 8) != 8) break;
-        const uint32_t size = LoadLe32(chunk + 4);
-        const uint64_t body = pos + 8;
-        if (IdIs(chunk, "fmt ")) {
-            uint8_t fmt[16];
-            if (size < 16 || file.Read(fmt, 16) != 16) return fail();
-            ByteCursor in(fmt);
-            std::memcpy(h.fmtId, chunk, 4);
-            h.fmtSize = size;
-            h.formatTag = in.Le16();
-            h.channels = in.Le16();
-            h.sampleRate = in.Le32();
-            h.byteRate = in.Le32();
-            h.blockAlign = in.Le16();
-            h.bitsPerSample = in.Le16();
-            haveFormat = true;
-        } else if (IdIs(chunk, "data")) {
-            if (!haveFormat || h.formatTag != 1 || body > UINT32_MAX) return fail();
-            std::memcpy(h.dataId, chunk, 4);
-            h.dataSize = size;
-            if (!file.Seek(body)) return fail();
-            header = h;
-            return uint32_t(body);
-        }
-        pos = body + size + (size & 1u);
-    }
-    return fail();
-}
-
-uint64_t WavPcmLength(const WavHeader& header, uint32_t dataOffset, uint64_t fileSize) {
-    const uint64_t available = fileSize > dataOffset ? fileSize - dataOffset : 0;
-    if (header.dataSize > 0 && header.dataSize <= available) return header.dataSize;
-    return available;
+    auto wav = riff::FindWaveAudio(read, file.Size().value_or(0));
+    if (wav && wav->formatTag == 1 && file.Seek(wav->dataOffset)) return wav;
+    file.Seek(*entry);
+    return std::nullopt;
 }
 
 WavHeader MakeWavHeader(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample,
@@ -84,9 +38,13 @@ WavHeader MakeWavHeader(uint16_t channels, uint32_t sampleRate, uint16_t bitsPer
     h.bitsPerSample = bitsPerSample;
     h.blockAlign = uint16_t(channels * bitsPerSample / 8);
     h.byteRate = uint32_t(h.blockAlign) * sampleRate;
-    constexpr uint64_t kMaxData = UINT32_MAX - 36;
-    h.dataSize = uint32_t(dataSize < kMaxData ? dataSize : kMaxData);
-    h.riffSize = h.dataSize + 36;
+    if (dataSize <= kMaxCanonicalData) {
+        h.dataSize = uint32_t(dataSize);
+        h.riffSize = h.dataSize + 36;
+    } else {
+        h.dataSize = riff::kSizeUnknown;
+        h.riffSize = riff::kSizeUnknown;
+    }
     return h;
 }
 
@@ -112,6 +70,31 @@ std::array<uint8_t, kWavHeaderSize> EncodeWavHeader(const WavHeader& h) {
 bool WriteWavHeader(File& file, const WavHeader& header) {
     const auto bytes = EncodeWavHeader(header);
     return file.Write(bytes.data(), bytes.size());
+}
+
+std::vector<uint8_t> EncodeSizedWavHeader(uint16_t channels, uint32_t sampleRate,
+                                          uint16_t bitsPerSample, uint64_t dataSize) {
+    const WavHeader h = MakeWavHeader(channels, sampleRate, bitsPerSample, dataSize);
+    const auto canonical = EncodeWavHeader(h);
+    if (dataSize <= kMaxCanonicalData) return {canonical.begin(), canonical.end()};
+
+    // "RF64", a ds64 chunk right after "WAVE" (riff size, data size, sample count, an empty
+    // table), then the same "fmt " and "data" chunks with their 32-bit sizes at kSizeUnknown.
+    std::vector<uint8_t> out(kRf64HeaderSize);
+    uint8_t* p = out.data();
+    std::memcpy(p, "RF64", 4);
+    StoreLe32(p + 4, riff::kSizeUnknown);
+    std::memcpy(p + 8, "WAVE", 4);
+    std::memcpy(p + 12, "ds64", 4);
+    StoreLe32(p + 16, 28);
+    const uint64_t riffSize = kRf64HeaderSize - 8 + dataSize;
+    const uint64_t frames = h.blockAlign ? dataSize / h.blockAlign : 0;
+    StoreLe64(p + 20, riffSize);
+    StoreLe64(p + 28, dataSize);
+    StoreLe64(p + 36, frames);
+    StoreLe32(p + 44, 0);
+    std::memcpy(p + 48, canonical.data() + 12, kWavHeaderSize - 12);
+    return out;
 }
 
 }  // namespace vlk

@@ -1,10 +1,14 @@
-// The canonical 44-byte PCM WAV header, reading it from any PCM WAV file, and writing it.
+// The canonical 44-byte PCM WAV header, the RF64 header of files past 4 GiB, and finding the
+// audio of a PCM WAV source.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "RiffWave.h"
 #include "base/File.h"
 
 namespace vlk {
@@ -26,22 +30,28 @@ struct WavHeader {
 };
 
 constexpr size_t kWavHeaderSize = 44;
+// RF64: the 44 bytes plus a ds64 chunk holding the 64-bit sizes.
+constexpr size_t kRf64HeaderSize = 80;
 
-// Reads the PCM format and finds the audio of a RIFF/WAVE file, walking past any chunk other than
-// "fmt " and "data" (each padded to an even size). Returns the offset of the first PCM byte and
-// leaves the file there; returns 0 with the position restored and header untouched when the file
-// is not integer PCM (format tag 1) or lacks either chunk.
-uint32_t ReadWavHeader(File& file, WavHeader& header);
+// The format and audio of a WAV source: see riff::FindWaveAudio for the walk and the length rule.
+using WavAudio = riff::WaveAudio;
 
-// The number of audio bytes after dataOffset: the data chunk's size when it is above 0 and fits
-// in the file, else everything up to the end of the file.
-uint64_t WavPcmLength(const WavHeader& header, uint32_t dataOffset, uint64_t fileSize);
+// Finds the audio of an integer PCM (format tag 1) RIFF or RF64 WAVE file and leaves the file at
+// its first byte. Returns nothing, with the position restored, for any other file.
+std::optional<WavAudio> ReadWavAudio(File& file);
 
 // A header for PCM of the given layout, filled by the engines' rule (fmtSize 16, tag 1, block
-// align and byte rate derived, riffSize = dataSize + 36). Sizes beyond 32 bits are clamped.
+// align and byte rate derived, riffSize = dataSize + 36). A size that does not fit in 32 bits
+// sets both sizes to riff::kSizeUnknown, which our readers take as "to the end of the file": the
+// decoders learn their length only after the audio is written behind a 44-byte header.
 WavHeader MakeWavHeader(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample,
                         uint64_t dataSize);
 std::array<uint8_t, kWavHeaderSize> EncodeWavHeader(const WavHeader& header);
 bool WriteWavHeader(File& file, const WavHeader& header);
+
+// The header of a file whose data size is known before its audio is written: the canonical 44
+// bytes when the sizes fit in 32 bits, else RF64 with a ds64 chunk (kRf64HeaderSize bytes).
+std::vector<uint8_t> EncodeSizedWavHeader(uint16_t channels, uint32_t sampleRate,
+                                          uint16_t bitsPerSample, uint64_t dataSize);
 
 }  // namespace vlk

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "RiffWave.h"
 #include "inspection/InfoFile.h"
 #include "inspection/InfoReaders.h"
 #include "inspection/InfoText.h"
@@ -12,9 +13,6 @@ namespace {
 constexpr const char* kNotWave = "Not A Valid Wave File";
 // Enough for the RIFF header and the chunks current tools put before the audio.
 constexpr size_t kPrefixSize = 4096;
-// A real file has a handful of chunks before "fmt "; a file of thousands of tiny chunks is not a
-// WAV file worth walking to its end.
-constexpr int kMaxChunks = 1024;
 
 bool IdIs(const std::vector<uint8_t>& bytes, size_t at, const char* id) {
     return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, id, 4) == 0;
@@ -26,7 +24,8 @@ std::string GetWavFileInfo(const std::string& path) {
     const InfoFile file(path);
     if (!file.IsOpen()) return kInfoCannotOpen;
     const std::vector<uint8_t> prefix = file.ReadAt(0, kPrefixSize);
-    if (!IdIs(prefix, 0, "RIFF") || !IdIs(prefix, 8, "WAVE")) return kNotWave;
+    // RF64 (a WAV past 4 GiB) has the same chunks; its ds64 chunk is walked past like any other.
+    if (prefix.size() < 12 || !riff::IsWaveForm(prefix.data())) return kNotWave;
 
     auto bytesAt = [&](uint64_t offset, size_t n) {
         if (offset + n <= prefix.size()) {
@@ -39,7 +38,7 @@ std::string GetWavFileInfo(const std::string& path) {
     // Walk the chunks after "WAVE" as the converter's own WAV reading does, each padded to an
     // even size, so that files with LIST, fact or other chunks before "fmt " are described.
     uint64_t pos = 12;
-    for (int chunks = 0; chunks < kMaxChunks && pos + 8 <= file.Size(); ++chunks) {
+    for (int chunks = 0; chunks < riff::kMaxChunks && pos + 8 <= file.Size(); ++chunks) {
         const std::vector<uint8_t> head = bytesAt(pos, 8);
         if (head.size() < 8) break;
         const uint32_t size = LoadLe32(head.data() + 4);

@@ -9,7 +9,7 @@
 
 namespace vlk {
 
-CMPAFile::CMPAFile(const std::string& fileName, uint32_t dataBegin, int handle)
+CMPAFile::CMPAFile(const std::string& fileName, uint64_t dataBegin, int handle)
     : handle_(handle), fileName_(fileName), dataBegin_(dataBegin) {
     if (handle_ == kInvalidHandle) {
         OpenByName(fileName);

@@ -20,7 +20,7 @@ class CMPAFile {
     // Opens fileName itself when handle is kInvalidHandle (and closes it again on destruction);
     // otherwise reads through the caller's descriptor, which stays the caller's. Raises
     // CMPAException when the file cannot be opened or read or holds no frame near dataBegin.
-    CMPAFile(const std::string& fileName, uint32_t dataBegin, int handle = kInvalidHandle);
+    CMPAFile(const std::string& fileName, uint64_t dataBegin, int handle = kInvalidHandle);
     CMPAFile(const CMPAFile&) = delete;
     CMPAFile& operator=(const CMPAFile&) = delete;
 
