@@ -34,7 +34,8 @@ constexpr int64_t kBlocksPerRequest = 1024;
 StepOutcome Decode(ConversionTask& task, int32_t base) {
     // The plug-in opens the source by name; a source we cannot read is told apart from one that
     // is not Monkey's Audio.
-    if (!File::OpenRead(task.source)) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    File::OpenError why{};
+    if (!File::OpenRead(task.source, &why)) return SourceOpenFailure(why);
     File output = File::Create(task.destination);
     if (!output) return StepOutcome::Failed(FailReason::WriteFailed);
     // Declared before the handle so that the handle is destroyed while the library is loaded.

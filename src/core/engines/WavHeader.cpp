@@ -32,8 +32,11 @@ uint32_t ReadWavHeader(File& file, WavHeader& header) {
     std::memcpy(h.waveId, riff + 8, 4);
     bool haveFormat = false;
     uint64_t pos = 12;
-    // Each chunk costs at least 8 bytes, so the walk ends within the file's size.
-    while (pos + 8 <= fileSize) {
+    // Each chunk costs at least 8 bytes, so the walk ends within the file's size; the chunk
+    // count is bounded as well, because a huge file of empty chunks would otherwise take hours of
+    // tiny reads that no cancel could interrupt. Real files carry a handful of chunks.
+    constexpr int kMaxChunks = 4096;
+    for (int chunks = 0; pos + 8 <= fileSize && chunks < kMaxChunks; ++chunks) {
         uint8_t chunk[8];
         if (!file.Seek(pos) || file.Read(chunk, 8) != 8) break;
         const uint32_t size = LoadLe32(chunk + 4);

@@ -105,6 +105,11 @@ void ConversionScheduler::StartCurrent() {
         // Nothing runs: the front end may tick again at once.
         if (callbacks_.workerFinished) callbacks_.workerFinished();
     };
+    // A FIFO or a device named like audio would block or never end inside an engine; engines
+    // refuse them too, but this says why for every kind of source before anything is created.
+    if (size_t(current_.fileIndex) < sources_.size() &&
+        current_.source == sources_[size_t(current_.fileIndex)] && IsSpecialFile(current_.source))
+        return failToStart(FailReason::SourceUnreadable, "not a regular file");
     const EngineRoutine routine = lookup_(current_.engineId);
     if (!routine) return failToStart(FailReason::PluginMissing, "no engine " + current_.engineId);
 
