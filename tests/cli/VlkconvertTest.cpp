@@ -2,34 +2,19 @@
 // with ffprobe and ffmpeg; bad input; usage.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
+#include "cli/CliTestSupport.h"
 #include "settings/ConverterSettings.h"
 #include "support/TestSupport.h"
 
 namespace vlk {
 namespace {
 
+using test::Columns;
+using test::Lines;
 using test::RunCommand;
 using test::ShellQuote;
-
-std::string Vlkconvert() {
-    return test::BinaryDir() + "/vlkconvert";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Columns(const std::string& line) {
-    std::vector<std::string> cols;
-    std::istringstream in(line);
-    for (std::string col; std::getline(in, col, '\t');) cols.push_back(col);
-    return cols;
-}
+using test::Vlkconvert;
 
 std::string WriteSettings(const test::ScratchDir& dir, const ConverterSettings& s) {
     ConverterSettings copy = s;
