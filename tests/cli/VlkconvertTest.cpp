@@ -2,6 +2,7 @@
 // with ffprobe and ffmpeg; bad input; usage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 
 #include "cli/CliTestSupport.h"
 #include "settings/ConverterSettings.h"
@@ -130,20 +131,35 @@ TEST_F(VlkconvertTest, BadInputFailsThatFileAndTheRunGoesOn) {
     EXPECT_TRUE(std::filesystem::exists(dir_ / "good(1).wav"));
 }
 
-TEST_F(VlkconvertTest, UnwritableOutputFolderFailsEveryFile) {
-    // Even root cannot create files in /proc.
-    ConverterSettings s = DefaultSettings();
-    s.general.outputLocation = OutputLocation::OutputFolder;
-    SetOutputFolder(s.general, "/proc/");
-    const std::string settings = WriteSettings(dir_, s);
+TEST_F(VlkconvertTest, UnusableOutputFolderFailsEveryFileAndWritesNothingElsewhere) {
+    // Even root cannot create files in /proc; a missing folder or a file in its place is never
+    // swapped for the source's folder.
     test::WriteBytes(dir_ / "a.wav", test::MakeWav(1, 8000, 8, std::vector<uint8_t>(100, 1)));
-    std::string out;
-    EXPECT_EQ(RunCommand(Vlkconvert() + " --settings " + ShellQuote(settings) + " " +
-                             ShellQuote(dir_ / "a.wav"),
-                         &out),
-              1);
-    EXPECT_EQ(Columns(Lines(out).at(0)).at(3), "发生错误     ");
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "a.wav"));
+    test::WriteBytes(dir_ / "plain-file", {});
+    for (const std::string folder :
+         {std::string("/proc/"), dir_ / "missing/", dir_ / "plain-file/"}) {
+        ConverterSettings s = DefaultSettings();
+        s.general.outputLocation = OutputLocation::OutputFolder;
+        SetOutputFolder(s.general, folder);
+        const std::string settings = WriteSettings(dir_, s);
+        std::string out;
+        EXPECT_EQ(RunCommand(Vlkconvert() + " --settings " + ShellQuote(settings) + " " +
+                                 ShellQuote(dir_ / "a.wav") + " 2>" + ShellQuote(dir_ / "err"),
+                             &out),
+                  1)
+            << folder;
+        EXPECT_EQ(Columns(Lines(out).at(0)).at(3), "发生错误     ") << folder;
+        const auto err = test::ReadBytes(dir_ / "err");
+        EXPECT_NE(std::string(err.begin(), err.end()).find(": output folder unusable"),
+                  std::string::npos)
+            << folder;
+        std::vector<std::string> entries;
+        for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+            entries.push_back(e.path().filename().string());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"Settings.dat", "a.wav", "err", "plain-file"}))
+            << folder;
+    }
 }
 
 TEST_F(VlkconvertTest, UsageErrorsExitWithTwo) {
