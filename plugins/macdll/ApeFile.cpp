@@ -461,7 +461,7 @@ int Decompressor::DecodeFrame(uint32_t frame) {
     SwapWords(frame_bytes_.data(), got);
     frame_pcm_.resize(size_t(blocks) * format_.BlockAlign());
     const int rc =
-        coder_->Decode(frame_bytes_.data() + skip, got - skip, blocks, frame_pcm_.data());
+        coder_->Decode(frame_bytes_.data() + skip, got - skip, blocks, frame_pcm_.data(), cancel_);
     if (rc == mac::ERROR_SUCCESS) decoded_frame_ = frame;
     return rc;
 }

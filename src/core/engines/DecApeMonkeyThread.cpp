@@ -52,6 +52,11 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
     if (!handle) {
         return StepOutcome::Failed(FailReason::NotThisFormat, "code " + std::to_string(error));
     }
+    // One call can decode a whole frame, up to half a minute of audio: where the plug-in offers
+    // it, it watches the cancel flag itself. The handle goes before the task does.
+    mac::proc_APEDecompress_SetCancelFlag setCancelFlag = nullptr;
+    if (library.Resolve("c_APEDecompress_SetCancelFlag", setCancelFlag))
+        setCancelFlag(handle.get(), &task.cancel);
 
     const int64_t blockAlign = api.getInfo(handle.get(), mac::APE_INFO_BLOCK_ALIGN, 0, 0);
     const int64_t totalBlocks = api.getInfo(handle.get(), mac::APE_DECOMPRESS_TOTAL_BLOCKS, 0, 0);
