@@ -1,13 +1,15 @@
 #!/bin/sh
 # Regenerates the small seed corpus of the reader fuzz targets (fuzz/corpus/<target>/) with the
-# encoders of the system and a few hand-built headers no tool here writes.
+# encoders of the system and a few hand-built headers no tool here writes; the Monkey's Audio
+# decoder's seeds come from our own encoder. Usage: fuzz/make_corpus.sh BUILD_DIR/vlk_apetool
 set -eu
+apetool=${1:?usage: fuzz/make_corpus.sh PATH/TO/vlk_apetool}
 here=$(cd "$(dirname "$0")" && pwd)
 corpus=$here/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -rf "$corpus"
-for t in wav_info twinvq_info mpeg_info ogg_info ape_info mpa_file; do mkdir -p "$corpus/$t"; done
+for t in wav_info twinvq_info mpeg_info ogg_info ape_info mpa_file ape_decoder; do mkdir -p "$corpus/$t"; done
 
 sox -q -n -r 44100 -c 2 -b 16 "$work/s.wav" synth 0.3 sine 440
 # Seeds stay small: the readers look at the first few kilobytes only.
@@ -70,4 +72,32 @@ def vqf(mode, kbps, khz):
 open(out + '/twinvq_info/stereo.vqf', 'wb').write(vqf(1, 160, 44))
 open(out + '/twinvq_info/mono.vqf', 'wb').write(vqf(0, 20, 22))
 PY
+# Whole files, a few hundredths of a second each: every level once, and the widths and channel
+# counts the decoder treats apart. Plain PCM headers, as the encoder takes no extensible ones.
+python3 - "$work" <<'PY'
+import math, struct, sys
+def wav(name, rate, channels, bits, frames):
+    data = bytearray()
+    for i in range(frames):
+        for c in range(channels):
+            v = 0.7 * math.sin(2 * math.pi * (440 + 220 * c) * i / rate)
+            data += struct.pack('<B', int(128 + 127 * v)) if bits == 8 else \
+                struct.pack('<i', int(v * (2 ** (bits - 1) - 1)))[:bits // 8]
+    align = channels * bits // 8
+    fmt = struct.pack('<IHHIIHH', 16, 1, channels, rate, rate * align, align, bits)
+    open(sys.argv[1] + '/' + name, 'wb').write(b'RIFF' + struct.pack('<I', 36 + len(data)) +
+        b'WAVEfmt ' + fmt + b'data' + struct.pack('<I', len(data)) + data)
+wav('s16.wav', 44100, 2, 16, 2205)
+wav('m16.wav', 22050, 1, 16, 1100)
+wav('s8.wav', 22050, 2, 8, 1100)
+wav('s24.wav', 48000, 2, 24, 1440)
+wav('m8.wav', 8000, 1, 8, 800)
+PY
+ape() { "$apetool" encode "$1" "$work/$2.wav" "$corpus/ape_decoder/$3.ape" >/dev/null; }
+ape 1000 s16 fast_stereo16
+ape 2000 s16 normal_stereo16
+ape 3000 m16 high_mono16
+ape 4000 s8 extrahigh_stereo8
+ape 5000 s24 insane_stereo24
+ape 2000 m8 normal_mono8
 echo "seed corpus written to $corpus"

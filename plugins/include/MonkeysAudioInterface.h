@@ -6,6 +6,7 @@
 // threads at once, so several conversions can run side by side.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -151,6 +152,12 @@ using proc_APEDecompress_GetData = int (*)(APE_DECOMPRESS_HANDLE, char* buffer, 
 using proc_APEDecompress_Seek = int (*)(APE_DECOMPRESS_HANDLE, int64_t block);
 using proc_APEDecompress_GetInfo = int64_t (*)(APE_DECOMPRESS_HANDLE, int field, int64_t param1,
                                                int64_t param2);
+// Our addition to the classic set, looked up as "c_APEDecompress_SetCancelFlag" and optional for
+// callers: a flag the decoder polls while it works through a frame (a frame can hold half a
+// minute of audio), so that a long GetData ends soon after the flag turns nonzero, with
+// ERROR_USER_STOPPED_PROCESSING. The flag must outlive the handle or be replaced by null.
+using proc_APEDecompress_SetCancelFlag = int (*)(APE_DECOMPRESS_HANDLE,
+                                                 const std::atomic<int32_t>* flag);
 
 // 0 when the library serves interface `version` (3940 to 3990), otherwise ERROR_UNDEFINED.
 using proc_GetInterfaceCompatibility = int (*)(int version, int show_warning, void* parent_window);

@@ -53,7 +53,9 @@ class MemoryByteSource : public ByteSource {
     MemoryByteSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     uint64_t Size() const override { return size_; }
     size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
-        if (offset >= size_) return 0;
+        // Empty reads come with a null buffer (an empty vector's data()), which memcpy may not
+        // be given even for zero bytes.
+        if (offset >= size_ || n == 0) return 0;
         const size_t take = std::min<uint64_t>(n, size_ - offset);
         std::memcpy(buffer, data_ + offset, take);
         return take;
@@ -94,10 +96,13 @@ std::vector<uint8_t> CanonicalWavHeader(const FrameFormat& f, uint32_t rate, uin
 }  // namespace
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK so that a FIFO is refused at once instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return nullptr;
     }
@@ -456,7 +461,7 @@ int Decompressor::DecodeFrame(uint32_t frame) {
     SwapWords(frame_bytes_.data(), got);
     frame_pcm_.resize(size_t(blocks) * format_.BlockAlign());
     const int rc =
-        coder_->Decode(frame_bytes_.data() + skip, got - skip, blocks, frame_pcm_.data());
+        coder_->Decode(frame_bytes_.data() + skip, got - skip, blocks, frame_pcm_.data(), cancel_);
     if (rc == mac::ERROR_SUCCESS) decoded_frame_ = frame;
     return rc;
 }

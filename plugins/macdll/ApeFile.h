@@ -84,6 +84,8 @@ class Decompressor {
     int GetData(uint8_t* buffer, int64_t blocks, int64_t* retrieved);
     int Seek(int64_t block);
     int64_t GetInfo(int field, int64_t param1, int64_t param2);
+    // Polled while a frame is decoded; null for none.
+    void SetCancelFlag(const std::atomic<int32_t>* flag) { cancel_ = flag; }
 
     int64_t TotalBlocks() const { return total_blocks_; }
     const FrameFormat& Format() const { return format_; }
@@ -112,6 +114,7 @@ class Decompressor {
     uint64_t tail_pos_ = 0;
 
     std::unique_ptr<FrameCoder> coder_;
+    const std::atomic<int32_t>* cancel_ = nullptr;
     std::vector<uint8_t> frame_bytes_;
     std::vector<uint8_t> frame_pcm_;
     int64_t decoded_frame_ = -1;  // frame whose samples frame_pcm_ holds

@@ -529,7 +529,8 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
     out.insert(out.end(), coded_.get(), coder.End());
 }
 
-int FrameCoder::Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_t* pcm) {
+int FrameCoder::Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_t* pcm,
+                       const std::atomic<int32_t>* cancel) {
     const FrameFormat& f = format_;
     const bool stereo = f.channels == 2;
     if (size < 4) return mac::ERROR_DECOMPRESSING_FRAME;
@@ -554,49 +555,59 @@ int FrameCoder::Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_
     int32_t* r1 = residuals_[1].data();
 
     RangeDecoder coder(data + pos, data + size);
-    // Check for a failed read every so many values, so a frame that claims many blocks but
-    // ends early stops soon.
-    constexpr uint32_t kCheckEvery = 4096;
+    // The frame goes through in slices: every stage (range decoding, the NN filters, the
+    // predictor) is a running process over the sequence, so slice by slice gives the very same
+    // samples. Between slices a frame that claims many blocks but ends early stops soon, and so
+    // does a cancelled one.
+    constexpr uint32_t kSlice = 4096;
+    auto stop = [&coder, cancel]() {
+        if (coder.Failed()) return mac::ERROR_DECOMPRESSING_FRAME;
+        if (cancel && cancel->load(std::memory_order_relaxed) != 0)
+            return mac::ERROR_USER_STOPPED_PROCESSING;
+        return mac::ERROR_SUCCESS;
+    };
     const bool monoPath = !stereo || (flags & kFramePseudoStereo);
     if ((monoPath && (flags & 3)) || (!monoPath && (flags & 3) == 3)) {
         std::fill(x0, x0 + blocks, 0);
         std::fill(x1, x1 + blocks, 0);
     } else if (monoPath) {
         uint32_t ksum = kInitialKSum;
-        for (uint32_t i = 0; i < blocks; ++i) {
-            r0[i] = coder.DecodeValue(ksum);
-            if (i % kCheckEvery == 0 && coder.Failed()) return mac::ERROR_DECOMPRESSING_FRAME;
-        }
-        if (coder.Failed()) return mac::ERROR_DECOMPRESSING_FRAME;
         Channel& ch = *channel_[0];
         ch.Reset();
-        ch.UndoFilters(r0, blocks);
-        for (uint32_t i = 0; i < blocks; ++i) x0[i] = ch.Restore<Mode::kMono>(r0[i], 0);
+        for (uint32_t begin = 0; begin < blocks; begin += kSlice) {
+            const uint32_t end = std::min(blocks, begin + kSlice);
+            for (uint32_t i = begin; i < end; ++i) r0[i] = coder.DecodeValue(ksum);
+            if (int rc = stop()) return rc;
+            ch.UndoFilters(r0 + begin, end - begin);
+            for (uint32_t i = begin; i < end; ++i) x0[i] = ch.Restore<Mode::kMono>(r0[i], 0);
+        }
         if (stereo) std::copy(x0, x0 + blocks, x1);
     } else {
         uint32_t ksum0 = kInitialKSum, ksum1 = kInitialKSum;
-        for (uint32_t i = 0; i < blocks; ++i) {
-            r0[i] = coder.DecodeValue(ksum0);
-            r1[i] = coder.DecodeValue(ksum1);
-            if (i % kCheckEvery == 0 && coder.Failed()) return mac::ERROR_DECOMPRESSING_FRAME;
-        }
-        if (coder.Failed()) return mac::ERROR_DECOMPRESSING_FRAME;
         Channel& sideCh = *channel_[0];
         Channel& midCh = *channel_[1];
         sideCh.Reset();
         midCh.Reset();
-        sideCh.UndoFilters(r0, blocks);
-        midCh.UndoFilters(r1, blocks);
         int32_t previousMid = 0;
-        if (f.level >= 5000) {
-            for (uint32_t i = 0; i < blocks; ++i) {
-                x0[i] = sideCh.Restore<Mode::kStereo64>(r0[i], previousMid);
-                x1[i] = previousMid = midCh.Restore<Mode::kStereo64>(r1[i], x0[i]);
+        for (uint32_t begin = 0; begin < blocks; begin += kSlice) {
+            const uint32_t end = std::min(blocks, begin + kSlice);
+            for (uint32_t i = begin; i < end; ++i) {
+                r0[i] = coder.DecodeValue(ksum0);
+                r1[i] = coder.DecodeValue(ksum1);
             }
-        } else {
-            for (uint32_t i = 0; i < blocks; ++i) {
-                x0[i] = sideCh.Restore<Mode::kStereo32>(r0[i], previousMid);
-                x1[i] = previousMid = midCh.Restore<Mode::kStereo32>(r1[i], x0[i]);
+            if (int rc = stop()) return rc;
+            sideCh.UndoFilters(r0 + begin, end - begin);
+            midCh.UndoFilters(r1 + begin, end - begin);
+            if (f.level >= 5000) {
+                for (uint32_t i = begin; i < end; ++i) {
+                    x0[i] = sideCh.Restore<Mode::kStereo64>(r0[i], previousMid);
+                    x1[i] = previousMid = midCh.Restore<Mode::kStereo64>(r1[i], x0[i]);
+                }
+            } else {
+                for (uint32_t i = begin; i < end; ++i) {
+                    x0[i] = sideCh.Restore<Mode::kStereo32>(r0[i], previousMid);
+                    x1[i] = previousMid = midCh.Restore<Mode::kStereo32>(r1[i], x0[i]);
+                }
             }
         }
         // Side and mid back to the two channels.

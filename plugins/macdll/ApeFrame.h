@@ -1,6 +1,7 @@
 // Coding of one Monkey's Audio frame (version 3990): PCM bytes to the frame's bit stream and back.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,9 +49,11 @@ class FrameCoder {
 
     // Decodes a frame from `size` stream-order bytes into `blocks` blocks of WAV-layout PCM.
     // Returns 0, ERROR_DECOMPRESSING_FRAME (the coded data is malformed or ends early) or
-    // ERROR_INVALID_CHECKSUM (decoded samples do not match the frame's CRC); on an error the
-    // content of `pcm` is unspecified and must not be used.
-    int Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_t* pcm);
+    // ERROR_INVALID_CHECKSUM (decoded samples do not match the frame's CRC), or
+    // ERROR_USER_STOPPED_PROCESSING once `cancel` (polled every few thousand blocks) is nonzero;
+    // on an error the content of `pcm` is unspecified and must not be used.
+    int Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_t* pcm,
+               const std::atomic<int32_t>* cancel = nullptr);
 
   private:
     struct Channel;

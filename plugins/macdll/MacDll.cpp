@@ -109,6 +109,13 @@ MACDLL_EXPORT int c_APEDecompress_GetData(mac::APE_DECOMPRESS_HANDLE handle, cha
     }
 }
 
+MACDLL_EXPORT int c_APEDecompress_SetCancelFlag(mac::APE_DECOMPRESS_HANDLE handle,
+                                                const std::atomic<int32_t>* flag) {
+    if (!handle) return mac::ERROR_INVALID_FUNCTION_PARAMETER;
+    static_cast<Decompressor*>(handle)->SetCancelFlag(flag);
+    return mac::ERROR_SUCCESS;
+}
+
 MACDLL_EXPORT int c_APEDecompress_Seek(mac::APE_DECOMPRESS_HANDLE handle, int64_t block) {
     if (!handle) return mac::ERROR_INVALID_FUNCTION_PARAMETER;
     return static_cast<Decompressor*>(handle)->Seek(block);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -31,14 +32,16 @@ std::string Usage() {
            "       vlkconvert --info FILE...\n";
 }
 
-// Written by the worker's wake-up and by the Ctrl-C handler; both only ever write one byte
-// without blocking, and the main loop polls the read end.
+// Written by the worker's wake-up and by the handler of the stop signals; both only ever write
+// one byte without blocking, and the main loop polls the read end.
 int g_wakePipe[2] = {-1, -1};
 volatile sig_atomic_t g_interrupted = 0;
 
 void Wake() {
+    const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] ssize_t ignored = ::write(g_wakePipe[1], &byte, 1);
+    errno = saved;
 }
 
 void OnInterrupt(int) {
@@ -46,10 +49,58 @@ void OnInterrupt(int) {
     Wake();
 }
 
+// Ctrl-C, a terminal that goes away and a polite kill all end the run the same way.
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+// A field as it goes into a tab-separated line. One that holds a control character (or starts
+// with a double quote, so it cannot be taken for a quoted one) is written in double quotes
+// with C escapes: \\, \", \n, \t, \r and \xHH for the other control bytes. Anything else,
+// UTF-8 included, is written as it is.
+std::string LineField(std::string_view text) {
+    const bool plain = std::none_of(text.begin(), text.end(),
+                                    [](char c) { return (unsigned char)c < 0x20 || c == 0x7F; }) &&
+                       !text.starts_with('"');
+    if (plain) return std::string(text);
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                if ((unsigned char)c < 0x20 || c == 0x7F) {
+                    char hex[5];
+                    std::snprintf(hex, sizeof hex, "\\x%02X", unsigned((unsigned char)c));
+                    out += hex;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + '"';
+}
+
 void PrintRow(const vlk::FileRow& row, vlk::FileState state) {
     const std::string_view text = vlk::FileStateText(state);
-    std::printf("%s\t%s\t%s\t%.*s\n", row.path.c_str(), row.size.c_str(), row.description.c_str(),
-                int(text.size()), text.data());
+    std::printf("%s\t%s\t%s\t%.*s\n", LineField(row.path).c_str(), row.size.c_str(),
+                LineField(row.description).c_str(), int(text.size()), text.data());
 }
 
 class ProgressLine {
@@ -95,9 +146,7 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
     }
 
     if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    ::sigaction(SIGINT, &action, nullptr);
+    CatchStopSignals();
 
     vlk::ConversionScheduler scheduler(&settings);
     std::string status(vlk::state_texts::kIdle);
@@ -146,7 +195,8 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
         PrintRow(rows[i], states[i]);
         if (states[i] == vlk::FileState::Failed) {
             anyFailed = true;
-            std::fprintf(stderr, "%s: %s\n", rows[i].path.c_str(), reasons[i].c_str());
+            std::fprintf(stderr, "%s: %s\n", LineField(rows[i].path).c_str(),
+                         LineField(reasons[i]).c_str());
         }
     }
     return anyFailed || interrupted ? 1 : 0;

@@ -2,6 +2,7 @@
 // sources and the WAV, LAME, Ogg and APE targets, checked with ffprobe and ffmpeg; bad codec input.
 #include <filesystem>
 
+#include "cli/CliTestSupport.h"
 #include "engines/CodecTestSupport.h"
 #include "settings/ConverterSettings.h"
 
@@ -9,10 +10,6 @@ namespace vlk {
 namespace {
 
 using namespace vlk::test;
-
-std::string Vlkconvert() {
-    return BinaryDir() + "/vlkconvert";
-}
 
 // The state column of each row vlkconvert prints.
 std::vector<std::string> States(const std::string& out) {

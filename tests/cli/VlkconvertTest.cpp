@@ -2,36 +2,23 @@
 // with ffprobe and ffmpeg; bad input, also audio named as another kind; usage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
 
+#include "cli/CliTestSupport.h"
 #include "settings/ConverterSettings.h"
 #include "support/TestSupport.h"
 
 namespace vlk {
 namespace {
 
+using test::Columns;
+using test::Lines;
 using test::RunCommand;
 using test::ShellQuote;
-
-std::string Vlkconvert() {
-    return test::BinaryDir() + "/vlkconvert";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Columns(const std::string& line) {
-    std::vector<std::string> cols;
-    std::istringstream in(line);
-    for (std::string col; std::getline(in, col, '\t');) cols.push_back(col);
-    return cols;
-}
+using test::Vlkconvert;
 
 std::string WriteSettings(const test::ScratchDir& dir, const ConverterSettings& s) {
     const std::string path = dir / "Settings.dat";
@@ -224,6 +211,37 @@ TEST_F(VlkconvertTest, EachFailedFileGetsItsReasonOnStandardError) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.Path()))
         ++entries;
     EXPECT_EQ(entries, 6u);
+}
+
+TEST_F(VlkconvertTest, UnusableOutputFolderFailsEveryFileAndWritesNothingElsewhere) {
+    // Even root cannot create files in /proc; a missing folder or a file in its place is never
+    // swapped for the source's folder.
+    test::WriteBytes(dir_ / "a.wav", test::MakeWav(1, 8000, 8, std::vector<uint8_t>(100, 1)));
+    test::WriteBytes(dir_ / "plain-file", {});
+    for (const std::string folder :
+         {std::string("/proc/"), dir_ / "missing/", dir_ / "plain-file/"}) {
+        ConverterSettings s = DefaultSettings();
+        s.general.outputLocation = OutputLocation::OutputFolder;
+        SetOutputFolder(s.general, folder);
+        const std::string settings = WriteSettings(dir_, s);
+        std::string out;
+        EXPECT_EQ(RunCommand(Vlkconvert() + " --settings " + ShellQuote(settings) + " " +
+                                 ShellQuote(dir_ / "a.wav") + " 2>" + ShellQuote(dir_ / "err"),
+                             &out),
+                  1)
+            << folder;
+        EXPECT_EQ(Columns(Lines(out).at(0)).at(3), "发生错误     ") << folder;
+        const auto err = test::ReadBytes(dir_ / "err");
+        EXPECT_NE(std::string(err.begin(), err.end()).find(": output folder unusable"),
+                  std::string::npos)
+            << folder;
+        std::vector<std::string> entries;
+        for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+            entries.push_back(e.path().filename().string());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"Settings.dat", "a.wav", "err", "plain-file"}))
+            << folder;
+    }
 }
 
 TEST_F(VlkconvertTest, UsageErrorsExitWithTwo) {

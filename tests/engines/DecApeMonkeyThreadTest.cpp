@@ -78,13 +78,15 @@ TEST_F(DecApeMonkeyThreadTest, DamagedOrForeignFilesFail) {
     }
 }
 
-TEST_F(DecApeMonkeyThreadTest, CancelStopsAfterOneRequest) {
+TEST_F(DecApeMonkeyThreadTest, CancelStopsInsideTheFirstFrame) {
+    // The plug-in watches the flag while it decodes a frame (up to half a minute of audio), so
+    // not even the first request's blocks arrive.
     ConversionTask task = MakeTask(Fixture("pluck_s16_44k_c1000.ape"), dir_ / "out.wav");
     task.cancel = 1;
     DecApeMonkeyThread(&task);
     EXPECT_EQ(task.Status(), StepStatus::Cancelled);
     EXPECT_EQ(task.running, 0);
-    EXPECT_EQ(test::ReadBytes(dir_ / "out.wav").size(), 44u + 1024u * 4u);
+    EXPECT_EQ(test::ReadBytes(dir_ / "out.wav").size(), 44u);
     // The decoder let go of the source.
     std::filesystem::copy_file(Fixture("pluck_s16_44k_c1000.ape"), dir_ / "copy.ape");
     ConversionTask again = MakeTask(dir_ / "copy.ape", dir_ / "out2.wav");

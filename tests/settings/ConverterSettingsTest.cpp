@@ -138,6 +138,37 @@ TEST(ConverterSettings, SanitizeResetsEveryOutOfRangeIndexWithItsValue) {
     EXPECT_EQ(Image(copy), Image(valid));
 }
 
+TEST(ConverterSettings, SanitizeResetsPairsWhoseValueDisagreesWithItsIndex) {
+    // Each case breaks one pair while keeping its index in range; the engines read the value,
+    // so both fields must come back as the defaults.
+    struct Case {
+        const char* name;
+        void (*spoil)(ConverterSettings&);
+    };
+    const Case cases[] = {
+        {"ogg resample rate", [](ConverterSettings& s) { s.oggVorbis.resampleRate = 1; }},
+        {"ogg abr bitrate", [](ConverterSettings& s) { s.oggVorbis.abrBitrateIndex = 0; }},
+        {"ogg true vbr bitrate", [](ConverterSettings& s) { s.oggVorbis.trueVbrBitrate = 0; }},
+        {"ogg quality", [](ConverterSettings& s) { s.oggVorbis.quality = 0.05f; }},
+        {"lame cbr bitrate", [](ConverterSettings& s) { s.mp3Lame.cbrBitrateIndex = 0; }},
+        {"lame resample rate", [](ConverterSettings& s) { s.mp3Lame.resampleRate = 96000; }},
+        {"lame preset", [](ConverterSettings& s) { s.mp3Lame.preset = 1000; }},
+        {"blade sample rate", [](ConverterSettings& s) { s.mp3Blade.sampleRateIndex = 0; }},
+        {"blade bitrate", [](ConverterSettings& s) { s.mp3Blade.bitrate = 1; }},
+        {"gogo vbr max", [](ConverterSettings& s) { s.mp3GoGo.vbrMaxBitrate = 8; }},
+        {"gogo emphasis", [](ConverterSettings& s) { s.mp3GoGo.emphasisIndex = 2; }},
+        {"ape level", [](ConverterSettings& s) { s.apeMonkey.compressionLevel = 4000; }},
+    };
+    const auto defaults = Image(DefaultSettings());
+    for (const Case& c : cases) {
+        ConverterSettings s = DefaultSettings();
+        c.spoil(s);
+        ASSERT_NE(Image(s), defaults) << c.name;
+        SanitizeSettings(s);
+        EXPECT_EQ(Image(s), defaults) << c.name;
+    }
+}
+
 TEST_F(SettingsStoreTest, FirstStartUsesDefaultsAndCloseWritesThem) {
     SettingsStore store;
     store.LoadSettings(true);
@@ -212,7 +243,7 @@ TEST_F(SettingsStoreTest, LoadingNeverMovesTheCurrentFolderAndSavesGoToTheStartF
     EXPECT_FALSE(PathExists(output / "Settings.dat"));
 }
 
-TEST_F(SettingsStoreTest, VanishedOutputFolderFallsBackButKeepsEncoderSettings) {
+TEST_F(SettingsStoreTest, VanishedOutputFolderIsKeptWithEncoderSettings) {
     ConverterSettings custom = DefaultSettings();
     custom.general.outputLocation = OutputLocation::OutputFolder;
     SetOutputFolder(custom.general, dir_ / "gone/");
@@ -222,8 +253,9 @@ TEST_F(SettingsStoreTest, VanishedOutputFolderFallsBackButKeepsEncoderSettings) 
     WriteBytes(SettingsPath(), Image(custom));
     SettingsStore store;
     store.LoadSettings(true);
-    EXPECT_EQ(store.Record().general.outputLocation, OutputLocation::BesideSource);
-    EXPECT_STREQ(store.Record().general.outputFolder, DefaultOutputFolder().c_str());
+    // Conversions into it fail with a reason; nothing silently goes beside the source.
+    EXPECT_EQ(store.Record().general.outputLocation, OutputLocation::OutputFolder);
+    EXPECT_EQ(std::string(store.Record().general.outputFolder), dir_ / "gone/");
     EXPECT_EQ(store.Record().mp3Blade.bitrate, 32);
 }
 

@@ -20,12 +20,30 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-File File::OpenRead(const std::string& path) {
-    return File(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+File File::OpenRead(const std::string& path, OpenError* error) {
+    auto fail = [error](OpenError why) {
+        if (error) *error = why;
+        return File();
+    };
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    File file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) return fail(OpenError::System);
+    struct stat st {};
+    if (::fstat(file.fd_, &st) != 0) return fail(OpenError::System);
+    if (!S_ISREG(st.st_mode)) return fail(OpenError::NotRegular);
+    const int flags = ::fcntl(file.fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail(OpenError::System);
+    if (error) *error = OpenError::None;
+    return file;
 }
 
 File File::Create(const std::string& path) {
-    return File(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // O_NONBLOCK: a FIFO in the way fails at once (no reader) instead of waiting for one.
+    File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
+    const int flags = file ? ::fcntl(file.fd_, F_GETFL) : -1;
+    if (flags < 0 || ::fcntl(file.fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return File();
+    return file;
 }
 
 File File::OpenReadWrite(const std::string& path) {
@@ -89,6 +107,11 @@ bool PathExists(const std::string& path) {
 bool IsDirectory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsSpecialFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 std::optional<uint64_t> FileSize(const std::string& path) {

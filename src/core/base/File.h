@@ -17,9 +17,13 @@ class File {
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Opens an existing file for reading.
-    static File OpenRead(const std::string& path);
-    // Creates the file anew (truncating an old one) for writing.
+    // Why OpenRead gave no file.
+    enum class OpenError { None, NotRegular, System };
+
+    // Opens an existing regular file for reading. Anything else (a FIFO, a device, a folder) is
+    // refused without blocking, so a user's odd file can neither hang nor feed us forever.
+    static File OpenRead(const std::string& path, OpenError* error = nullptr);
+    // Creates the file anew (truncating an old one) for writing; never waits on a FIFO.
     static File Create(const std::string& path);
     // Opens an existing file for reading and writing.
     static File OpenReadWrite(const std::string& path);
@@ -47,6 +51,8 @@ class File {
 // True when anything exists at path (also a file we may not read).
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// True when path names (links followed) something that is there but is not a regular file.
+bool IsSpecialFile(const std::string& path);
 std::optional<uint64_t> FileSize(const std::string& path);
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);

@@ -34,7 +34,8 @@ constexpr int64_t kBlocksPerRequest = 1024;
 StepOutcome Decode(ConversionTask& task, int32_t base) {
     // The plug-in opens the source by name; a source we cannot read is told apart from one that
     // is not Monkey's Audio.
-    if (!File::OpenRead(task.source)) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    File::OpenError why{};
+    if (!File::OpenRead(task.source, &why)) return SourceOpenFailure(why);
     if (FileSize(task.source).value_or(1) == 0) return StepOutcome::Failed(FailReason::NoAudio);
     File output = File::Create(task.destination);
     if (!output) return StepOutcome::Failed(FailReason::WriteFailed);
@@ -52,6 +53,11 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
     if (!handle) {
         return StepOutcome::Failed(FailReason::NotThisFormat, "code " + std::to_string(error));
     }
+    // One call can decode a whole frame, up to half a minute of audio: where the plug-in offers
+    // it, it watches the cancel flag itself. The handle goes before the task does.
+    mac::proc_APEDecompress_SetCancelFlag setCancelFlag = nullptr;
+    if (library.Resolve("c_APEDecompress_SetCancelFlag", setCancelFlag))
+        setCancelFlag(handle.get(), &task.cancel);
 
     const int64_t blockAlign = api.getInfo(handle.get(), mac::APE_INFO_BLOCK_ALIGN, 0, 0);
     const int64_t totalBlocks = api.getInfo(handle.get(), mac::APE_DECOMPRESS_TOTAL_BLOCKS, 0, 0);

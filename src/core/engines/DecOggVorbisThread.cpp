@@ -195,6 +195,8 @@ Decoder::Outcome Decoder::DecodeStream(File& in, File& out, ogg_sync_state& oy) 
                 ++headers;
             }
         }
+        // A first page followed by endless garbage keeps this loop reading: it must stop too.
+        if (task_.cancel.load() != 0) return Outcome::kFailed;
         if (headers < 3 && ReadMore(in, oy) == 0) return Outcome::kFailed;
     }
 
@@ -237,8 +239,9 @@ Decoder::Outcome Decoder::DecodeStream(File& in, File& out, ogg_sync_state& oy) 
 }
 
 StepOutcome Decoder::Run() {
-    File in = File::OpenRead(task_.source);
-    if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    File::OpenError why{};
+    File in = File::OpenRead(task_.source, &why);
+    if (!in) return SourceOpenFailure(why);
     File out = File::Create(task_.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PluginLibrary ogg("Ogg");

@@ -34,8 +34,9 @@ constexpr size_t kBytesPerCall = 1024;
 constexpr size_t kReadSize = 64 * kBytesPerCall;
 
 StepOutcome Encode(ConversionTask& task, int32_t base) {
-    File source = File::OpenRead(task.source);
-    if (!source) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    File::OpenError why{};
+    File source = File::OpenRead(task.source, &why);
+    if (!source) return SourceOpenFailure(why);
     PluginLibrary library("MACDll");
     Compressor api;
     if (!library.IsLoaded() || !api.Resolve(library)) return PluginFailure(library);

@@ -132,8 +132,9 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     if (!task.Settings<Mp3BladeSettings>())
         return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
     const auto& settings = *task.Settings<Mp3BladeSettings>();
-    File in = File::OpenRead(task.source);
-    if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    File::OpenError why{};
+    File in = File::OpenRead(task.source, &why);
+    if (!in) return SourceOpenFailure(why);
     File out = File::Create(task.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PluginLibrary lib("BladeEnc");

@@ -127,8 +127,9 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     if (!task.Settings<Mp3GoGoSettings>())
         return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
     const auto& settings = *task.Settings<Mp3GoGoSettings>();
-    File in = File::OpenRead(task.source);
-    if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    File::OpenError why{};
+    File in = File::OpenRead(task.source, &why);
+    if (!in) return SourceOpenFailure(why);
     PluginLibrary lib("GoGo");
     if (!lib.IsLoaded()) return PluginFailure(lib);
     // The source is open only for this check; the plug-in opens it again itself.

@@ -196,8 +196,9 @@ StepOutcome Encoder::Run() {
     if (!task_.Settings<OggVorbisSettings>())
         return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
     const auto& settings = *task_.Settings<OggVorbisSettings>();
-    File in = File::OpenRead(task_.source);
-    if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    File::OpenError why{};
+    File in = File::OpenRead(task_.source, &why);
+    if (!in) return SourceOpenFailure(why);
     // Only 16-bit mono or stereo PCM fits the reads below; anything else is refused.
     const std::optional<WavAudio> wav = ReadWavAudio(in);
     if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);

@@ -58,8 +58,9 @@ size_t ConvertFrames(const uint8_t* in, size_t frames, Layout from, Layout to, u
 
 // Everything the routine does before it clears running.
 StepOutcome Convert(ConversionTask& task, int32_t base, Layout to, const std::string& outputPath) {
-    File source = File::OpenRead(task.source);
-    if (!source) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    File::OpenError why{};
+    File source = File::OpenRead(task.source, &why);
+    if (!source) return SourceOpenFailure(why);
     const std::optional<WavAudio> wav = ReadWavAudio(source);
     if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
     const WavAudio& header = *wav;

@@ -10,6 +10,7 @@
 #include <exception>
 #include <new>
 
+#include "base/File.h"
 #include "engines/ConversionTask.h"
 #include "engines/PluginLibrary.h"
 
@@ -42,6 +43,12 @@ void RunEngineStep(ConversionTask* task, Work&& work) {
 // The failure of a plug-in that did not load or lacks an entry point, with the loader's words.
 inline StepOutcome PluginFailure(const PluginLibrary& library) {
     return StepOutcome::Failed(FailReason::PluginMissing, library.Error());
+}
+
+// The failure of a source File::OpenRead refused.
+inline StepOutcome SourceOpenFailure(File::OpenError error) {
+    return StepOutcome::Failed(FailReason::SourceUnreadable,
+                               error == File::OpenError::NotRegular ? "not a regular file" : "");
 }
 
 // Ends a step that could not start (its settings are unusable) without touching any file.

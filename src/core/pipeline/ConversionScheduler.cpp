@@ -168,6 +168,12 @@ void ConversionScheduler::StartStep(Slot& slot) {
         // Nothing runs: the front end may tick again at once.
         if (callbacks_.workerFinished) callbacks_.workerFinished();
     };
+    // A FIFO or a device named like audio would block or never end inside an engine; engines
+    // refuse them too, but this says why for every kind of source before anything is created.
+    if (size_t(slot.fileIndex) < sources_.size() &&
+        task.source == sources_[size_t(slot.fileIndex)] && IsSpecialFile(task.source)) {
+        return failToStart(FailReason::SourceUnreadable, "not a regular file");
+    }
     const EngineRoutine routine = lookup_(task.engineId);
     if (!routine) return failToStart(FailReason::PluginMissing, "no engine " + task.engineId);
 

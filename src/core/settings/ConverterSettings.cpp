@@ -80,10 +80,12 @@ bool InRange(T value, T low, T high) {
     return value >= low && value <= high;
 }
 
-// An index field and its value field are reset together when the index leaves its list.
+// An index field and its value field are reset together when the index leaves its list or the
+// value is not the entry at the index: the engines read the value, and a valid index says
+// nothing about it (resampling to 1 Hz came from such a pair).
 template <class List, class V>
 void FixListPair(int32_t& index, V& value, const List& list, int32_t defaultIndex) {
-    if (index < 0 || size_t(index) >= list.size()) {
+    if (index < 0 || size_t(index) >= list.size() || value != list[size_t(index)]) {
         index = defaultIndex;
         value = list[size_t(defaultIndex)];
     }
@@ -92,11 +94,6 @@ void FixListPair(int32_t& index, V& value, const List& list, int32_t defaultInde
 template <class T>
 void FixCode(T& field, std::initializer_list<T> allowed, T fallback) {
     if (std::find(allowed.begin(), allowed.end(), field) == allowed.end()) field = fallback;
-}
-
-template <class List>
-void FixListValue(int32_t& value, const List& list, int32_t fallback) {
-    if (std::find(list.begin(), list.end(), value) == list.end()) value = fallback;
 }
 
 void FixFlag(int32_t& flag, int32_t fallback) {
@@ -225,8 +222,6 @@ void SanitizeSettings(ConverterSettings& s) {
     FixListPair(l.vbrMethodIndex, l.vbrMethod, kLameVbrMethods, dl.vbrMethodIndex);
     FixListPair(l.presetIndex, l.preset, kLamePresets, dl.presetIndex);
     FixListPair(l.resampleRateIndex, l.resampleRate, kLameResampleRates, dl.resampleRateIndex);
-    FixListValue(l.vbrMethod, kLameVbrMethods, dl.vbrMethod);
-    FixListValue(l.preset, kLamePresets, dl.preset);
     FixCode(l.bitrateMode, {1, 2, 3}, 1);
     FixCode(l.channelMode, {1, 2, 3}, 2);
     FixCode(l.sampleRateMode, {1, 2}, 1);
@@ -245,7 +240,6 @@ void SanitizeSettings(ConverterSettings& s) {
     FixListPair(o.vbrMinBitrateIndex, o.vbrMinBitrate, kMp3Bitrates, dg.vbrMinBitrateIndex);
     FixListPair(o.emphasisIndex, o.emphasis, kGoGoEmphasis, dg.emphasisIndex);
     FixListPair(o.resampleRateIndex, o.resampleRate, kBladeGoGoSampleRates, dg.resampleRateIndex);
-    FixListValue(o.emphasis, kGoGoEmphasis, dg.emphasis);
     FixCode(o.bitrateMode, {1, 2, 3}, 1);
     FixCode(o.channelMode, {1, 2, 3}, 2);
     FixCode(o.sampleRateMode, {1, 2}, 1);
@@ -257,19 +251,18 @@ void SanitizeSettings(ConverterSettings& s) {
     FixCode(v.bitrateMode, {1, 2, 3}, 1);
     FixCode(v.sampleRateMode, {1, 2}, 1);
     FixCode(v.channelCount, {1, 2}, 2);
-    if (!InRange(v.qualityPosition, 0, 9)) {
+    // The slider stops at 9 although the quality list goes on to 0.0.
+    if (!InRange(v.qualityPosition, 0, 9) ||
+        v.quality != kOggQualities[size_t(v.qualityPosition)]) {
         v.qualityPosition = dv.qualityPosition;
         v.quality = dv.quality;
     }
-    if (!(v.quality >= 0.0f && v.quality <= 1.0f))
-        v.quality = kOggQualities[size_t(v.qualityPosition)];
     FixListPair(v.abrBitrateIndex, v.abrBitrate, kOggBitrates, dv.abrBitrateIndex);
     FixListPair(v.trueVbrBitrateIndex, v.trueVbrBitrate, kOggBitrates, dv.trueVbrBitrateIndex);
     FixListPair(v.resampleRateIndex, v.resampleRate, kOggResampleRates, dv.resampleRateIndex);
 
     auto& a = s.apeMonkey;
     FixListPair(a.compressionIndex, a.compressionLevel, kApeLevels, d.apeMonkey.compressionIndex);
-    FixListValue(a.compressionLevel, kApeLevels, d.apeMonkey.compressionLevel);
     FixPcm(a.pcm);
 }
 
@@ -301,11 +294,9 @@ bool SettingsStore::LoadSettings(bool keepExistingFile) {
         record_ = defaults;
         return false;
     }
+    // A saved output folder that is missing now is kept: writing elsewhere without being asked
+    // would scatter outputs, and each conversion into it fails with a reason instead.
     SanitizeSettings(record_);
-    if (!IsDirectory(record_.general.outputFolder)) {
-        SetOutputFolder(record_.general, DefaultOutputFolder());
-        record_.general.outputLocation = OutputLocation::BesideSource;
-    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "app/CConverterApp.h"
 
 #include "app/CConverterDlg.h"
+#include "app/StopSignals.h"
 #include "support/DialogUnits.h"
 #include "support/ResourceIcons.h"
 
@@ -22,8 +23,11 @@ CConverterApp::CConverterApp(int& argc, char** argv) : QApplication(argc, argv) 
 }
 
 int CConverterApp::InitInstance() {
+    // Made first, so that a stop signal during start-up waits in its pipe for the window.
+    StopSignals stopSignals;
     // The window object is made here, so the start directory is the current directory now.
     CConverterDlg dialog;
+    connect(&stopSignals, &StopSignals::stopRequested, &dialog, &CConverterDlg::OnStopSignal);
     dialog.RunModal();
     return 0;
 }

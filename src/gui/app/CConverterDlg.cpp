@@ -85,8 +85,8 @@ const char* const kAddFilesFilter =
 
 }  // namespace
 
-CConverterDlg::CConverterDlg(QWidget* parent)
-    : QDialog(parent), progressDlg_(std::make_unique<CConversionProgressDlg>()) {
+CConverterDlg::CConverterDlg(QWidget* parent, ConversionScheduler::EngineLookup lookup)
+    : QDialog(parent), progressDlg_(std::make_unique<CConversionProgressDlg>(nullptr, lookup)) {
     setObjectName(QStringLiteral("102"));
     setWindowTitle(QStringLiteral("    Velk Audio Converter"));
     // A plain top-level window: a minimise box, no maximise box, its own task-bar entry.
@@ -283,7 +283,7 @@ void CConverterDlg::OnConvert() {
     const bool wasVisible = isVisible();
     hide();
     progressDlg_->exec();
-    if (wasVisible) show();
+    if (wasVisible && !stopping_) show();
 }
 
 void CConverterDlg::BuildSettingsDialogs() {
@@ -330,6 +330,15 @@ void CConverterDlg::setVisible(bool visible) {
             if (!button->hasFocus()) button->setDefault(false);
         }
     }
+}
+
+void CConverterDlg::OnStopSignal() {
+    if (stopping_) return;
+    stopping_ = true;
+    if (progressDlg_->Running()) progressDlg_->reject();
+    settings_.SaveSettings(CheckedTarget());
+    // Leaves every event loop, those of open settings windows and file pickers included.
+    QCoreApplication::exit(0);
 }
 
 void CConverterDlg::closeEvent(QCloseEvent* event) {

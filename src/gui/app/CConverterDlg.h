@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/ConversionScheduler.h"
 #include "pipeline/Targets.h"
 #include "settings/ConverterSettings.h"
 
@@ -30,7 +31,9 @@ class CConverterDlg : public QDialog {
 
   public:
     // The start directory (where Settings.dat lives) is the current directory at construction.
-    explicit CConverterDlg(QWidget* parent = nullptr);
+    // lookup maps engine identifiers to routines for the conversions; tests pass stand-ins.
+    explicit CConverterDlg(QWidget* parent = nullptr,
+                           ConversionScheduler::EngineLookup lookup = &FindEngineRoutine);
     ~CConverterDlg() override;
 
     // Runs the window until it ends (close box, Enter or Esc) and answers its result. Unlike
@@ -63,6 +66,10 @@ class CConverterDlg : public QDialog {
     void OnRestoreDefaults();
     void OnGeneralSettings();
     void OnAbout();
+    // SIGTERM, SIGHUP or SIGINT: a conversion in progress ends as through its close box (no
+    // temporary file stays, no source is deleted), the settings are saved as on the close box,
+    // and every window's event loop ends.
+    void OnStopSignal();
 
     void setVisible(bool visible) override;
 
@@ -82,6 +89,7 @@ class CConverterDlg : public QDialog {
     SettingsStore settings_;
     std::vector<std::string> filePaths_;
     std::unique_ptr<CConversionProgressDlg> progressDlg_;
+    bool stopping_ = false;  // a stop signal ends the program; nothing shows again
     QMenuBar* menuBar_ = nullptr;
     CLogoSlot* logo_ = nullptr;
     QToolBar* toolBar_ = nullptr;

@@ -38,6 +38,7 @@ class CConversionProgressDlg : public QDialog {
     const ConversionScheduler* Scheduler() const { return scheduler_.get(); }
     QString StatusText() const;
     int ProgressValue() const;
+    bool Running() const { return running_; }
 
   signals:
     // A file of the run ended; reason is the failure's text for FileState::Failed.

@@ -1,0 +1,30 @@
+// Helpers of the vlkconvert suites: where the program is and how its output splits.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace vlk::test {
+
+inline std::string Vlkconvert() {
+    return BinaryDir() + "/vlkconvert";
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+inline std::vector<std::string> Columns(const std::string& line) {
+    std::vector<std::string> cols;
+    std::istringstream in(line);
+    for (std::string col; std::getline(in, col, '\t');) cols.push_back(col);
+    return cols;
+}
+
+}  // namespace vlk::test
