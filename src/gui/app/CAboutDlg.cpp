@@ -12,7 +12,7 @@ namespace vlk {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("100"));
-    setWindowTitle(QStringLiteral("关于 Velk Audio Converter"));
+    setWindowTitle(tr("关于 Velk Audio Converter"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(DialogUnits::DialogFont());
@@ -27,11 +27,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(ResourceIcons::Pixmap(128, QSize(32, 32), devicePixelRatioF()));
     icon->setGeometry(QRect(du.X(12), du.Y(12), 32, 32));
 
-    auto* text = new QLabel(QStringLiteral("Velk Audio Converter (VLK) 版本 1.0"), this);
+    auto* text = new QLabel(tr("Velk Audio Converter (VLK) 版本 1.0"), this);
     text->move(du.X(44), du.Y(17));
     text->adjustSize();
 
-    okButton_ = du.Place(new CXTargetButton(QStringLiteral("确定"), this), 1, 84, 90, 50, 14);
+    okButton_ = du.Place(new CXTargetButton(tr("确定"), this), 1, 84, 90, 50, 14);
     okButton_->setDefault(true);
     okButton_->SetIcon(189, CXTargetButton::kIconLeft);
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
