@@ -21,6 +21,14 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 
     du.Place(new CGroupBox(this), 0, 7, 3, 204, 83);
     du.Place(new CGroupBox(this), 0, 11, 33, 195, 50);
+    // The inner frame says what the program does, instead of standing empty.
+    auto* about = du.Place(
+        new QLabel(tr("把一整个列表的音频文件转换为 WAV、MP3、Ogg Vorbis 或 Monkey's Audio。"
+                      "编解码器是程序旁 Plugins 文件夹中的插件。"),
+                   this),
+        0, 16, 39, 185, 40);
+    about->setWordWrap(true);
+    about->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // An icon control shows its icon at the system's large icon size.
     auto* icon = new QLabel(this);

@@ -187,7 +187,8 @@ void CConverterDlg::BuildControls() {
     for (QRadioButton* button : targetButtons_)
         button->setGeometry(button->x(), targetButtons_[0]->y(), button->width(), buttonHeight);
 
-    DialogUnits::FitRow({targetButtons_.begin(), targetButtons_.end()}, du.X(293));
+    // A little air between neighbours, so no caption seems to belong to the next button.
+    DialogUnits::FitRow({targetButtons_.begin(), targetButtons_.end()}, du.X(293), 4);
 
     du.Place(new CGroupBox(panel), 0, 295, 108 - top, 78, 40);
     adjustButton_ =

@@ -44,12 +44,12 @@ class Row : public QTreeWidgetItem {
 
 // The info readers' words, longest first so a word inside a longer one is not taken apart.
 const char* const kDescriptionWords[] = {
-    QT_TRANSLATE_NOOP("CFileListView", "未知音频文件格式"),
-    QT_TRANSLATE_NOOP("CFileListView", "环绕立体声"),
-    QT_TRANSLATE_NOOP("CFileListView", "立体声"),
-    QT_TRANSLATE_NOOP("CFileListView", "双声道"),
-    QT_TRANSLATE_NOOP("CFileListView", "单声"),
-    QT_TRANSLATE_NOOP("CFileListView", "层"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "未知音频文件格式"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "环绕立体声"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "立体声"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "双声道"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "单声"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "层"),
 };
 
 }  // namespace

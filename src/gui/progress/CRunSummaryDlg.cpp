@@ -33,7 +33,8 @@ CRunSummaryDlg::CRunSummaryDlg(QWidget* parent) : QDialog(parent) {
     table_->setHeaderLabels({tr("源文件"), tr("状态"), tr("输出文件或原因")});
     table_->setRootIsDecorated(false);
     table_->setUniformRowHeights(true);
-    table_->setTextElideMode(Qt::ElideLeft);
+    // Paths and reasons both keep their beginning and their end.
+    table_->setTextElideMode(Qt::ElideMiddle);
     table_->header()->setStretchLastSection(true);
     layout->addWidget(table_, 1);
 

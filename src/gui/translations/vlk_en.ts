@@ -2,33 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
-    <name>CFileListView</name>
-    <message>
-        <source>未知音频文件格式</source>
-        <translation>Unknown audio format</translation>
-    </message>
-    <message>
-        <source>环绕立体声</source>
-        <translation>Joint stereo</translation>
-    </message>
-    <message>
-        <source>立体声</source>
-        <translation>Stereo</translation>
-    </message>
-    <message>
-        <source>双声道</source>
-        <translation>Dual channel</translation>
-    </message>
-    <message>
-        <source>单声</source>
-        <translation>Mono</translation>
-    </message>
-    <message>
-        <source>层</source>
-        <translation>Layer</translation>
-    </message>
-</context>
-<context>
     <name>StringTable</name>
     <message>
         <source>关于Velk Audio Converter(&amp;A)</source>
@@ -64,6 +37,10 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>把一整个列表的音频文件转换为 WAV、MP3、Ogg Vorbis 或 Monkey&apos;s Audio。编解码器是程序旁 Plugins 文件夹中的插件。</source>
+        <translation>Converts a whole list of audio files to WAV, MP3, Ogg Vorbis or Monkey&apos;s Audio. The codecs are plug-ins in the Plugins folder beside the program.</translation>
     </message>
 </context>
 <context>
@@ -244,11 +221,11 @@
     </message>
     <message>
         <source>8 比特/采样</source>
-        <translation>8 bits/sample</translation>
+        <translation>8-bit</translation>
     </message>
     <message>
         <source>16 比特/采样</source>
-        <translation>16 bits/sample</translation>
+        <translation>16-bit</translation>
     </message>
 </context>
 <context>
@@ -279,7 +256,7 @@
     </message>
     <message>
         <source>双声道</source>
-        <translation>Dual channel</translation>
+        <translation>Dual</translation>
     </message>
     <message>
         <source>可用</source>
@@ -287,11 +264,11 @@
     </message>
     <message>
         <source>指定位率</source>
-        <translation>Private bit</translation>
+        <translation>Private</translation>
     </message>
     <message>
         <source>原始位率</source>
-        <translation>Original bit</translation>
+        <translation>Original</translation>
     </message>
     <message>
         <source>版权位率</source>
@@ -299,7 +276,7 @@
     </message>
     <message>
         <source>CRC 位率</source>
-        <translation>CRC bit</translation>
+        <translation>CRC</translation>
     </message>
 </context>
 <context>
@@ -354,7 +331,7 @@
     </message>
     <message>
         <source>心理声音</source>
-        <translation>Psycho-acoustics</translation>
+        <translation>Psy model</translation>
     </message>
     <message>
         <source>低过滤</source>
@@ -374,11 +351,11 @@
     </message>
     <message>
         <source>质量</source>
-        <translation>Quality</translation>
+        <translation>Qual</translation>
     </message>
     <message>
         <source>强调</source>
-        <translation>Emph.</translation>
+        <translation>Emp.</translation>
     </message>
     <message>
         <source>无</source>
@@ -457,11 +434,11 @@
     </message>
     <message>
         <source>指定位率</source>
-        <translation>Private bit</translation>
+        <translation>Private</translation>
     </message>
     <message>
         <source>原始位率</source>
-        <translation>Original bit</translation>
+        <translation>Original</translation>
     </message>
     <message>
         <source>版权位率</source>
@@ -469,7 +446,7 @@
     </message>
     <message>
         <source>CRC 位率</source>
-        <translation>CRC bit</translation>
+        <translation>CRC</translation>
     </message>
     <message>
         <source>频率 (Hz)</source>
@@ -532,7 +509,7 @@
     </message>
     <message>
         <source>质量</source>
-        <translation>Quality</translation>
+        <translation>Qual</translation>
     </message>
     <message>
         <source>真实 VBR</source>
@@ -548,7 +525,7 @@
     </message>
     <message>
         <source>重新采样</source>
-        <translation>Resample</translation>
+        <translation>New rate</translation>
     </message>
     <message>
         <source>通道</source>
@@ -587,11 +564,11 @@
     </message>
     <message>
         <source>8 比特/采样</source>
-        <translation>8 bits/sample</translation>
+        <translation>8-bit</translation>
     </message>
     <message>
         <source>16 比特/采样</source>
-        <translation>16 bits/sample</translation>
+        <translation>16-bit</translation>
     </message>
 </context>
 <context>
@@ -640,6 +617,30 @@
         <source>输出到 %1</source>
         <translation>Written to %1</translation>
     </message>
+    <message>
+        <source>未知音频文件格式</source>
+        <translation>Unknown audio format</translation>
+    </message>
+    <message>
+        <source>环绕立体声</source>
+        <translation>Joint stereo</translation>
+    </message>
+    <message>
+        <source>立体声</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>双声道</source>
+        <translation>Dual channel</translation>
+    </message>
+    <message>
+        <source>单声</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>层</source>
+        <translation>Layer</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CGeneralSettingsDlg</name>
@@ -653,7 +654,7 @@
     </message>
     <message>
         <source>源文件的文件夹</source>
-        <translation>Source's folder</translation>
+        <translation>Source&apos;s folder</translation>
     </message>
     <message>
         <source>文件夹</source>
