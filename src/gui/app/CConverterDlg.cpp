@@ -93,7 +93,7 @@ constexpr std::array<TargetControls, 6> kTargetControls{{
 static_assert(kTargetControls.size() == kTargetCount, "one radio button per target");
 
 // The per-user state of the window (not settings: those live in Settings.dat), in
-// ~/.config/vlk/vlk.conf.
+// ~/.config/vlk/vlk.ini.
 QSettings UiState() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("vlk"),
                      QStringLiteral("vlk"));
@@ -331,6 +331,8 @@ void CConverterDlg::AddSources(const QStringList& paths) {
 
 void CConverterDlg::RebuildFileList() {
     fileList_->Rebuild(filePaths_);
+    // The line spoke of a row that may be gone now.
+    statusLine_->clear();
 }
 
 int CConverterDlg::CheckedTarget() const {
