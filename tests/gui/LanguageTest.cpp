@@ -197,8 +197,15 @@ void LanguageTest::chineseIncludesQtsOwnDialogs() {
     });
     main.OnRestoreDefaults();
     QVERIFY2(!yes.contains(QLatin1String("Yes")), qPrintable(yes));
+    // The engines' reasons come in English: the reason is translated, the system's detail kept.
+    QCOMPARE(CFileListView::FailureText(QStringLiteral("plug-in missing: libx.so: no such file")),
+             QStringLiteral("缺少插件: libx.so: no such file"));
+    QCOMPARE(CFileListView::FailureText(QStringLiteral("something new")),
+             QStringLiteral("something new"));
     // And back: nothing of the Chinese translators stays behind.
     UseLocale("en_US.UTF-8");
+    QCOMPARE(CFileListView::FailureText(QStringLiteral("not this format")),
+             QStringLiteral("not this format"));
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
 

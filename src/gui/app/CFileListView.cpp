@@ -2,6 +2,7 @@
 // files, sorting, column widths and drops.
 #include "app/CFileListView.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -50,6 +51,21 @@ const char* const kDescriptionWords[] = {
     QT_TRANSLATE_NOOP("vlk::CFileListView", "双声道"),
     QT_TRANSLATE_NOOP("vlk::CFileListView", "单声"),
     QT_TRANSLATE_NOOP("vlk::CFileListView", "层"),
+};
+
+// The engines' reasons, as StepOutcome writes them.
+const char* const kFailReasons[] = {
+    QT_TRANSLATE_NOOP("vlk::FailReason", "source unreadable"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "not this format"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "no audio"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "layout not supported"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "plug-in missing"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "codec error"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "write failed"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "output exists"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "source changed"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "output folder unusable"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "unknown error"),
 };
 
 }  // namespace
@@ -114,6 +130,18 @@ QString CFileListView::DescriptionText(const std::string& description) {
     return text;
 }
 
+QString CFileListView::FailureText(const QString& text) {
+    const qsizetype colon = text.indexOf(QLatin1String(": "));
+    const QString reason = colon < 0 ? text : text.left(colon);
+    for (const char* known : kFailReasons) {
+        if (reason == QLatin1String(known)) {
+            return QCoreApplication::translate("vlk::FailReason", known) +
+                   (colon < 0 ? QString() : text.mid(colon));
+        }
+    }
+    return text;
+}
+
 void CFileListView::Rebuild(const std::vector<std::string>& paths) {
     clear();
     items_.clear();
@@ -174,12 +202,13 @@ void CFileListView::SetRowState(int index, FileState state, const QString& detai
     if (!item) return;
     item->setText(kStateColumn, StateText(state));
     item->setData(0, kStateRole, int(state));
-    item->setData(0, kDetailRole, detail);
+    const QString shown = state == FileState::Failed ? FailureText(detail) : detail;
+    item->setData(0, kDetailRole, shown);
     QString tip;
-    if (state == FileState::Failed && !detail.isEmpty())
-        tip = tr("发生错误: %1").arg(detail);
-    else if (state == FileState::Done && !detail.isEmpty())
-        tip = tr("输出到 %1").arg(detail);
+    if (state == FileState::Failed && !shown.isEmpty())
+        tip = tr("发生错误: %1").arg(shown);
+    else if (state == FileState::Done && !shown.isEmpty())
+        tip = tr("输出到 %1").arg(shown);
     item->setToolTip(kStateColumn, tip);
     item->setToolTip(kInfoColumn, tip);
     item->setToolTip(kSourceColumn, tip.isEmpty() ? item->text(kSourceColumn)

@@ -50,6 +50,9 @@ class CFileListView : public QTreeWidget {
     // The texts of the interface for a state and for a file description from the info readers.
     static QString StateText(FileState state);
     static QString DescriptionText(const std::string& description);
+    // A failure's text from the engines ("reason" or "reason: detail", in English) with the
+    // reason in the interface's language; the detail (often the system's words) stays.
+    static QString FailureText(const QString& text);
     // The local files and folders named by dropped data.
     static QStringList LocalPaths(const QMimeData* data);
 

@@ -53,6 +53,9 @@ void ApplyLanguage(UiLanguage language) {
         if (!program->load(QStringLiteral(":/i18n/vlk_en.qm"))) program.reset();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     } else {
+        // The engines' failure reasons come in English.
+        program = std::make_unique<QTranslator>();
+        if (!program->load(QStringLiteral(":/i18n/vlk_zh_CN.qm"))) program.reset();
         // Qt's own texts are written in English; Debian ships their Chinese translation.
         qt = std::make_unique<QTranslator>();
         if (!qt->load(QStringLiteral("qtbase_zh_CN"),

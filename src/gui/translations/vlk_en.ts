@@ -742,4 +742,51 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>vlk::FailReason</name>
+    <message>
+        <source>source unreadable</source>
+        <translation>source unreadable</translation>
+    </message>
+    <message>
+        <source>not this format</source>
+        <translation>not this format</translation>
+    </message>
+    <message>
+        <source>no audio</source>
+        <translation>no audio</translation>
+    </message>
+    <message>
+        <source>layout not supported</source>
+        <translation>layout not supported</translation>
+    </message>
+    <message>
+        <source>plug-in missing</source>
+        <translation>plug-in missing</translation>
+    </message>
+    <message>
+        <source>codec error</source>
+        <translation>codec error</translation>
+    </message>
+    <message>
+        <source>write failed</source>
+        <translation>write failed</translation>
+    </message>
+    <message>
+        <source>output exists</source>
+        <translation>output exists</translation>
+    </message>
+    <message>
+        <source>source changed</source>
+        <translation>source changed</translation>
+    </message>
+    <message>
+        <source>output folder unusable</source>
+        <translation>output folder unusable</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unknown error</translation>
+    </message>
+</context>
 </TS>
