@@ -655,6 +655,10 @@ void CConverterDlgTest::controlsAtTheirPlaces() {
         QVERIFY2(button->width() >= button->sizeHint().width(), kTargetIds[code - 1]);
         QVERIFY(!button->geometry().intersects(previous));
         QVERIFY2(inside.contains(button->geometry()), kTargetIds[code - 1]);
+        // One baseline for all six, and air between neighbours.
+        QCOMPARE(button->y(), TargetButton(dlg, 1)->y());
+        QCOMPARE(button->height(), TargetButton(dlg, 1)->height());
+        if (code > 1) QVERIFY2(button->x() - previous.right() > 4, kTargetIds[code - 1]);
         previous = button->geometry();
     }
     for (const char* id : {"1001", "1004", "1138"}) {

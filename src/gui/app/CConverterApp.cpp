@@ -19,8 +19,8 @@ CConverterApp::CConverterApp(int& argc, char** argv) : QApplication(argc, argv) 
     setStyle(QStringLiteral("Fusion"));
     setFont(DialogUnits::DialogFont());
     setWindowIcon(ResourceIcons::Icon(128));
-    // The main window hides while the progress window runs; when that one closes no window is
-    // visible for a moment, which must not end the program. Its end is the main window's end.
+    // The program ends when the main window's run does (InitInstance), never because some
+    // other window happened to close last.
     setQuitOnLastWindowClosed(false);
     ApplyLanguage(LanguageFromEnvironment());
 }
