@@ -35,6 +35,7 @@ class CConversionProgressDlgTest : public QObject {
     void enterDoesNotEndTheRun();
     void finishedStepStartsTheNextAtOnce();
     void progressBarFollowsTheStep();
+    void namesTheFileAndCountsTheRun();
 
   private:
     // A progress window over a file list of the given names (in a scratch folder), run until
@@ -221,6 +222,27 @@ void CConversionProgressDlgTest::progressBarFollowsTheStep() {
         dlg->OnSkip();
     });
     QCOMPARE(shown, 50);
+}
+
+void CConversionProgressDlgTest::namesTheFileAndCountsTheRun() {
+    // The second of three files reports half its span: one file of three ended, half of the
+    // next done, so the whole run stands at half.
+    Fixture f({"one.wav", "two-half.wav", "three.wav"});
+    QString file, files, time;
+    int overall = -1;
+    f.Run([&](CConversionProgressDlg* dlg) {
+        QTRY_COMPARE(dlg->FileText(), QStringLiteral("in-two-half.wav"));
+        QTRY_COMPARE(dlg->OverallValue(), 50);
+        file = dlg->FileText();
+        files = dlg->FilesText();
+        time = dlg->TimeText();
+        overall = dlg->OverallValue();
+        dlg->reject();
+    });
+    QCOMPARE(files, QStringLiteral("文件 2 / 3"));
+    QVERIFY2(time.startsWith(QStringLiteral("已用 0:0")), qPrintable(time));
+    QCOMPARE(CConversionProgressDlg::Duration(3'725'000), QStringLiteral("1:02:05"));
+    QCOMPARE(CConversionProgressDlg::Duration(65'000), QStringLiteral("1:05"));
 }
 
 }  // namespace vlk

@@ -1,23 +1,31 @@
-// The main window: start-up with and without Settings.dat, saving at close, adding, removing
-// and clearing files, converting, restoring defaults and the logo slot.
+// The main window: start-up with and without Settings.dat, saving at close and at every saved
+// settings window, keys that must not end it, adding files (picker, drops, command line),
+// removing and clearing them, growing, converting and its summary, restoring defaults and the
+// logo slot.
 #include "app/CConverterDlg.h"
 
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QToolBar>
+#include <QUrl>
 #include <QtTest>
 #include <filesystem>
 
 #include "GuiTestSupport.h"
 #include "app/CAboutDlg.h"
+#include "app/CConverterApp.h"
 #include "app/CFileListView.h"
 #include "app/CLogoSlot.h"
+#include "dialogs/CGeneralSettingsDlg.h"
 #include "pipeline/ConversionScheduler.h"
 #include "progress/CConversionProgressDlg.h"
+#include "progress/CRunSummaryDlg.h"
 #include "support/CFECFileDialog.h"
 #include "support/CGroupBox.h"
 #include "support/CXTargetButton.h"
@@ -36,13 +44,23 @@ class CConverterDlgTest : public QObject {
     void startChecksStoredTarget_data();
     void startChecksStoredTarget();
     void closeWritesSettings();
-    void enterAndEscEndWithoutSaving_data();
-    void enterAndEscEndWithoutSaving();
+    void enterAndEscLeaveTheWindowOpen_data();
+    void enterAndEscLeaveTheWindowOpen();
+    void quitSavesLikeTheCloseBox();
+    void savedSettingIsOnDiskAtOnce();
+    void windowGrowsAndRemembersItsState();
     void addFiles_data();
     void addFiles();
     void addFilesThroughPicker();
     void longPathsKeepTheStateColumnInSight();
+    void dropsAddFilesAndFolders();
+    void commandLineFilesAreListed();
+    void pickerOpensInTheLastSourceFolder();
     void removeRowsOneAndThree();
+    void deleteAndBackspaceRemoveRows_data();
+    void deleteAndBackspaceRemoveRows();
+    void sortedRowsKeepTheirFiles();
+    void stateColumnShowsFailedUnclipped();
     void clearList();
     void convertEmptyListShowsMessage();
     void convertWavToWav();
@@ -54,7 +72,10 @@ class CConverterDlgTest : public QObject {
   private:
     // A fresh start directory holding the window's Settings.dat; the window is made in it.
     struct Fixture {
-        Fixture() { fs::current_path(dir.Path()); }
+        Fixture() {
+            fs::current_path(dir.Path());
+            test::IsolateUserState();
+        }
         std::string SettingsPath() const { return dir / "Settings.dat"; }
         test::CurrentDirectoryGuard cwd;
         test::ScratchDir dir;
@@ -73,6 +94,14 @@ QStringList Paths(const std::vector<std::string>& paths) {
     QStringList list;
     for (const auto& p : paths) list.append(QString::fromStdString(p));
     return list;
+}
+
+// The record in a settings file; zeros when the file is missing or of another size.
+ConverterSettings StoredSettings(const std::string& path) {
+    const auto bytes = test::ReadBytes(path);
+    std::array<uint8_t, kSettingsFileSize> image{};
+    if (bytes.size() == image.size()) std::copy(bytes.begin(), bytes.end(), image.begin());
+    return DecodeSettings(image);
 }
 
 std::vector<uint8_t> SilentWav() {
@@ -134,22 +163,90 @@ void CConverterDlgTest::closeWritesSettings() {
     QVERIFY(std::equal(bytes.begin(), bytes.end(), image.begin()));
 }
 
-void CConverterDlgTest::enterAndEscEndWithoutSaving_data() {
+void CConverterDlgTest::enterAndEscLeaveTheWindowOpen_data() {
     QTest::addColumn<int>("key");
     QTest::newRow("Enter") << int(Qt::Key_Return);
     QTest::newRow("Esc") << int(Qt::Key_Escape);
 }
 
-void CConverterDlgTest::enterAndEscEndWithoutSaving() {
+void CConverterDlgTest::enterAndEscLeaveTheWindowOpen() {
     QFETCH(int, key);
     Fixture f;
     CConverterDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.AppendFiles({"/m/a.wav"});
+    dlg.RebuildFileList();
+    dlg.FileList()->setCurrentItem(dlg.FileList()->Item(0));
     dlg.FileList()->setFocus();
     QTest::keyClick(dlg.FileList(), Qt::Key(key));
+    QTest::keyClick(&dlg, Qt::Key(key));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.FileList()->topLevelItemCount(), 1);
+    // No button looks like the default one, since Enter presses none but the focused one.
+    for (const char* id : {"1001", "1004", "1138"})
+        QVERIFY(!dlg.findChild<CXTargetButton*>(QString::fromLatin1(id))->isDefault());
+}
+
+void CConverterDlgTest::quitSavesLikeTheCloseBox() {
+    Fixture f;
+    CConverterDlg dlg;
+    dlg.show();
+    TargetButton(dlg, 3)->click();
+    auto* quit = dlg.findChild<QAction*>(QStringLiteral("quit"));
+    QVERIFY(quit);
+    QCOMPARE(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+    QVERIFY(dlg.actions().contains(quit));
+    quit->trigger();
     QVERIFY(!dlg.isVisible());
-    QVERIFY(!fs::exists(f.SettingsPath()));
+    const ConverterSettings stored = StoredSettings(f.SettingsPath());
+    QCOMPARE(stored.targetFormat, 3);
+}
+
+void CConverterDlgTest::savedSettingIsOnDiskAtOnce() {
+    // Saved in the general settings window, the setting is written right then: a SIGTERM
+    // (or anything else that ends the program without closing the window) cannot lose it.
+    Fixture f;
+    CConverterDlg dlg;
+    dlg.show();
+    test::WhenModalAppears<CGeneralSettingsDlg>([](CGeneralSettingsDlg* general) {
+        general->findChild<QRadioButton*>(QStringLiteral("1084"))->click();
+        general->SaveButton()->click();
+    });
+    dlg.OnGeneralSettings();
+    QVERIFY(dlg.isVisible());
+    const ConverterSettings stored = StoredSettings(f.SettingsPath());
+    QCOMPARE(stored.general.existingFilePolicy, ExistingFilePolicy::Overwrite);
+}
+
+void CConverterDlgTest::windowGrowsAndRemembersItsState() {
+    Fixture f;
+    QSize grown;
+    int pathWidth = 0;
+    {
+        CConverterDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QSize start = dlg.size();
+        // The described size is the smallest; nothing stops it growing.
+        dlg.resize(100, 100);
+        QCOMPARE(dlg.size(), dlg.minimumSizeHint());
+        QVERIFY(dlg.maximumSize().width() > start.width());
+        dlg.resize(start);
+        const QSize list = dlg.FileList()->size();
+        dlg.resize(start + QSize(300, 200));
+        QTRY_COMPARE(dlg.FileList()->size(), list + QSize(300, 200));
+        grown = dlg.size();
+        dlg.FileList()->setColumnWidth(CFileListView::kInfoColumn, 150);
+        pathWidth = dlg.FileList()->columnWidth(CFileListView::kSourceColumn);
+        dlg.AddSources({QString::fromStdString(f.dir / "a.wav")});
+        dlg.close();
+    }
+    CConverterDlg again;
+    QCOMPARE(again.size(), grown);
+    QCOMPARE(again.FileList()->columnWidth(CFileListView::kInfoColumn), 150);
+    QCOMPARE(again.FileList()->columnWidth(CFileListView::kSourceColumn), pathWidth);
+    QCOMPARE(again.LastSourceFolder(), QString::fromStdString(f.dir.Path().string()));
 }
 
 void CConverterDlgTest::addFiles_data() {
@@ -239,6 +336,72 @@ void CConverterDlgTest::longPathsKeepTheStateColumnInSight() {
     QCOMPARE(list->topLevelItem(0)->toolTip(0), deep + "01 - first.wav");
 }
 
+void CConverterDlgTest::dropsAddFilesAndFolders() {
+    Fixture f;
+    for (const char* name : {"a.wav", "sub/b.mp3", "sub/deeper/c.ogg", "sub/notes.txt",
+                             "sub/.hidden/d.wav", "sub/.e.wav"}) {
+        fs::create_directories(fs::path(f.dir / name).parent_path());
+        test::WriteBytes(f.dir / name, SilentWav());
+    }
+    CConverterDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QMimeData data;
+    const QString dir = QString::fromStdString(f.dir.Path().string());
+    data.setUrls({QUrl::fromLocalFile(dir + "/a.wav"), QUrl::fromLocalFile(dir + "/sub"),
+                  QUrl(QStringLiteral("https://example.org/x.mp3"))});
+    QWidget* target = dlg.FileList()->viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+    // The folder's supported files, hidden ones left out, in name order after the file.
+    QCOMPARE(Paths(dlg.FilePaths()),
+             (QStringList{dir + "/a.wav", dir + "/sub/b.mp3", dir + "/sub/deeper/c.ogg"}));
+    QCOMPARE(dlg.FileList()->topLevelItemCount(), 3);
+
+    // Nothing local: refused.
+    QMimeData text;
+    text.setText(QStringLiteral("a.wav"));
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+void CConverterDlgTest::commandLineFilesAreListed() {
+    Fixture f;
+    test::WriteBytes(f.dir / "a.wav", SilentWav());
+    fs::create_directories(f.dir / "more");
+    test::WriteBytes(f.dir / "more/b.wav", SilentWav());
+    const QString dir = QString::fromStdString(f.dir.Path().string());
+    const QStringList files = CConverterApp::FileArguments(
+        {"vlk", "a.wav", "--verbose", dir + "/more", "--", "-odd.wav"}, dir);
+    QCOMPARE(files, (QStringList{dir + "/a.wav", dir + "/more", dir + "/-odd.wav"}));
+    CConverterDlg dlg;
+    dlg.AddSources(files);
+    QCOMPARE(Paths(dlg.FilePaths()),
+             (QStringList{dir + "/a.wav", dir + "/more/b.wav", dir + "/-odd.wav"}));
+    QCOMPARE(dlg.FileList()->topLevelItemCount(), 3);
+}
+
+void CConverterDlgTest::pickerOpensInTheLastSourceFolder() {
+    Fixture f;
+    fs::create_directories(f.dir / "music");
+    const QString music = QString::fromStdString(f.dir / "music");
+    CConverterDlg dlg;
+    dlg.AddSources({music + "/a.wav"});
+    QString opened;
+    test::WhenModalAppears<CFECFileDialog>([&opened](CFECFileDialog* picker) {
+        opened = picker->directory().absolutePath();
+        picker->reject();
+    });
+    dlg.OnAddFiles();
+    QCOMPARE(opened, music);
+}
+
 void CConverterDlgTest::removeRowsOneAndThree() {
     Fixture f;
     CConverterDlg dlg;
@@ -258,6 +421,79 @@ void CConverterDlgTest::removeRowsOneAndThree() {
     }
 }
 
+void CConverterDlgTest::deleteAndBackspaceRemoveRows_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Delete") << int(Qt::Key_Delete);
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace);
+}
+
+void CConverterDlgTest::deleteAndBackspaceRemoveRows() {
+    QFETCH(int, key);
+    Fixture f;
+    CConverterDlg dlg;
+    dlg.AppendFiles({"/m/0.wav", "/m/1.wav", "/m/2.wav"});
+    dlg.RebuildFileList();
+    dlg.FileList()->Item(0)->setSelected(true);
+    dlg.FileList()->Item(2)->setSelected(true);
+    QTest::keyClick(dlg.FileList(), Qt::Key(key));
+    QCOMPARE(Paths(dlg.FilePaths()), QStringList{"/m/1.wav"});
+    QCOMPARE(dlg.FileList()->topLevelItemCount(), 1);
+    // Ctrl+A selects every row.
+    dlg.AppendFiles({"/m/3.wav"});
+    dlg.RebuildFileList();
+    dlg.FileList()->setFocus();
+    QTest::keyClick(dlg.FileList(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(dlg.FileList()->SelectedRows(), (std::vector<int>{0, 1}));
+}
+
+void CConverterDlgTest::sortedRowsKeepTheirFiles() {
+    Fixture f;
+    test::WriteBytes(f.dir / "big.wav", test::MakeWav(2, 44100, 16, std::vector<uint8_t>(400000)));
+    test::WriteBytes(f.dir / "small.wav", SilentWav());
+    CConverterDlg dlg;
+    dlg.AppendFiles({QString::fromStdString(f.dir / "big.wav"),
+                     QString::fromStdString(f.dir / "small.wav"), "/m/none.wav"});
+    dlg.RebuildFileList();
+    CFileListView* list = dlg.FileList();
+    QVERIFY(list->header()->sectionsClickable());
+    emit list->header()->sectionClicked(CFileListView::kSizeColumn);
+    // By size, not by text: no file, then 0.02 MB, then 0.40 MB.
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("/m/none.wav"));
+    QVERIFY(list->topLevelItem(1)->text(0).endsWith("small.wav"));
+    emit list->header()->sectionClicked(CFileListView::kSizeColumn);
+    QVERIFY(list->topLevelItem(0)->text(0).endsWith("big.wav"));
+    // States and removal still go by list position.
+    list->SetRowState(1, FileState::Done, QStringLiteral("/out/small.wav"));
+    QCOMPARE(list->Text(1, CFileListView::kSourceColumn), Paths(dlg.FilePaths())[1]);
+    QVERIFY(list->Item(1)->toolTip(CFileListView::kStateColumn).contains("/out/small.wav"));
+    list->Item(0)->setSelected(true);
+    dlg.OnRemoveFiles();
+    QCOMPARE(dlg.FilePaths().size(), size_t(2));
+    QVERIFY(list->topLevelItem(0)->text(0).endsWith("small.wav"));
+}
+
+void CConverterDlgTest::stateColumnShowsFailedUnclipped() {
+    Fixture f;
+    CConverterDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.AppendFiles({"/m/" + QString(200, QLatin1Char('x')) + ".wav", "/m/b.wav"});
+    dlg.RebuildFileList();
+    CFileListView* list = dlg.FileList();
+    list->SetRowState(0, FileState::Failed, QStringLiteral("cannot read the source"));
+    // Even a user's drag cannot make it narrower.
+    list->header()->resizeSection(CFileListView::kStateColumn, 5);
+    const QString failed = list->Text(0, CFileListView::kStateColumn);
+    QCOMPARE(failed, QStringLiteral("发生错误     "));
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    QVERIFY(list->columnWidth(CFileListView::kStateColumn) >=
+            list->fontMetrics().horizontalAdvance(failed) + margin);
+    // The reason: the row's tooltip and, for the current row, the status line.
+    QVERIFY(list->Item(0)->toolTip(CFileListView::kStateColumn).contains("cannot read the source"));
+    list->setCurrentItem(list->Item(0));
+    QVERIFY(dlg.StatusLine()->text().contains("cannot read the source"));
+}
+
 void CConverterDlgTest::clearList() {
     Fixture f;
     CConverterDlg dlg;
@@ -273,12 +509,16 @@ void CConverterDlgTest::convertEmptyListShowsMessage() {
     CConverterDlg dlg;
     dlg.show();
     QString shown;
-    test::WhenModalAppears<QMessageBox>([&shown](QMessageBox* box) {
+    QWidget* over = nullptr;
+    test::WhenModalAppears<QMessageBox>([&shown, &over, &dlg](QMessageBox* box) {
         shown = box->text();
+        over = box->parentWidget();
+        QVERIFY(dlg.isVisible());
         box->accept();
     });
     dlg.OnConvert();
     QCOMPARE(shown, QStringLiteral("队伍中无任务...    "));
+    QCOMPARE(over, &dlg);
     QVERIFY(dlg.isVisible());
 }
 
@@ -302,21 +542,35 @@ void CConverterDlgTest::convertWavToWav() {
     QVERIFY(dlg.isVisible());
     QCOMPARE(dlg.FileList()->Text(0, CFileListView::kStateColumn), QStringLiteral("发生错误     "));
     QCOMPARE(dlg.FileList()->Text(1, CFileListView::kStateColumn), QStringLiteral("完成"));
+    // The summary: counts, the failure with its reason first, where the output went.
+    CRunSummaryDlg* summary = dlg.Summary();
+    QVERIFY(summary && summary->isVisible());
+    QCOMPARE(summary->Counts(), CRunSummaryDlg::CountsText(1, 1, 0));
+    QTreeWidget* table = summary->Table();
+    QCOMPARE(table->topLevelItemCount(), 2);
+    QCOMPARE(table->topLevelItem(0)->text(0), QString::fromStdString(f.dir / "broken.wav"));
+    QCOMPARE(table->topLevelItem(0)->text(1), QStringLiteral("发生错误"));
+    QVERIFY(!table->topLevelItem(0)->text(2).isEmpty());
+    QCOMPARE(table->topLevelItem(0)->text(2), CFileListView::Detail(dlg.FileList()->Item(0)));
+    QCOMPARE(table->topLevelItem(1)->text(2), QString::fromStdString(f.dir / "out/tone.wav"));
+    QCOMPARE(summary->OutputFolder(), QString::fromStdString(f.dir / "out"));
+    QVERIFY(summary->OpenFolderButton()->isEnabled());
+    QVERIFY(dlg.FileList()->Item(1)->toolTip(CFileListView::kStateColumn).contains("out/tone.wav"));
     const auto out = test::ReadBytes(f.dir / "out/tone.wav");
     QCOMPARE(out.size(), size_t(44 + 44100 / 10));
     QVERIFY(!fs::exists(f.dir / "out/Temp-VLK-File"));
 }
 
 void CConverterDlgTest::runSurvivesAConversion() {
-    // The window hides while the progress window runs; its own run must go on after that and
-    // end only at the close box, which saves.
+    // The window stays in sight while the progress window runs; its own run goes on after that
+    // and ends only at the close box, which saves.
     Fixture f;
     test::WriteBytes(f.dir / "tone.wav", SilentWav());
     CConverterDlg dlg;
     bool visibleAfterConversion = false;
-    bool hiddenDuringConversion = false;
+    bool visibleDuringConversion = false;
     test::WhenModalAppears<CConversionProgressDlg>(
-        [&](CConversionProgressDlg*) { hiddenDuringConversion = !dlg.isVisible(); });
+        [&](CConversionProgressDlg*) { visibleDuringConversion = dlg.isVisible(); });
     QTimer::singleShot(0, &dlg, [&] {
         dlg.AppendFiles({QString::fromStdString(f.dir / "tone.wav")});
         dlg.RebuildFileList();
@@ -325,7 +579,7 @@ void CConverterDlgTest::runSurvivesAConversion() {
         dlg.close();
     });
     dlg.RunModal();
-    QVERIFY(hiddenDuringConversion);
+    QVERIFY(visibleDuringConversion);
     QVERIFY(visibleAfterConversion);
     QCOMPARE(dlg.FileList()->Text(0, CFileListView::kStateColumn), QStringLiteral("完成"));
     QVERIFY(fs::exists(f.SettingsPath()));
@@ -339,6 +593,15 @@ void CConverterDlgTest::restoreDefaults() {
     test::WriteSettingsFile(f.SettingsPath(), stored);
     CConverterDlg dlg;
     QCOMPARE(dlg.CheckedTarget(), 5);
+    // It asks first; No leaves everything.
+    auto answer = [](QMessageBox::StandardButton which) {
+        test::WhenModalAppears<QMessageBox>(
+            [which](QMessageBox* box) { box->button(which)->click(); });
+    };
+    answer(QMessageBox::No);
+    dlg.findChild<CXTargetButton*>(QStringLiteral("1138"))->click();
+    QCOMPARE(dlg.CheckedTarget(), 5);
+    answer(QMessageBox::Yes);
     dlg.findChild<CXTargetButton*>(QStringLiteral("1138"))->click();
     QCOMPARE(dlg.CheckedTarget(), 1);
     QCOMPARE(dlg.Settings().Record().oggVorbis.channelCount, 2);
@@ -392,6 +655,10 @@ void CConverterDlgTest::controlsAtTheirPlaces() {
         QVERIFY2(button->width() >= button->sizeHint().width(), kTargetIds[code - 1]);
         QVERIFY(!button->geometry().intersects(previous));
         QVERIFY2(inside.contains(button->geometry()), kTargetIds[code - 1]);
+        // One baseline for all six, and air between neighbours.
+        QCOMPARE(button->y(), TargetButton(dlg, 1)->y());
+        QCOMPARE(button->height(), TargetButton(dlg, 1)->height());
+        if (code > 1) QVERIFY2(button->x() - previous.right() > 4, kTargetIds[code - 1]);
         previous = button->geometry();
     }
     for (const char* id : {"1001", "1004", "1138"}) {

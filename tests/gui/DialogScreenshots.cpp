@@ -8,6 +8,7 @@
 #include "SettingsDlgSuite.h"
 #include "SettingsDlgTestSupport.h"
 #include "app/CConverterApp.h"
+#include "app/Language.h"
 
 using namespace vlk;
 
@@ -34,11 +35,16 @@ int main(int argc, char** argv) {
     CConverterApp app(argc, argv);
     const QString docs = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
     QDir().mkpath(docs);
+    // The application follows LANG; the English shots get their own names.
+    const QString suffix =
+        LanguageFromEnvironment() == UiLanguage::English ? QStringLiteral("-en") : QString();
     int faults = 0;
     for (const test::SettingsWindow& window : test::SettingsWindows()) {
         ConverterSettings record = DefaultSettings();
+        // Not the home folder of the machine that takes the shots.
+        SetOutputFolder(record.general, "/home/user/Music/");
         const auto dialog = window.make(record);
-        faults += Shoot(*dialog, docs + "/" + window.name + "-settings.png");
+        faults += Shoot(*dialog, docs + "/" + window.name + "-settings" + suffix + ".png");
     }
     return faults == 0 ? 0 : 1;
 }

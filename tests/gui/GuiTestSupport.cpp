@@ -1,8 +1,17 @@
 // Helpers of the GUI suites.
 #include "GuiTestSupport.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QSettings>
+#include <QTreeWidget>
 #include <filesystem>
 #include <vector>
 
@@ -15,6 +24,60 @@ CurrentDirectoryGuard::CurrentDirectoryGuard() : saved_(std::filesystem::current
 CurrentDirectoryGuard::~CurrentDirectoryGuard() {
     std::error_code ignored;
     std::filesystem::current_path(saved_, ignored);
+}
+
+void IsolateUserState() {
+    const QString folder =
+        QDir::tempPath() +
+        QStringLiteral("/vlk-gui-test-%1").arg(QCoreApplication::applicationPid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("vlk"),
+              QStringLiteral("vlk"))
+        .clear();
+}
+
+QStringList ChineseLeftIn(QWidget* window) {
+    QStringList left;
+    auto check = [&left](const QObject* owner, const QString& text) {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if ((u >= 0x3000 && u <= 0x9fff) || (u >= 0xff00 && u <= 0xffef)) {
+                left.append(owner->objectName() + QStringLiteral(" (") +
+                            QString::fromLatin1(owner->metaObject()->className()) +
+                            QStringLiteral("): ") + text);
+                return;
+            }
+        }
+    };
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        check(w, w->windowTitle());
+        check(w, w->toolTip());
+        check(w, w->statusTip());
+        if (auto* label = qobject_cast<QLabel*>(w)) check(w, label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) check(w, button->text());
+        if (auto* box = qobject_cast<QGroupBox*>(w)) check(w, box->title());
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) check(w, edit->placeholderText());
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < combo->count(); ++i) check(w, combo->itemText(i));
+        }
+        if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+            for (int column = 0; column < tree->columnCount(); ++column)
+                check(w, tree->headerItem()->text(column));
+            for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+                for (int column = 0; column < tree->columnCount(); ++column) {
+                    check(w, tree->topLevelItem(row)->text(column));
+                    check(w, tree->topLevelItem(row)->toolTip(column));
+                }
+            }
+        }
+        for (const QAction* action : w->actions()) {
+            check(action, action->text());
+            check(action, action->toolTip());
+        }
+    }
+    return left;
 }
 
 QColor PixelOf(QWidget& widget, int x, int y) {

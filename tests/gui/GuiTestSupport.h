@@ -55,6 +55,15 @@ class CurrentDirectoryGuard {
     std::string saved_;
 };
 
+// Points the per-user window state (QSettings) at a fresh folder of this test run and empties it,
+// so no test reads what the user's own runs or an earlier test left.
+void IsolateUserState();
+
+// Every visible text of a window and of its children (titles, labels, buttons, group boxes,
+// list items and headers, combo items, actions and tooltips) that still holds a Chinese
+// character, as "object: text".
+QStringList ChineseLeftIn(QWidget* window);
+
 // The colour of one pixel of what the widget paints.
 QColor PixelOf(QWidget& widget, int x, int y);
 

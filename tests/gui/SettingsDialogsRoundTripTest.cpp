@@ -168,7 +168,7 @@ void SettingsDialogsRoundTripTest::changesSurviveRestart() {
                                  "1091: checked"}));
 
     // Restored defaults reach every window at its next opening: the windows keep their pointers.
-    main.OnRestoreDefaults();
+    main.RestoreDefaults();
     for (const TargetCase& c : TargetCases()) {
         main.CheckTarget(c.code);
         shown.clear();

@@ -14,6 +14,7 @@
 #include "app/CConverterDlg.h"
 #include "app/CFileListView.h"
 #include "progress/CConversionProgressDlg.h"
+#include "progress/CRunSummaryDlg.h"
 #include "support/TestSupport.h"
 
 namespace vlk {
@@ -73,7 +74,9 @@ void StopSignalsTest::signalDuringAConversionSavesAndCleansUp() {
     dlg.RunModal();
 
     QVERIFY(signalled);
-    QVERIFY(!dlg.isVisible());
+    // The program is ending: no summary of the stopped run shows up.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY(!(qobject_cast<CRunSummaryDlg*>(window) && window->isVisible()));
     QCOMPARE(dlg.FileList()->Text(0, CFileListView::kStateColumn), QStringLiteral("已取消   "));
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(music.Path()))

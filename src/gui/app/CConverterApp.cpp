@@ -1,8 +1,11 @@
 // The application object: style, font and icon of the program, then the main window's run.
 #include "app/CConverterApp.h"
 
+#include <QDir>
+
 #include "app/CConverterDlg.h"
 #include "app/StopSignals.h"
+#include "app/Language.h"
 #include "support/DialogUnits.h"
 #include "support/ResourceIcons.h"
 
@@ -17,17 +20,35 @@ CConverterApp::CConverterApp(int& argc, char** argv) : QApplication(argc, argv) 
     setStyle(QStringLiteral("Fusion"));
     setFont(DialogUnits::DialogFont());
     setWindowIcon(ResourceIcons::Icon(128));
-    // The main window hides while the progress window runs; when that one closes no window is
-    // visible for a moment, which must not end the program. Its end is the main window's end.
+    // The program ends when the main window's run does (InitInstance), never because some
+    // other window happened to close last.
     setQuitOnLastWindowClosed(false);
+    ApplyLanguage(LanguageFromEnvironment());
+}
+
+QStringList CConverterApp::FileArguments(const QStringList& arguments, const QString& dir) {
+    QStringList files;
+    bool options = true;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (options && argument == QLatin1String("--")) {
+            options = false;
+        } else if (!(options && argument.startsWith(QLatin1Char('-'))) && !argument.isEmpty()) {
+            files.append(QDir::cleanPath(QDir(dir).absoluteFilePath(argument)));
+        }
+    }
+    return files;
 }
 
 int CConverterApp::InitInstance() {
     // Made first, so that a stop signal during start-up waits in its pipe for the window.
     StopSignals stopSignals;
+    // Before the window moves the current directory to the output folder.
+    const QStringList files = FileArguments(arguments(), QDir::currentPath());
     // The window object is made here, so the start directory is the current directory now.
     CConverterDlg dialog;
     connect(&stopSignals, &StopSignals::stopRequested, &dialog, &CConverterDlg::OnStopSignal);
+    if (!files.isEmpty()) dialog.AddSources(files);
     dialog.RunModal();
     return 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QStringList>
 
 namespace vlk {
 
@@ -10,8 +11,13 @@ class CConverterApp : public QApplication {
 
   public:
     CConverterApp(int& argc, char** argv);
-    // Runs the main window modally; its end is the end of the program.
+    // Runs the main window modally, with the files named on the command line listed; its end
+    // is the end of the program.
     int InitInstance();
+
+    // The files and folders among the arguments (the program's name first), made absolute
+    // against dir; anything starting with '-' before a "--" is an option and left out.
+    static QStringList FileArguments(const QStringList& arguments, const QString& dir);
 };
 
 }  // namespace vlk

@@ -1,19 +1,33 @@
-// The main window: building the controls, the commands, and saving the settings at close.
+// The main window: building the controls, the commands, adding files, the end of a run, and
+// saving the settings and the window's state on the way out.
 #include "app/CConverterDlg.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 
 #include "app/CAboutDlg.h"
 #include "app/CFileListView.h"
@@ -28,8 +42,10 @@
 #include "dialogs/CEngineOggVorbisDlg.h"
 #include "dialogs/CEngineWavPcmDlg.h"
 #include "dialogs/CGeneralSettingsDlg.h"
+#include "pipeline/SourceKinds.h"
 #include "pipeline/Targets.h"
 #include "progress/CConversionProgressDlg.h"
+#include "progress/CRunSummaryDlg.h"
 #include "support/CFECFileDialog.h"
 #include "support/CGroupBox.h"
 #include "support/CXTargetButton.h"
@@ -76,12 +92,16 @@ constexpr std::array<TargetControls, 6> kTargetControls{{
 }};
 static_assert(kTargetControls.size() == kTargetCount, "one radio button per target");
 
-const char* const kAddFilesTitle = "加载文件       ";
-const char* const kAddFilesFilter =
-    "音乐文件 (*.wav,*.mp2,*.mp3,*.ogg,*.ape,*.vqf)|*.wav;*.mp2;*.mp3;*.ogg;*.ape;*.vqf|"
-    "PCM 波形文件 (*.wav)|*.wav|Mp2 文件 (*.mp2)|*.mp2|Mp3 文件 (*.mp3)|*.mp3|"
-    "OggVorbis 文件 (*.ogg)|*.ogg|MonkeysAudio 文件 (*.ape)|*.ape|TwinVQ 文件 (*.vqf)|*.vqf|"
-    "所有文件 (*.*)|*.*||           ";
+// The per-user state of the window (not settings: those live in Settings.dat), in
+// ~/.config/vlk/vlk.ini.
+QSettings UiState() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("vlk"),
+                     QStringLiteral("vlk"));
+}
+
+const char* const kSizeKey = "MainWindow/size";
+const char* const kColumnsKey = "MainWindow/columns";
+const char* const kLastFolderKey = "Files/lastSourceFolder";
 
 }  // namespace
 
@@ -91,8 +111,9 @@ CConverterDlg::CConverterDlg(QWidget* parent, ConversionScheduler::EngineLookup 
     setWindowTitle(QStringLiteral("    Velk Audio Converter"));
     // A plain top-level window: a minimise box, no maximise box, its own task-bar entry.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
+    setAcceptDrops(true);
     setWindowIcon(ResourceIcons::Icon(128));
     setFont(DialogUnits::DialogFont());
     BuildControls();
@@ -100,11 +121,14 @@ CConverterDlg::CConverterDlg(QWidget* parent, ConversionScheduler::EngineLookup 
     FollowOutputFolder(settings_.LoadSettings(true));
     progressDlg_->Setup(&settings_.Record());
     connect(progressDlg_.get(), &CConversionProgressDlg::rowStateChanged, this,
-            [this](int row, FileState state, const QString& reason) {
-                fileList_->SetRowState(row, state, reason);
+            [this](int row, FileState state, const QString& detail) {
+                fileList_->SetRowState(row, state, detail);
+                if (fileList_->currentItem() == fileList_->Item(row))
+                    ShowRowStatus(fileList_->currentItem());
             });
     BuildSettingsDialogs();
     CheckTarget(settings_.Record().targetFormat);
+    RestoreUiState();
 }
 
 CConverterDlg::~CConverterDlg() = default;
@@ -114,47 +138,85 @@ void CConverterDlg::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     BuildMenu();
     layout->setMenuBar(menuBar_);
 
+    // The described layout is the smallest the window gets; the list takes whatever it grows by.
     auto* client = new QWidget(this);
-    du.SetClientSize(client, 377, 172);
+    client->setMinimumSize(du.Size(377, 172));
     layout->addWidget(client);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
 
     BuildToolBar(client, du.Y(16));
+    column->addWidget(toolBar_);
 
     fileList_ = new CFileListView(client);
-    fileList_->setGeometry(du.Rect(0, 16, 376, 88));
+    fileList_->setMinimumSize(du.Size(376, 88));
+    column->addWidget(fileList_, 1);
+    fileList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fileList_, &QWidget::customContextMenuRequested, this,
+            &CConverterDlg::ShowListContextMenu);
+    connect(fileList_, &CFileListView::pathsDropped, this, &CConverterDlg::AddSources);
+    connect(fileList_, &CFileListView::removeRequested, this, &CConverterDlg::OnRemoveFiles);
+    connect(fileList_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { ShowRowStatus(item); });
 
-    du.Place(new CGroupBox(QStringLiteral("转换为"), client), 0, 2, 106, 374, 45);
+    // The controls under the list keep their places relative to each other.
+    const int top = 104;
+    auto* panel = new QWidget(client);
+    panel->setObjectName(QStringLiteral("commands"));
+    panel->setFixedSize(du.Size(377, 172 - top));
+    column->addWidget(panel, 0, Qt::AlignHCenter);
+
+    du.Place(new CGroupBox(tr("转换为"), panel), 0, 2, 106 - top, 374, 45);
     targetGroup_ = new QButtonGroup(this);
     for (const Target& target : kTargets) {
         const auto& spec = kTargetControls[TargetIndex(target.code)];
         auto* button = du.Place(
             new QRadioButton(QString::fromUtf8(target.label.data(), qsizetype(target.label.size())),
-                             client),
-            spec.id, spec.x, spec.y, spec.width, spec.height);
+                             panel),
+            spec.id, spec.x, spec.y - top, spec.width, spec.height);
         targetGroup_->addButton(button, target.code);
         targetButtons_[TargetIndex(target.code)] = button;
     }
+    // All six on one baseline, whatever height the table gives the last one.
+    const int buttonHeight = targetButtons_[0]->height();
+    for (QRadioButton* button : targetButtons_)
+        button->setGeometry(button->x(), targetButtons_[0]->y(), button->width(), buttonHeight);
 
-    DialogUnits::FitRow({targetButtons_.begin(), targetButtons_.end()}, du.X(293));
+    // A little air between neighbours, so no caption seems to belong to the next button.
+    DialogUnits::FitRow({targetButtons_.begin(), targetButtons_.end()}, du.X(293), 4);
 
-    du.Place(new CGroupBox(client), 0, 295, 108, 78, 40);
+    du.Place(new CGroupBox(panel), 0, 295, 108 - top, 78, 40);
     adjustButton_ =
-        du.Place(new CXTargetButton(QStringLiteral("类型调整"), client), 1004, 299, 114, 70, 14);
+        du.Place(new CXTargetButton(tr("类型调整"), panel), 1004, 299, 114 - top, 70, 14);
     restoreButton_ =
-        du.Place(new CXTargetButton(QStringLiteral("恢复默认"), client), 1138, 299, 131, 70, 14);
-    convertButton_ =
-        du.Place(new CXTargetButton(QStringLiteral("转换"), client), 1001, 153, 154, 70, 14);
+        du.Place(new CXTargetButton(tr("恢复默认"), panel), 1138, 299, 131 - top, 70, 14);
+    convertButton_ = du.Place(new CXTargetButton(tr("转换"), panel), 1001, 153, 154 - top, 70, 14);
     convertButton_->SetIcon(198, CXTargetButton::kIconLeft);
     adjustButton_->SetIcon(186, CXTargetButton::kIconLeft);
     restoreButton_->SetIcon(190, CXTargetButton::kIconLeft);
+    // No button is the default one: Enter presses the button that has the focus and nothing
+    // else, so no button may look as if Enter would press it.
+    for (CXTargetButton* button : {convertButton_, adjustButton_, restoreButton_}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     connect(convertButton_, &QPushButton::clicked, this, &CConverterDlg::OnConvert);
     connect(adjustButton_, &QPushButton::clicked, this, &CConverterDlg::OnAdjustType);
     connect(restoreButton_, &QPushButton::clicked, this, &CConverterDlg::OnRestoreDefaults);
+
+    statusLine_ = new QLabel(client);
+    statusLine_->setObjectName(QStringLiteral("status"));
+    statusLine_->setFrameShape(QFrame::StyledPanel);
+    statusLine_->setFrameShadow(QFrame::Sunken);
+    statusLine_->setTextFormat(Qt::PlainText);
+    statusLine_->setMinimumWidth(1);
+    statusLine_->setContentsMargins(4, 1, 4, 1);
+    column->addWidget(statusLine_);
     // The list is the first control a user works with, so it has the focus at start.
     fileList_->setFocus();
 }
@@ -184,7 +246,7 @@ void CConverterDlg::BuildToolBar(QWidget* parent, int height) {
         action->setToolTip(LoadString(b.command));
         connect(action, &QAction::triggered, this, b.handler);
     }
-    toolBar_->setGeometry(0, 0, parent->width(), height);
+    toolBar_->setFixedHeight(height);
 }
 
 void CConverterDlg::BuildMenu() {
@@ -199,19 +261,29 @@ void CConverterDlg::BuildMenu() {
     menuBar_->setStyle(style);
     connect(logo_, &CLogoSlot::clicked, this, &CConverterDlg::OnAbout);
 
-    auto addItem = [this](QMenu* menu, int id, const char* text, void (CConverterDlg::*handler)()) {
-        QAction* action = menu->addAction(QString::fromUtf8(text));
+    auto addItem = [this](QMenu* menu, int id, const QString& text,
+                          void (CConverterDlg::*handler)(), const QKeySequence& keys = {}) {
+        QAction* action = menu->addAction(text);
         action->setObjectName(QString::number(id));
+        action->setShortcut(keys);
+        // Also an action of the window, so its keys work whether the menu was opened or not.
+        if (!keys.isEmpty()) addAction(action);
         connect(action, &QAction::triggered, this, handler);
     };
-    QMenu* file = menuBar_->addMenu(QStringLiteral("文件(&F)"));
-    addItem(file, 32772, "添加文件", &CConverterDlg::OnAddFiles);
-    addItem(file, 32773, "移除文件", &CConverterDlg::OnRemoveFiles);
-    addItem(file, 32774, "清空列表", &CConverterDlg::OnClearList);
-    QMenu* settings = menuBar_->addMenu(QStringLiteral("设置"));
-    addItem(settings, 32778, "常规设置", &CConverterDlg::OnGeneralSettings);
-    QMenu* help = menuBar_->addMenu(QStringLiteral("帮助"));
-    addItem(help, 32779, "关于", &CConverterDlg::OnAbout);
+    QMenu* file = menuBar_->addMenu(tr("文件(&F)"));
+    addItem(file, 32772, tr("添加文件"), &CConverterDlg::OnAddFiles, QKeySequence::Open);
+    addItem(file, 32773, tr("移除文件"), &CConverterDlg::OnRemoveFiles);
+    addItem(file, 32774, tr("清空列表"), &CConverterDlg::OnClearList);
+    file->addSeparator();
+    QAction* quit = file->addAction(tr("退出(&X)"));
+    quit->setObjectName(QStringLiteral("quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    addAction(quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    QMenu* settings = menuBar_->addMenu(tr("设置"));
+    addItem(settings, 32778, tr("常规设置"), &CConverterDlg::OnGeneralSettings);
+    QMenu* help = menuBar_->addMenu(tr("帮助"));
+    addItem(help, 32779, tr("关于"), &CConverterDlg::OnAbout);
 }
 
 int CConverterDlg::RunModal() {
@@ -230,8 +302,37 @@ void CConverterDlg::AppendFiles(const QStringList& paths) {
     }
 }
 
+void CConverterDlg::AddSources(const QStringList& paths) {
+    QStringList files;
+    QString firstFolder;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            if (firstFolder.isEmpty()) firstFolder = info.absoluteFilePath();
+            // Hidden files and folders are left out, as a file manager shows the folder.
+            QStringList found;
+            QDirIterator it(info.absoluteFilePath(), QDir::Files | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                if (SourceKindForPath(file.toStdString())) found.append(file);
+            }
+            found.sort();
+            files.append(found);
+        } else {
+            if (firstFolder.isEmpty()) firstFolder = info.absolutePath();
+            files.append(path);
+        }
+    }
+    if (!firstFolder.isEmpty()) lastSourceFolder_ = firstFolder;
+    AppendFiles(files);
+    RebuildFileList();
+}
+
 void CConverterDlg::RebuildFileList() {
     fileList_->Rebuild(filePaths_);
+    // The line spoke of a row that may be gone now.
+    statusLine_->clear();
 }
 
 int CConverterDlg::CheckedTarget() const {
@@ -248,13 +349,22 @@ void CConverterDlg::CheckTarget(int code) {
 }
 
 void CConverterDlg::OnAddFiles() {
-    CFECFileDialog dialog(true, QString(), QString(), QString::fromUtf8(kAddFilesFilter), this);
-    dialog.setWindowTitle(QString::fromUtf8(kAddFilesTitle));
+    const QString filter =
+        tr("音乐文件 (*.wav,*.mp2,*.mp3,*.ogg,*.ape,*.vqf)|*.wav;*.mp2;*.mp3;*.ogg;*.ape;*.vqf|"
+           "PCM 波形文件 (*.wav)|*.wav|Mp2 文件 (*.mp2)|*.mp2|Mp3 文件 (*.mp3)|*.mp3|"
+           "OggVorbis 文件 (*.ogg)|*.ogg|MonkeysAudio 文件 (*.ape)|*.ape|"
+           "TwinVQ 文件 (*.vqf)|*.vqf|所有文件 (*.*)|*.*||           ");
+    CFECFileDialog dialog(true, QString(), QString(), filter, this);
+    dialog.setWindowTitle(tr("加载文件       "));
+    // Where sources were last added from, not Qt's shared last folder (often the output one).
+    if (!lastSourceFolder_.isEmpty() && QFileInfo(lastSourceFolder_).isDir())
+        dialog.setDirectory(lastSourceFolder_);
     if (dialog.DoModal() == CFECFileDialog::kOk) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QStringList picked;
         for (auto position = dialog.GetStartPosition(); position != CFECFileDialog::kNoPosition;)
             picked.append(dialog.GetNextPathName(position));
+        if (!picked.isEmpty()) lastSourceFolder_ = QFileInfo(picked.first()).absolutePath();
         AppendFiles(picked);
         QApplication::restoreOverrideCursor();
     }
@@ -274,16 +384,91 @@ void CConverterDlg::OnRemoveFiles() {
 void CConverterDlg::OnClearList() {
     filePaths_.clear();
     fileList_->Clear();
+    statusLine_->clear();
 }
 
 void CConverterDlg::OnConvert() {
     const int code = CheckedTarget();
     if (!IsTargetCode(code)) return;
     progressDlg_->PlanTasks(code, filePaths_);
-    const bool wasVisible = isVisible();
-    hide();
+    if (!progressDlg_->Scheduler() || progressDlg_->Scheduler()->QueueEmpty()) {
+        // Over this window, which stays where it is.
+        QMessageBox box(QMessageBox::Information, tr("转换进度"), tr("队伍中无任务...    "),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    // The window stays in sight under the progress window, so its rows can be watched.
     progressDlg_->exec();
-    if (wasVisible && !stopping_) show();
+    if (!stopping_) ShowSummary();
+}
+
+void CConverterDlg::ShowSummary() {
+    std::vector<RunOutcome> outcomes;
+    QString firstOutput;
+    for (int index = 0; index < fileList_->topLevelItemCount(); ++index) {
+        const QTreeWidgetItem* item = fileList_->Item(index);
+        const FileState state = CFileListView::State(item);
+        if (state != FileState::Done && state != FileState::Failed && state != FileState::Cancelled)
+            continue;
+        outcomes.push_back(
+            {item->text(CFileListView::kSourceColumn), state, CFileListView::Detail(item)});
+        if (state == FileState::Done && firstOutput.isEmpty())
+            firstOutput = CFileListView::Detail(item);
+    }
+    const GeneralOptions& general = settings_.Record().general;
+    QString folder =
+        general.outputLocation == OutputLocation::OutputFolder
+            ? QString::fromUtf8(
+                  general.outputFolder,
+                  qsizetype(strnlen(general.outputFolder, sizeof general.outputFolder)))
+            : QString();
+    if (!firstOutput.isEmpty()) folder = QFileInfo(firstOutput).absolutePath();
+    if (!summaryDlg_) summaryDlg_ = new CRunSummaryDlg(this);
+    summaryDlg_->SetOutcomes(std::move(outcomes), folder);
+    statusLine_->setText(summaryDlg_->Counts());
+    summaryDlg_->show();
+    summaryDlg_->raise();
+    summaryDlg_->activateWindow();
+}
+
+void CConverterDlg::ShowRowStatus(QTreeWidgetItem* item) {
+    if (!item) return;
+    const QString name = QFileInfo(item->text(CFileListView::kSourceColumn)).fileName();
+    const QString detail = CFileListView::Detail(item);
+    switch (CFileListView::State(item)) {
+        case FileState::Failed:
+            statusLine_->setText(tr("%1: 发生错误: %2").arg(name, detail));
+            break;
+        case FileState::Done:
+            statusLine_->setText(tr("%1: 输出到 %2").arg(name, detail));
+            break;
+        default:
+            statusLine_->setText(item->text(CFileListView::kSourceColumn));
+            break;
+    }
+}
+
+void CConverterDlg::ShowListContextMenu(const QPoint& position) {
+    QTreeWidgetItem* item = fileList_->itemAt(position);
+    if (!item) return;
+    QMenu menu(this);
+    QAction* remove = menu.addAction(tr("移除文件"), this, &CConverterDlg::OnRemoveFiles);
+    remove->setShortcut(QKeySequence::Delete);
+    const QString path = item->text(CFileListView::kSourceColumn);
+    menu.addAction(tr("打开所在文件夹"), this, [path] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    });
+    menu.addAction(tr("复制路径"), this, [this] {
+        QStringList paths;
+        for (const int index : fileList_->SelectedRows())
+            paths.append(QString::fromStdString(filePaths_[size_t(index)]));
+        QApplication::clipboard()->setText(paths.join(QLatin1Char('\n')));
+    });
+    menu.addSeparator();
+    QAction* all = menu.addAction(tr("全选"), fileList_, &QTreeWidget::selectAll);
+    all->setShortcut(QKeySequence::SelectAll);
+    menu.exec(fileList_->viewport()->mapToGlobal(position));
 }
 
 void CConverterDlg::BuildSettingsDialogs() {
@@ -294,10 +479,39 @@ void CConverterDlg::BuildSettingsDialogs() {
         targetDlgs_[TargetIndex(target.code)] =
             kTargetControls[TargetIndex(target.code)].makeDialog(this, record);
     }
+    // A saved setting is on disk at once: nothing that ends the program later can lose it.
+    std::vector<QDialog*> dialogs(targetDlgs_.begin(), targetDlgs_.end());
+    dialogs.push_back(generalDlg_);
+    for (QDialog* dialog : dialogs) {
+        connect(dialog, &QDialog::accepted, this,
+                [this] { settings_.SaveSettings(CheckedTarget()); });
+    }
 }
 
 void CConverterDlg::OnAdjustType() {
     if (const int code = CheckedTarget()) targetDlgs_[TargetIndex(code)]->exec();
+}
+
+void CConverterDlg::SaveEverything() {
+    settings_.SaveSettings(CheckedTarget());
+    SaveUiState();
+}
+
+void CConverterDlg::RestoreUiState() {
+    QSettings state = UiState();
+    const QSize size = state.value(QLatin1String(kSizeKey)).toSize();
+    if (size.isValid()) resize(size.expandedTo(minimumSizeHint()));
+    fileList_->RestoreColumns(state.value(QLatin1String(kColumnsKey)).toByteArray());
+    lastSourceFolder_ = state.value(QLatin1String(kLastFolderKey)).toString();
+}
+
+void CConverterDlg::SaveUiState() {
+    QSettings state = UiState();
+    state.setValue(QLatin1String(kSizeKey), size());
+    state.setValue(QLatin1String(kColumnsKey), fileList_->SaveColumns());
+    if (!lastSourceFolder_.isEmpty())
+        state.setValue(QLatin1String(kLastFolderKey), lastSourceFolder_);
+    state.sync();
 }
 
 void CConverterDlg::FollowOutputFolder(bool loaded) {
@@ -308,6 +522,13 @@ void CConverterDlg::FollowOutputFolder(bool loaded) {
 }
 
 void CConverterDlg::OnRestoreDefaults() {
+    const auto answer = QMessageBox::question(this, tr("恢复默认"),
+                                              tr("把所有设置（包括输出文件夹）恢复为默认值吗？"),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes) RestoreDefaults();
+}
+
+void CConverterDlg::RestoreDefaults() {
     FollowOutputFolder(settings_.LoadSettings(false));
     CheckTarget(settings_.Record().targetFormat);
 }
@@ -321,40 +542,49 @@ void CConverterDlg::OnAbout() {
     about.exec();
 }
 
-void CConverterDlg::setVisible(bool visible) {
-    QDialog::setVisible(visible);
-    // Showing a dialog makes its first push button the default one; this window has no default
-    // button, so a button looks and acts as the default only while it has the focus.
-    if (visible) {
-        for (CXTargetButton* button : {convertButton_, adjustButton_, restoreButton_}) {
-            if (!button->hasFocus()) button->setDefault(false);
-        }
-    }
-}
-
 void CConverterDlg::OnStopSignal() {
     if (stopping_) return;
     stopping_ = true;
     if (progressDlg_->Running()) progressDlg_->reject();
-    settings_.SaveSettings(CheckedTarget());
+    SaveEverything();
     // Leaves every event loop, those of open settings windows and file pickers included.
     QCoreApplication::exit(0);
 }
 
 void CConverterDlg::closeEvent(QCloseEvent* event) {
-    settings_.SaveSettings(CheckedTarget());
+    SaveEverything();
     QDialog::closeEvent(event);
 }
 
 void CConverterDlg::keyPressEvent(QKeyEvent* event) {
-    // Enter outside a push button ends the window like Esc does: without saving the settings.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
-        event->accept();
-        accept();
-        return;
+    // Esc does nothing here, and Enter presses the push button that has the focus and nothing
+    // else: neither may end the program and lose the list.
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+                if (button->window() == this && button->isEnabled()) button->click();
+            }
+            return;
+        default:
+            QDialog::keyPressEvent(event);
     }
-    QDialog::keyPressEvent(event);
+}
+
+void CConverterDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (CFileListView::LocalPaths(event->mimeData()).isEmpty()) return;
+    event->acceptProposedAction();
+}
+
+void CConverterDlg::dropEvent(QDropEvent* event) {
+    const QStringList paths = CFileListView::LocalPaths(event->mimeData());
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    AddSources(paths);
 }
 
 }  // namespace vlk

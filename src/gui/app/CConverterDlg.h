@@ -1,4 +1,5 @@
-// The main window (dialog 102): file list, target buttons, command buttons, toolbar and menu.
+// The main window (dialog 102): file list, target buttons, command buttons, toolbar, menu and
+// status line.
 #pragma once
 
 #include <QDialog>
@@ -13,7 +14,9 @@
 #include "settings/ConverterSettings.h"
 
 class QButtonGroup;
+class QLabel;
 class QMenuBar;
+class QTreeWidgetItem;
 class QRadioButton;
 class QToolBar;
 
@@ -24,6 +27,7 @@ class CFileListView;
 class CGeneralSettingsDlg;
 class CSettingsDlgBase;
 class CLogoSlot;
+class CRunSummaryDlg;
 class CXTargetButton;
 
 class CConverterDlg : public QDialog {
@@ -36,13 +40,15 @@ class CConverterDlg : public QDialog {
                            ConversionScheduler::EngineLookup lookup = &FindEngineRoutine);
     ~CConverterDlg() override;
 
-    // Runs the window until it ends (close box, Enter or Esc) and answers its result. Unlike
-    // exec(), whose run ends whenever the dialog hides, this keeps running while the window
-    // steps aside for a conversion.
+    // Runs the window until it is closed (close box, Ctrl+Q, 文件 → 退出, the window manager)
+    // and answers its result.
     int RunModal();
 
-    // Appends the paths not listed yet (exact comparison), in their order, and rebuilds the list.
+    // Appends the paths not listed yet (exact comparison), in their order.
     void AppendFiles(const QStringList& paths);
+    // Lists files and the supported files inside folders (recursively, in name order), as the
+    // picker, drops and the command line give them, and remembers where they came from.
+    void AddSources(const QStringList& paths);
     // Builds every row again from filePaths.
     void RebuildFileList();
     // Code 1..6 of the checked target button; 0 when none is checked.
@@ -53,6 +59,13 @@ class CConverterDlg : public QDialog {
     const std::vector<std::string>& FilePaths() const { return filePaths_; }
     CFileListView* FileList() const { return fileList_; }
     CConversionProgressDlg* ProgressDialog() const { return progressDlg_.get(); }
+    // The last run's summary; null before the first run.
+    CRunSummaryDlg* Summary() const { return summaryDlg_; }
+    QLabel* StatusLine() const { return statusLine_; }
+    // Writes Settings.dat and the per-user window state; every way out of the program runs it.
+    void SaveEverything();
+    // The folder the file picker opens in: where sources were last added from.
+    QString LastSourceFolder() const { return lastSourceFolder_; }
     SettingsStore& Settings() { return settings_; }
     QMenuBar* MenuBar() const { return menuBar_; }
     CLogoSlot* Logo() const { return logo_; }
@@ -63,7 +76,9 @@ class CConverterDlg : public QDialog {
     void OnClearList();
     void OnConvert();
     void OnAdjustType();
+    // Asks first, then restores.
     void OnRestoreDefaults();
+    void RestoreDefaults();
     void OnGeneralSettings();
     void OnAbout();
     // SIGTERM, SIGHUP or SIGINT: a conversion in progress ends as through its close box (no
@@ -71,12 +86,12 @@ class CConverterDlg : public QDialog {
     // and every window's event loop ends.
     void OnStopSignal();
 
-    void setVisible(bool visible) override;
-
   protected:
-    // The close box saves the settings, then closes.
+    // Every way of closing the window saves first.
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void BuildControls();
@@ -85,11 +100,19 @@ class CConverterDlg : public QDialog {
     // Makes the settings windows and hands each its sub-record, once for the whole run.
     void BuildSettingsDialogs();
     void FollowOutputFolder(bool settingsFileRead);
+    void ShowListContextMenu(const QPoint& position);
+    void ShowRowStatus(QTreeWidgetItem* item);
+    void ShowSummary();
+    void RestoreUiState();
+    void SaveUiState();
 
     SettingsStore settings_;
     std::vector<std::string> filePaths_;
     std::unique_ptr<CConversionProgressDlg> progressDlg_;
     bool stopping_ = false;  // a stop signal ends the program; nothing shows again
+    CRunSummaryDlg* summaryDlg_ = nullptr;
+    QLabel* statusLine_ = nullptr;
+    QString lastSourceFolder_;
     QMenuBar* menuBar_ = nullptr;
     CLogoSlot* logo_ = nullptr;
     QToolBar* toolBar_ = nullptr;

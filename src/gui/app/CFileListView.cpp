@@ -1,9 +1,17 @@
-// File list rows: texts from MakeFileRow, icons from the desktop's icon theme, dimmed hidden files.
+// File list rows: texts from MakeFileRow, icons from the desktop's icon theme, dimmed hidden
+// files, sorting, column widths and drops.
 #include "app/CFileListView.h"
 
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QResizeEvent>
 #include <QStyle>
+#include <QUrl>
 #include <algorithm>
 
 #include "pipeline/FileRow.h"
@@ -11,17 +19,61 @@
 namespace vlk {
 namespace {
 
+constexpr int kIndexRole = Qt::UserRole + 1;
+constexpr int kSizeRole = Qt::UserRole + 2;
+constexpr int kStateRole = Qt::UserRole + 3;
+constexpr int kDetailRole = Qt::UserRole + 4;
+
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
+
+// Sizes sort by their value, not by their text; "---" (no file) comes first.
+class Row : public QTreeWidgetItem {
+  public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (column == CFileListView::kSizeColumn)
+            return data(0, kSizeRole).toDouble() < other.data(0, kSizeRole).toDouble();
+        const int byText = text(column).localeAwareCompare(other.text(column));
+        if (byText != 0) return byText < 0;
+        // Equal texts keep the list's order.
+        return data(0, kIndexRole).toInt() < other.data(0, kIndexRole).toInt();
+    }
+};
+
+// The info readers' words, longest first so a word inside a longer one is not taken apart.
+const char* const kDescriptionWords[] = {
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "未知音频文件格式"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "环绕立体声"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "立体声"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "双声道"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "单声"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "层"),
+};
+
+// The engines' reasons, as StepOutcome writes them.
+const char* const kFailReasons[] = {
+    QT_TRANSLATE_NOOP("vlk::FailReason", "source unreadable"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "not this format"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "no audio"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "layout not supported"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "plug-in missing"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "codec error"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "write failed"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "output exists"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "source changed"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "output folder unusable"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "unknown error"),
+};
 
 }  // namespace
 
 CFileListView::CFileListView(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("1135"));
     setColumnCount(4);
-    setHeaderLabels({QStringLiteral("源文件     "), QStringLiteral("大小"),
-                     QStringLiteral("文件信息        "), QStringLiteral("状态  ")});
+    setHeaderLabels({tr("源文件     "), tr("大小"), tr("文件信息        "), tr("状态  ")});
     for (int column = 0; column < 4; ++column)
         headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
     setRootIsDecorated(false);
@@ -31,25 +83,77 @@ CFileListView::CFileListView(QWidget* parent) : QTreeWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Sorting is done on a header click only, so rows stay in list order until the user asks.
     setSortingEnabled(false);
-    header()->setSectionsClickable(false);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(false);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    header()->setMinimumSectionSize(StateColumnMinimum());
+    connect(header(), &QHeaderView::sectionClicked, this, &CFileListView::OnHeaderClicked);
+    connect(header(), &QHeaderView::sectionResized, this, [this] {
+        if (!fitting_) userSized_ = true;
+    });
     setIconSize(QSize(16, 16));
     setTextElideMode(Qt::ElideLeft);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
     FitColumns();
+}
+
+QString CFileListView::StateText(FileState state) {
+    switch (state) {
+        case FileState::Scheduled:
+            return tr("预定的   ");
+        case FileState::NotScheduled:
+            return tr("未预定的   ");
+        case FileState::Done:
+            return tr("完成");
+        case FileState::Failed:
+            return tr("发生错误     ");
+        case FileState::Cancelled:
+            return tr("已取消   ");
+    }
+    return {};
+}
+
+QString CFileListView::DescriptionText(const std::string& description) {
+    QString text = FromUtf8(description);
+    for (const char* word : kDescriptionWords) {
+        const QString source = QString::fromUtf8(word);
+        const QString translated = tr(word);
+        if (translated != source) text.replace(source, translated);
+    }
+    return text;
+}
+
+QString CFileListView::FailureText(const QString& text) {
+    const qsizetype colon = text.indexOf(QLatin1String(": "));
+    const QString reason = colon < 0 ? text : text.left(colon);
+    for (const char* known : kFailReasons) {
+        if (reason == QLatin1String(known)) {
+            return QCoreApplication::translate("vlk::FailReason", known) +
+                   (colon < 0 ? QString() : text.mid(colon));
+        }
+    }
+    return text;
 }
 
 void CFileListView::Rebuild(const std::vector<std::string>& paths) {
     clear();
+    items_.clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(paths.size()));
     for (const std::string& path : paths) {
         const FileRow row = MakeFileRow(path);
-        auto* item =
-            new QTreeWidgetItem({FromUtf8(row.path), FromUtf8(row.size), FromUtf8(row.description),
-                                 FromUtf8(FileStateText(row.state))});
+        auto* item = new Row(QStringList{FromUtf8(row.path), FromUtf8(row.size),
+                                         DescriptionText(row.description), StateText(row.state)});
+        item->setData(0, kIndexRole, int(items.size()));
+        item->setData(0, kSizeRole, row.size == "---" ? -1.0 : std::atof(row.size.c_str()));
+        item->setData(0, kStateRole, int(row.state));
         item->setToolTip(kSourceColumn, item->text(kSourceColumn));
         const QFileInfo info(FromUtf8(path));
         const QIcon icon = iconProvider_.icon(info);
@@ -63,58 +167,191 @@ void CFileListView::Rebuild(const std::vector<std::string>& paths) {
             item->setIcon(kSourceColumn, icon);
         }
         items.append(item);
+        items_.push_back(item);
     }
     addTopLevelItems(items);
+    ApplySort();
     FitColumns();
     if (!items.isEmpty()) scrollToItem(items.last());
 }
 
 void CFileListView::Clear() {
     clear();
+    items_.clear();
     FitColumns();
 }
 
-void CFileListView::SetRowState(int row, FileState state, const QString& reason) {
-    QTreeWidgetItem* item = topLevelItem(row);
+QTreeWidgetItem* CFileListView::Item(int index) const {
+    return index >= 0 && size_t(index) < items_.size() ? items_[size_t(index)] : nullptr;
+}
+
+int CFileListView::IndexOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kIndexRole).toInt() : -1;
+}
+
+QString CFileListView::Detail(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kDetailRole).toString() : QString();
+}
+
+FileState CFileListView::State(const QTreeWidgetItem* item) {
+    return item ? FileState(item->data(0, kStateRole).toInt()) : FileState::NotScheduled;
+}
+
+void CFileListView::SetRowState(int index, FileState state, const QString& detail) {
+    QTreeWidgetItem* item = Item(index);
     if (!item) return;
-    item->setText(kStateColumn, FromUtf8(FileStateText(state)));
-    item->setToolTip(kStateColumn, reason);
+    item->setText(kStateColumn, StateText(state));
+    item->setData(0, kStateRole, int(state));
+    const QString shown = state == FileState::Failed ? FailureText(detail) : detail;
+    item->setData(0, kDetailRole, shown);
+    QString tip;
+    if (state == FileState::Failed && !shown.isEmpty())
+        tip = tr("发生错误: %1").arg(shown);
+    else if (state == FileState::Done && !shown.isEmpty())
+        tip = tr("输出到 %1").arg(shown);
+    item->setToolTip(kStateColumn, tip);
+    item->setToolTip(kInfoColumn, tip);
+    item->setToolTip(kSourceColumn, tip.isEmpty() ? item->text(kSourceColumn)
+                                                  : item->text(kSourceColumn) + '\n' + tip);
 }
 
 std::vector<int> CFileListView::SelectedRows() const {
     std::vector<int> rows;
-    for (int row = 0; row < topLevelItemCount(); ++row) {
-        if (topLevelItem(row)->isSelected()) rows.push_back(row);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i]->isSelected()) rows.push_back(int(i));
     }
     return rows;
 }
 
-QString CFileListView::Text(int row, int column) const {
-    const QTreeWidgetItem* item = topLevelItem(row);
+QString CFileListView::Text(int index, int column) const {
+    const QTreeWidgetItem* item = Item(index);
     return item ? item->text(column) : QString();
 }
 
-bool CFileListView::IsDimmed(int row) const {
-    const QTreeWidgetItem* item = topLevelItem(row);
+bool CFileListView::IsDimmed(int index) const {
+    const QTreeWidgetItem* item = Item(index);
     return item && item->data(kSourceColumn, Qt::UserRole).toBool();
 }
 
-void CFileListView::FitColumns() {
-    // With no rows the contents are the headers alone.
-    for (int column = 0; column < 4; ++column) resizeColumnToContents(column);
-    // Long paths would push the state column out of sight; the path column gives way first
-    // (down to its header), eliding the start of each path so the file names stay readable; the
-    // tooltip shows the whole path.
-    const int others =
-        columnWidth(kSizeColumn) + columnWidth(kInfoColumn) + columnWidth(kStateColumn);
-    // Measured from the frame, which is right before the first show too, less a vertical
-    // scroll bar's width, which a long list will need.
-    const int room =
-        contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - others;
-    if (columnWidth(kSourceColumn) > room) {
-        const int headerWidth = header()->sectionSizeHint(kSourceColumn);
-        setColumnWidth(kSourceColumn, qMax(room, headerWidth));
+int CFileListView::StateColumnMinimum() const {
+    // The delegate keeps a focus-frame margin plus one pixel free on each side of the text.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (FileState state : {FileState::Scheduled, FileState::NotScheduled, FileState::Done,
+                            FileState::Failed, FileState::Cancelled}) {
+        widest = std::max(widest, metrics.horizontalAdvance(StateText(state)));
     }
+    return std::max(widest + margin + 4, header()->sectionSizeHint(kStateColumn));
+}
+
+QByteArray CFileListView::SaveColumns() const {
+    return header()->saveState();
+}
+
+void CFileListView::RestoreColumns(const QByteArray& state) {
+    if (state.isEmpty() || !header()->restoreState(state)) return;
+    header()->setMinimumSectionSize(StateColumnMinimum());
+    if (columnWidth(kStateColumn) < StateColumnMinimum())
+        setColumnWidth(kStateColumn, StateColumnMinimum());
+    userSized_ = true;
+    if (header()->isSortIndicatorShown()) {
+        sortColumn_ = header()->sortIndicatorSection();
+        sortOrder_ = header()->sortIndicatorOrder();
+    }
+}
+
+void CFileListView::OnHeaderClicked(int column) {
+    sortOrder_ = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                           : Qt::AscendingOrder;
+    sortColumn_ = column;
+    ApplySort();
+}
+
+void CFileListView::ApplySort() {
+    header()->setSortIndicatorShown(sortColumn_ >= 0);
+    if (sortColumn_ < 0) return;
+    header()->setSortIndicator(sortColumn_, sortOrder_);
+    sortItems(sortColumn_, sortOrder_);
+}
+
+void CFileListView::FitColumns() {
+    fitting_ = true;
+    if (!userSized_) {
+        for (int column = 0; column < 4; ++column) resizeColumnToContents(column);
+    }
+    if (columnWidth(kStateColumn) < StateColumnMinimum())
+        setColumnWidth(kStateColumn, StateColumnMinimum());
+    if (!userSized_) {
+        // The path column takes the room the others leave (down to its header), eliding the
+        // start of long paths so the file names stay readable; the tooltip shows the whole path.
+        const int others =
+            columnWidth(kSizeColumn) + columnWidth(kInfoColumn) + columnWidth(kStateColumn);
+        // Measured from the frame, which is right before the first show too, less a vertical
+        // scroll bar's width, which a long list will need.
+        const int room =
+            contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - others;
+        setColumnWidth(kSourceColumn, std::max(room, header()->sectionSizeHint(kSourceColumn)));
+    }
+    fitting_ = false;
+}
+
+void CFileListView::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    if (!userSized_) {
+        FitColumns();
+    } else if (event->oldSize().isValid()) {
+        // Columns sized by hand keep their widths; the path column takes what the window gains.
+        const int gained = event->size().width() - event->oldSize().width();
+        fitting_ = true;
+        setColumnWidth(kSourceColumn, std::max(columnWidth(kSourceColumn) + gained,
+                                               header()->sectionSizeHint(kSourceColumn)));
+        fitting_ = false;
+    }
+}
+
+void CFileListView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+        event->accept();
+        emit removeRequested();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+QStringList CFileListView::LocalPaths(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+void CFileListView::dragEnterEvent(QDragEnterEvent* event) {
+    if (LocalPaths(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void CFileListView::dragMoveEvent(QDragMoveEvent* event) {
+    if (LocalPaths(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void CFileListView::dropEvent(QDropEvent* event) {
+    const QStringList paths = LocalPaths(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit pathsDropped(paths);
 }
 
 }  // namespace vlk

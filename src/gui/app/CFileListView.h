@@ -1,7 +1,9 @@
-// The main window's file list (control 1135): one row per listed path, four columns.
+// The main window's file list (control 1135): one row per listed path, four columns, drops of
+// files and folders, sorting by a header click.
 #pragma once
 
 #include <QFileIconProvider>
+#include <QStringList>
 #include <QTreeWidget>
 #include <string>
 #include <string_view>
@@ -19,22 +21,65 @@ class CFileListView : public QTreeWidget {
 
     explicit CFileListView(QWidget* parent = nullptr);
 
-    // Throws every row away and builds them again from the paths: row i shows paths[i].
+    // Throws every row away and builds them again from the paths: the row of list position i
+    // shows paths[i]. A sort the user chose is applied again.
     void Rebuild(const std::vector<std::string>& paths);
-    // Deletes every row and sizes the columns to their headers.
+    // Deletes every row.
     void Clear();
-    // Writes the state column of one row, with the reason of a failure as its tooltip; rows
-    // outside the list are left alone.
-    void SetRowState(int row, FileState state, const QString& reason = {});
-    // Selected rows, top to bottom.
+    // Writes the state column of one list position; detail is the failure's reason or the
+    // output's path, shown as the row's tooltip. Positions outside the list are left alone.
+    void SetRowState(int index, FileState state, const QString& detail = {});
+    // Selected list positions, in ascending order (whatever the rows' sort).
     std::vector<int> SelectedRows() const;
-    QString Text(int row, int column) const;
-    bool IsDimmed(int row) const;
+    // By list position, not by the row's place on screen.
+    QString Text(int index, int column) const;
+    bool IsDimmed(int index) const;
+    QTreeWidgetItem* Item(int index) const;
+    // The list position of a row, -1 for none.
+    static int IndexOf(const QTreeWidgetItem* item);
+    // The failure's reason or output path of the row's last run; empty before.
+    static QString Detail(const QTreeWidgetItem* item);
+    static FileState State(const QTreeWidgetItem* item);
+
+    // The narrowest the state column may be: its longest text, unclipped.
+    int StateColumnMinimum() const;
+    // Column widths and sort, for the per-user state file.
+    QByteArray SaveColumns() const;
+    void RestoreColumns(const QByteArray& state);
+
+    // The texts of the interface for a state and for a file description from the info readers.
+    static QString StateText(FileState state);
+    static QString DescriptionText(const std::string& description);
+    // A failure's text from the engines ("reason" or "reason: detail", in English) with the
+    // reason in the interface's language; the detail (often the system's words) stays.
+    static QString FailureText(const QString& text);
+    // The local files and folders named by dropped data.
+    static QStringList LocalPaths(const QMimeData* data);
+
+  signals:
+    // Files or folders dropped on the list, in the order given.
+    void pathsDropped(const QStringList& paths);
+    // Delete or Backspace on the list.
+    void removeRequested();
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void FitColumns();
+    void OnHeaderClicked(int column);
+    void ApplySort();
 
     QFileIconProvider iconProvider_;
+    std::vector<QTreeWidgetItem*> items_;  // by list position
+    int sortColumn_ = -1;                  // -1: list order
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    bool userSized_ = false;  // a column was resized by hand or restored: no automatic fitting
+    bool fitting_ = false;
 };
 
 }  // namespace vlk

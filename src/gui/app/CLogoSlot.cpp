@@ -34,7 +34,7 @@ CLogoSlot::CLogoSlot(QWidget* parent) : QWidget(parent) {
     logo_ = KeyOutBlack(ResourceIcons::Pixmap(kLogoId, devicePixelRatioF()));
     setFixedSize(ResourceIcons::NaturalSize(kLogoId));
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("关于"));
+    setToolTip(tr("关于"));
 }
 
 QSize CLogoSlot::sizeHint() const {

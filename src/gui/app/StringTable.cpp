@@ -1,20 +1,22 @@
 // The program's string table.
 #include "app/StringTable.h"
 
+#include <QCoreApplication>
+
 namespace vlk {
 
 QString LoadString(int id) {
     switch (id) {
         case string_ids::kAboutSystemMenu:
-            return QStringLiteral("关于Velk Audio Converter(&A)");
+            return QCoreApplication::translate("StringTable", "关于Velk Audio Converter(&A)");
         case string_ids::kAbout:
-            return QStringLiteral("关于");
+            return QCoreApplication::translate("StringTable", "关于");
         case string_ids::kAddFiles:
-            return QStringLiteral("添加文件");
+            return QCoreApplication::translate("StringTable", "添加文件");
         case string_ids::kRemoveFiles:
-            return QStringLiteral("移除文件");
+            return QCoreApplication::translate("StringTable", "移除文件");
         case string_ids::kClearList:
-            return QStringLiteral("清空列表");
+            return QCoreApplication::translate("StringTable", "清空列表");
         default:
             return {};
     }

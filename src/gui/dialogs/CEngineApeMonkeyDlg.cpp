@@ -4,22 +4,20 @@
 namespace vlk {
 
 CEngineApeMonkeyDlg::CEngineApeMonkeyDlg(QWidget* parent)
-    : CSettingsDlgBase(172, QStringLiteral("Ape 类型"), 151, 94, parent) {
-    AddLabel(0, QStringLiteral("压缩"), 9, 9, 22, 8);
-    compression_ = AddList(1124,
-                           {QStringLiteral("快"), QStringLiteral("正常"), QStringLiteral("高"),
-                            QStringLiteral("非常高"), QStringLiteral("疯狂")},
-                           34, 7, 70, 12);
+    : CSettingsDlgBase(172, tr("Ape 类型"), 151, 94, parent) {
+    AddLabel(0, tr("压缩"), 9, 9, 22, 8);
+    compression_ =
+        AddList(1124, {tr("快"), tr("正常"), tr("高"), tr("非常高"), tr("疯狂")}, 34, 7, 70, 12);
 
-    AddGroupBox(QStringLiteral("通道"), 5, 24, 60, 46);
+    AddGroupBox(tr("通道"), 5, 24, 60, 46);
     channels_ = AddRadioGroup();
-    AddRadio(channels_, 1, 1126, QStringLiteral("单声道"), 11, 37, 50, 10);
-    AddRadio(channels_, 2, 1127, QStringLiteral("立体声"), 11, 51, 50, 10);
+    AddRadio(channels_, 1, 1126, tr("单声道"), 11, 37, 50, 10);
+    AddRadio(channels_, 2, 1127, tr("立体声"), 11, 51, 50, 10);
 
-    AddGroupBox(QStringLiteral("比特率"), 69, 24, 77, 46);
+    AddGroupBox(tr("比特率"), 69, 24, 77, 46);
     sampleWidth_ = AddRadioGroup();
-    AddRadio(sampleWidth_, 1, 1128, QStringLiteral("8 比特/采样"), 75, 37, 67, 10);
-    AddRadio(sampleWidth_, 2, 1129, QStringLiteral("16 比特/采样"), 75, 51, 67, 10);
+    AddRadio(sampleWidth_, 1, 1128, tr("8 比特/采样"), 75, 37, 67, 10);
+    AddRadio(sampleWidth_, 2, 1129, tr("16 比特/采样"), 75, 51, 67, 10);
 
     AddSaveCancel(1130, 1131, 75, 76);
 }

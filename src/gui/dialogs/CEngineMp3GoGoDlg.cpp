@@ -6,23 +6,23 @@
 namespace vlk {
 
 CEngineMp3GoGoDlg::CEngineMp3GoGoDlg(QWidget* parent)
-    : CSettingsDlgBase(134, QStringLiteral("Mp3 GoGo 类型"), 282, 156, parent) {
+    : CSettingsDlgBase(134, tr("Mp3 GoGo 类型"), 282, 156, parent) {
     const QStringList bitrates = ListItems(lists::kMp3Bitrates);
 
-    AddGroupBox(QStringLiteral("比特率(Kbps)"), 5, 4, 90, 82);
+    AddGroupBox(tr("比特率(Kbps)"), 5, 4, 90, 82);
     bitrateMode_ = AddRadioGroup();
     AddRadio(bitrateMode_, 1, 1098, QStringLiteral("CBR"), 11, 17, 32, 10);
     AddRadio(bitrateMode_, 2, 1063, QStringLiteral("ABR"), 11, 30, 32, 10);
     AddRadio(bitrateMode_, 3, 1064, QStringLiteral("VBR"), 11, 43, 32, 10);
     bitrate_ = AddList(1065, bitrates, 46, 22, 44, 12);
-    AddLabel(1068, QStringLiteral("最小"), 14, 58, 26, 8);
+    AddLabel(1068, tr("最小"), 14, 58, 26, 8);
     vbrMinBitrate_ = AddList(1066, bitrates, 46, 56, 44, 12);
-    AddLabel(1069, QStringLiteral("最大"), 14, 72, 26, 8);
+    AddLabel(1069, tr("最大"), 14, 72, 26, 8);
     vbrMaxBitrate_ = AddList(1067, bitrates, 46, 70, 44, 12);
     CoupleVbrRange(vbrMinBitrate_, vbrMaxBitrate_);
     connect(bitrateMode_, &QButtonGroup::idClicked, this, &CEngineMp3GoGoDlg::ApplyBitrateMode);
 
-    AddGroupBox(QStringLiteral("指定单位"), 99, 4, 98, 62);
+    AddGroupBox(tr("指定单位"), 99, 4, 98, 62);
     useMMX_ = AddCheckBox(1055, QStringLiteral("MMX"), 104, 16, 48, 10);
     useEMMX_ = AddCheckBox(1056, QStringLiteral("EMMX"), 104, 28, 48, 10);
     use3DNow_ = AddCheckBox(1057, QStringLiteral("3DNow"), 104, 40, 48, 10);
@@ -32,33 +32,32 @@ CEngineMp3GoGoDlg::CEngineMp3GoGoDlg(QWidget* parent)
     useCMov_ = AddCheckBox(1060, QStringLiteral("CMov"), 154, 40, 40, 10);
     useAltivec_ = AddCheckBox(1061, QStringLiteral("Altivec"), 154, 52, 40, 10);
 
-    AddGroupBox(QStringLiteral("通道"), 99, 70, 98, 50);
+    AddGroupBox(tr("通道"), 99, 70, 98, 50);
     channelMode_ = AddRadioGroup();
-    AddRadio(channelMode_, 1, 1070, QStringLiteral("单声道"), 105, 82, 80, 10);
-    AddRadio(channelMode_, 2, 1071, QStringLiteral("立体声"), 105, 94, 80, 10);
-    AddRadio(channelMode_, 3, 1072, QStringLiteral("环绕立体声"), 105, 106, 80, 10);
+    AddRadio(channelMode_, 1, 1070, tr("单声道"), 105, 82, 80, 10);
+    AddRadio(channelMode_, 2, 1071, tr("立体声"), 105, 94, 80, 10);
+    AddRadio(channelMode_, 3, 1072, tr("环绕立体声"), 105, 106, 80, 10);
 
-    AddGroupBox(QStringLiteral("可用"), 201, 4, 76, 62);
+    AddGroupBox(tr("可用"), 201, 4, 76, 62);
     tagKind_ = AddRadioGroup();
-    AddRadio(tagKind_, 1, 1053, QStringLiteral("Lame 标签"), 207, 16, 66, 10);
-    AddRadio(tagKind_, 2, 1054, QStringLiteral("VBR 标签"), 207, 28, 66, 10);
-    psychoacoustics_ = AddCheckBox(1073, QStringLiteral("心理声音"), 207, 40, 66, 10);
-    lowpassFilter_ = AddCheckBox(1052, QStringLiteral("低过滤"), 207, 52, 66, 10);
+    AddRadio(tagKind_, 1, 1053, tr("Lame 标签"), 207, 16, 66, 10);
+    AddRadio(tagKind_, 2, 1054, tr("VBR 标签"), 207, 28, 66, 10);
+    psychoacoustics_ = AddCheckBox(1073, tr("心理声音"), 207, 40, 66, 10);
+    lowpassFilter_ = AddCheckBox(1052, tr("低过滤"), 207, 52, 66, 10);
 
-    AddGroupBox(QStringLiteral("频率 (Hz)"), 5, 90, 90, 58);
+    AddGroupBox(tr("频率 (Hz)"), 5, 90, 90, 58);
     sampleRateMode_ = AddRadioGroup();
-    AddRadio(sampleRateMode_, 1, 1074, QStringLiteral("来自源文件"), 11, 102, 78, 10);
-    AddRadio(sampleRateMode_, 2, 1075, QStringLiteral("重新采样"), 11, 116, 78, 10);
+    AddRadio(sampleRateMode_, 1, 1074, tr("来自源文件"), 11, 102, 78, 10);
+    AddRadio(sampleRateMode_, 2, 1075, tr("重新采样"), 11, 116, 78, 10);
     resampleRate_ = AddList(1076, ListItems(lists::kBladeGoGoSampleRates), 22, 130, 50, 12);
     connect(sampleRateMode_, &QButtonGroup::idClicked, this,
             &CEngineMp3GoGoDlg::ApplySampleRateMode);
 
-    AddLabel(0, QStringLiteral("质量"), 203, 74, 18, 8);
+    AddLabel(0, tr("质量"), 203, 74, 18, 8);
     quality_ = AddSlider(1077, 222, 72, 55, 12);
-    AddLabel(0, QStringLiteral("强调"), 203, 90, 18, 8);
-    emphasis_ =
-        AddList(1051, {QStringLiteral("无"), QStringLiteral("50/15ms"), QStringLiteral("CCITT")},
-                222, 88, 55, 12);
+    AddLabel(0, tr("强调"), 203, 90, 18, 8);
+    emphasis_ = AddList(1051, {tr("无"), QStringLiteral("50/15ms"), QStringLiteral("CCITT")}, 222,
+                        88, 55, 12);
 
     AddSaveCancel(1079, 1080, 190, 136);
 }

@@ -7,35 +7,35 @@
 namespace vlk {
 
 CEngineOggVorbisDlg::CEngineOggVorbisDlg(QWidget* parent)
-    : CSettingsDlgBase(170, QStringLiteral("Ogg 类型 "), 171, 137, parent) {
+    : CSettingsDlgBase(170, tr("Ogg 类型 "), 171, 137, parent) {
     const QStringList bitrates = ListItems(lists::kOggBitrates);
 
-    AddGroupBox(QStringLiteral("比特率(Kbps)"), 5, 4, 161, 58);
+    AddGroupBox(tr("比特率(Kbps)"), 5, 4, 161, 58);
     // The three modes exclude each other through ApplyBitrateMode, which every click runs.
     bitrateMode_ = AddRadioGroup();
     AddRadio(bitrateMode_, 1, 1106, QStringLiteral("VBR"), 11, 17, 42, 10);
-    AddLabel(1113, QStringLiteral("质量"), 56, 18, 22, 8);
+    AddLabel(1113, tr("质量"), 56, 18, 22, 8);
     quality_ = AddSlider(1109, 80, 16, 78, 12);
     AddRadio(bitrateMode_, 2, 1107, QStringLiteral("ABR"), 11, 32, 42, 10);
     abrBitrate_ = AddList(1110, bitrates, 80, 31, 50, 12);
     AddLabel(1122, QStringLiteral("Kbps"), 134, 33, 24, 8);
-    AddRadio(bitrateMode_, 3, 1108, QStringLiteral("真实 VBR"), 11, 47, 64, 10);
+    AddRadio(bitrateMode_, 3, 1108, tr("真实 VBR"), 11, 47, 64, 10);
     trueVbrBitrate_ = AddList(1111, bitrates, 80, 46, 50, 12);
     AddLabel(1123, QStringLiteral("Kbps"), 134, 48, 24, 8);
     connect(bitrateMode_, &QButtonGroup::idClicked, this, &CEngineOggVorbisDlg::ApplyBitrateMode);
 
-    AddGroupBox(QStringLiteral("频率 (Hz)"), 5, 66, 106, 44);
+    AddGroupBox(tr("频率 (Hz)"), 5, 66, 106, 44);
     sampleRateMode_ = AddRadioGroup();
-    AddRadio(sampleRateMode_, 1, 1114, QStringLiteral("来自源文件"), 11, 78, 62, 10);
-    AddRadio(sampleRateMode_, 2, 1115, QStringLiteral("重新采样"), 11, 93, 50, 10);
+    AddRadio(sampleRateMode_, 1, 1114, tr("来自源文件"), 11, 78, 62, 10);
+    AddRadio(sampleRateMode_, 2, 1115, tr("重新采样"), 11, 93, 50, 10);
     resampleRate_ = AddList(1116, ListItems(lists::kOggResampleRates), 63, 92, 44, 12);
     connect(sampleRateMode_, &QButtonGroup::idClicked, this,
             &CEngineOggVorbisDlg::ApplySampleRateMode);
 
-    AddGroupBox(QStringLiteral("通道"), 115, 66, 51, 44);
+    AddGroupBox(tr("通道"), 115, 66, 51, 44);
     channels_ = AddRadioGroup();
-    AddRadio(channels_, 1, 1118, QStringLiteral("单声道"), 120, 78, 44, 10);
-    AddRadio(channels_, 2, 1117, QStringLiteral("立体声"), 120, 93, 44, 10);
+    AddRadio(channels_, 1, 1118, tr("单声道"), 120, 78, 44, 10);
+    AddRadio(channels_, 2, 1117, tr("立体声"), 120, 93, 44, 10);
 
     AddSaveCancel(1119, 1120, 85, 117);
 }

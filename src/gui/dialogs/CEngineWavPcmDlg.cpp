@@ -4,16 +4,16 @@
 namespace vlk {
 
 CEngineWavPcmDlg::CEngineWavPcmDlg(QWidget* parent)
-    : CSettingsDlgBase(142, QStringLiteral("Wave 类型"), 152, 78, parent) {
-    AddGroupBox(QStringLiteral("通道"), 5, 4, 60, 46);
+    : CSettingsDlgBase(142, tr("Wave 类型"), 152, 78, parent) {
+    AddGroupBox(tr("通道"), 5, 4, 60, 46);
     channels_ = AddRadioGroup();
-    AddRadio(channels_, 1, 1100, QStringLiteral("单声道"), 11, 17, 50, 10);
-    AddRadio(channels_, 2, 1101, QStringLiteral("立体声"), 11, 31, 50, 10);
+    AddRadio(channels_, 1, 1100, tr("单声道"), 11, 17, 50, 10);
+    AddRadio(channels_, 2, 1101, tr("立体声"), 11, 31, 50, 10);
 
-    AddGroupBox(QStringLiteral("比特率"), 69, 4, 78, 46);
+    AddGroupBox(tr("比特率"), 69, 4, 78, 46);
     sampleWidth_ = AddRadioGroup();
-    AddRadio(sampleWidth_, 1, 1102, QStringLiteral("8 比特/采样"), 75, 17, 68, 10);
-    AddRadio(sampleWidth_, 2, 1103, QStringLiteral("16 比特/采样"), 75, 31, 68, 10);
+    AddRadio(sampleWidth_, 1, 1102, tr("8 比特/采样"), 75, 17, 68, 10);
+    AddRadio(sampleWidth_, 2, 1103, tr("16 比特/采样"), 75, 31, 68, 10);
 
     AddSaveCancel(1104, 1105, 76, 57);
 }

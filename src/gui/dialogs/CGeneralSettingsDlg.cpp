@@ -33,27 +33,27 @@ std::string StoredFolder(const QString& folder) {
 }  // namespace
 
 CGeneralSettingsDlg::CGeneralSettingsDlg(QWidget* parent)
-    : CSettingsDlgBase(141, QStringLiteral("常规设置"), 226, 124, parent) {
-    AddGroupBox(QStringLiteral("输出文件"), 5, 4, 216, 44);
+    : CSettingsDlgBase(141, tr("常规设置"), 226, 124, parent) {
+    AddGroupBox(tr("输出文件"), 5, 4, 216, 44);
     location_ = AddRadioGroup();
-    AddRadio(location_, 1, 1088, QStringLiteral("源文件的文件夹"), 11, 16, 100, 10);
-    AddRadio(location_, 2, 1089, QStringLiteral("文件夹"), 11, 31, 42, 10);
+    AddRadio(location_, 1, 1088, tr("源文件的文件夹"), 11, 16, 100, 10);
+    AddRadio(location_, 2, 1089, tr("文件夹"), 11, 31, 42, 10);
     folderField_ = Units().Place(new QLineEdit(this), 1087, 54, 30, 108, 12);
     folderField_->setReadOnly(true);
     folderField_->installEventFilter(this);
-    browseButton_ = AddIconButton(1090, QStringLiteral("浏览"), kBrowseIcon, 166, 29, 50, 14);
+    browseButton_ = AddIconButton(1090, tr("浏览"), kBrowseIcon, 166, 29, 50, 14);
     connect(browseButton_, &QPushButton::clicked, this, &CGeneralSettingsDlg::OnBrowse);
 
-    AddGroupBox(QStringLiteral("如果输出文件存在"), 5, 52, 108, 50);
+    AddGroupBox(tr("如果输出文件存在"), 5, 52, 108, 50);
     existingFilePolicy_ = AddRadioGroup();
-    AddRadio(existingFilePolicy_, 1, 1084, QStringLiteral("覆盖输出文件"), 11, 64, 96, 10);
-    AddRadio(existingFilePolicy_, 2, 1085, QStringLiteral("重命名输出文件"), 11, 76, 96, 10);
-    AddRadio(existingFilePolicy_, 3, 1086, QStringLiteral("跳过输出文件"), 11, 88, 96, 10);
+    AddRadio(existingFilePolicy_, 1, 1084, tr("覆盖输出文件"), 11, 64, 96, 10);
+    AddRadio(existingFilePolicy_, 2, 1085, tr("重命名输出文件"), 11, 76, 96, 10);
+    AddRadio(existingFilePolicy_, 3, 1086, tr("跳过输出文件"), 11, 88, 96, 10);
 
-    AddGroupBox(QStringLiteral("完成后"), 117, 52, 104, 50);
+    AddGroupBox(tr("完成后"), 117, 52, 104, 50);
     afterConversion_ = AddRadioGroup();
-    AddRadio(afterConversion_, 1, 1092, QStringLiteral("保留源文件"), 123, 64, 92, 10);
-    AddRadio(afterConversion_, 2, 1091, QStringLiteral("删除源文件"), 123, 76, 92, 10);
+    AddRadio(afterConversion_, 1, 1092, tr("保留源文件"), 123, 64, 92, 10);
+    AddRadio(afterConversion_, 2, 1091, tr("删除源文件"), 123, 76, 92, 10);
 
     AddSaveCancel(1093, 1094, 113, 106);
 }

@@ -101,9 +101,9 @@ CXTargetButton* CSettingsDlgBase::AddIconButton(int id, const QString& text, int
 
 void CSettingsDlgBase::AddSaveCancel(int saveId, int cancelId, int centreX, int y) {
     const int left = centreX - kButtonWidth - kButtonGap / 2;
-    saveButton_ = AddIconButton(saveId, QStringLiteral("保存"), kSaveIcon, left, y, kButtonWidth,
-                                kButtonHeight);
-    cancelButton_ = AddIconButton(cancelId, QStringLiteral("取消"), kCancelIcon,
+    saveButton_ =
+        AddIconButton(saveId, tr("保存"), kSaveIcon, left, y, kButtonWidth, kButtonHeight);
+    cancelButton_ = AddIconButton(cancelId, tr("取消"), kCancelIcon,
                                   left + kButtonWidth + kButtonGap, y, kButtonWidth, kButtonHeight);
     connect(saveButton_, &QPushButton::clicked, this, &CSettingsDlgBase::OnSave);
     connect(cancelButton_, &QPushButton::clicked, this, &CSettingsDlgBase::OnCancel);

@@ -4,6 +4,8 @@
 
 #include <QBasicTimer>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +41,14 @@ class CConversionProgressDlg : public QDialog {
     QString StatusText() const;
     int ProgressValue() const;
     bool Running() const { return running_; }
+    // The name of the file being converted, the files ended of those queued, the whole run's
+    // bar and its times.
+    QString FileText() const;
+    QString FilesText() const;
+    int OverallValue() const;
+    QString TimeText() const;
+    // "m:ss" (or "h:mm:ss") of a duration in milliseconds.
+    static QString Duration(qint64 ms);
 
   signals:
     // A file of the run ended; reason is the failure's text for FileState::Failed.
@@ -61,11 +71,20 @@ class CConversionProgressDlg : public QDialog {
     void StartTimers();
     void StopTimers();
     void EndRun();
+    void ShowProgress();
 
     ConversionScheduler::EngineLookup lookup_;
     std::unique_ptr<ConversionScheduler> scheduler_;
     QLabel* statusLine_;
     QProgressBar* progressBar_;
+    QLabel* fileLine_;
+    QLabel* filesLine_;
+    QProgressBar* overallBar_;
+    QLabel* timeLine_;
+    QStringList files_;    // the planned list, by list position
+    int queuedFiles_ = 0;  // files with steps in the plan
+    int endedFiles_ = 0;
+    QElapsedTimer clock_;
     CXTargetButton* skipButton_;
     // The scheduling step, every 200 ms, and the progress bar, every 50 ms.
     QBasicTimer schedulingTimer_;

@@ -1,0 +1,90 @@
+// The summary of a run: counts, one row per file with its outcome, the output folder button.
+#include "progress/CRunSummaryDlg.h"
+
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/CFileListView.h"
+#include "support/DialogUnits.h"
+
+namespace vlk {
+
+CRunSummaryDlg::CRunSummaryDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("summary"));
+    setWindowTitle(tr("转换结果"));
+    setFont(DialogUnits::DialogFont());
+    auto* layout = new QVBoxLayout(this);
+    counts_ = new QLabel(this);
+    QFont bold = counts_->font();
+    bold.setBold(true);
+    counts_->setFont(bold);
+    layout->addWidget(counts_);
+
+    table_ = new QTreeWidget(this);
+    table_->setColumnCount(3);
+    table_->setHeaderLabels({tr("源文件"), tr("状态"), tr("输出文件或原因")});
+    table_->setRootIsDecorated(false);
+    table_->setUniformRowHeights(true);
+    // Paths and reasons both keep their beginning and their end.
+    table_->setTextElideMode(Qt::ElideMiddle);
+    table_->header()->setStretchLastSection(true);
+    layout->addWidget(table_, 1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    openFolder_ = buttons->addButton(tr("打开输出文件夹"), QDialogButtonBox::ActionRole);
+    QPushButton* close = buttons->addButton(tr("关闭"), QDialogButtonBox::RejectRole);
+    // Enter closes the window: the one button that looks like the default is the one it presses.
+    openFolder_->setAutoDefault(false);
+    close->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(openFolder_, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(outputFolder_)); });
+    layout->addWidget(buttons);
+    resize(680, 360);
+}
+
+QString CRunSummaryDlg::CountsText(int done, int failed, int cancelled) {
+    return tr("完成 %1，发生错误 %2，已取消 %3").arg(done).arg(failed).arg(cancelled);
+}
+
+QString CRunSummaryDlg::Counts() const {
+    return counts_->text();
+}
+
+void CRunSummaryDlg::SetOutcomes(std::vector<RunOutcome> outcomes, const QString& outputFolder) {
+    auto rank = [](FileState state) {
+        return state == FileState::Failed ? 0 : state == FileState::Cancelled ? 1 : 2;
+    };
+    std::stable_sort(
+        outcomes.begin(), outcomes.end(),
+        [&](const RunOutcome& a, const RunOutcome& b) { return rank(a.state) < rank(b.state); });
+    int done = 0, failed = 0, cancelled = 0;
+    table_->clear();
+    QList<QTreeWidgetItem*> rows;
+    for (const RunOutcome& outcome : outcomes) {
+        done += outcome.state == FileState::Done;
+        failed += outcome.state == FileState::Failed;
+        cancelled += outcome.state == FileState::Cancelled;
+        auto* row = new QTreeWidgetItem(
+            {outcome.source, CFileListView::StateText(outcome.state).trimmed(), outcome.detail});
+        for (int column = 0; column < 3; ++column) row->setToolTip(column, row->text(column));
+        rows.append(row);
+    }
+    table_->addTopLevelItems(rows);
+    table_->resizeColumnToContents(1);
+    table_->setColumnWidth(0, std::max(table_->columnWidth(0), 300));
+    counts_->setText(CountsText(done, failed, cancelled));
+    outputFolder_ = outputFolder;
+    openFolder_->setEnabled(!outputFolder.isEmpty() && QFileInfo(outputFolder).isDir());
+    openFolder_->setToolTip(outputFolder);
+}
+
+}  // namespace vlk

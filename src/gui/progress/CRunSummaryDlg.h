@@ -1,0 +1,48 @@
+// The window shown when a run ends: how many files converted, failed and were cancelled, what
+// became of each file, and a way to the output folder.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <vector>
+
+#include "pipeline/FileState.h"
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace vlk {
+
+// One file of a finished run: detail is the failure's reason or the output's path.
+struct RunOutcome {
+    QString source;
+    FileState state = FileState::Cancelled;
+    QString detail;
+};
+
+class CRunSummaryDlg : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit CRunSummaryDlg(QWidget* parent = nullptr);
+
+    // Failures first, then cancelled files, then the converted ones, each group in list order.
+    // An empty outputFolder disables the button that opens it.
+    void SetOutcomes(std::vector<RunOutcome> outcomes, const QString& outputFolder);
+    // "完成 N，发生错误 M，已取消 K" in the interface's language.
+    static QString CountsText(int done, int failed, int cancelled);
+
+    QString Counts() const;
+    QTreeWidget* Table() const { return table_; }
+    QPushButton* OpenFolderButton() const { return openFolder_; }
+    QString OutputFolder() const { return outputFolder_; }
+
+  private:
+    QLabel* counts_;
+    QTreeWidget* table_;
+    QPushButton* openFolder_;
+    QString outputFolder_;
+};
+
+}  // namespace vlk

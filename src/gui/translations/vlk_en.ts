@@ -1,0 +1,792 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>StringTable</name>
+    <message>
+        <source>关于Velk Audio Converter(&amp;A)</source>
+        <translation>&amp;About Velk Audio Converter</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>添加文件</source>
+        <translation>Add files</translation>
+    </message>
+    <message>
+        <source>移除文件</source>
+        <translation>Remove files</translation>
+    </message>
+    <message>
+        <source>清空列表</source>
+        <translation>Clear list</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CAboutDlg</name>
+    <message>
+        <source>关于 Velk Audio Converter</source>
+        <translation>About Velk Audio Converter</translation>
+    </message>
+    <message>
+        <source>Velk Audio Converter (VLK) 版本 1.0</source>
+        <translation>Velk Audio Converter (VLK) version 1.0</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>把一整个列表的音频文件转换为 WAV、MP3、Ogg Vorbis 或 Monkey&apos;s Audio。编解码器是程序旁 Plugins 文件夹中的插件。</source>
+        <translation>Converts a whole list of audio files to WAV, MP3, Ogg Vorbis or Monkey&apos;s Audio. The codecs are plug-ins in the Plugins folder beside the program.</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CConversionProgressDlg</name>
+    <message>
+        <source>转换进度</source>
+        <translation>Conversion progress</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>空闲</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>开始发动...       </source>
+        <translation>Starting...</translation>
+    </message>
+    <message>
+        <source>转换文件 %1 / %2        </source>
+        <translation>Converting file %1 / %2</translation>
+    </message>
+    <message>
+        <source>文件 %1 / %2</source>
+        <translation>File %1 of %2</translation>
+    </message>
+    <message>
+        <source>已用 %1</source>
+        <translation>Elapsed %1</translation>
+    </message>
+    <message>
+        <source>，剩余约 %1</source>
+        <translation>, about %1 left</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CConverterDlg</name>
+    <message>
+        <source>转换为</source>
+        <translation>Convert to</translation>
+    </message>
+    <message>
+        <source>类型调整</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>恢复默认</source>
+        <translation>Defaults</translation>
+    </message>
+    <message>
+        <source>转换</source>
+        <translation>Convert</translation>
+    </message>
+    <message>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>添加文件</source>
+        <translation>Add files</translation>
+    </message>
+    <message>
+        <source>移除文件</source>
+        <translation>Remove files</translation>
+    </message>
+    <message>
+        <source>清空列表</source>
+        <translation>Clear list</translation>
+    </message>
+    <message>
+        <source>退出(&amp;X)</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <source>常规设置</source>
+        <translation>General settings</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>音乐文件 (*.wav,*.mp2,*.mp3,*.ogg,*.ape,*.vqf)|*.wav;*.mp2;*.mp3;*.ogg;*.ape;*.vqf|PCM 波形文件 (*.wav)|*.wav|Mp2 文件 (*.mp2)|*.mp2|Mp3 文件 (*.mp3)|*.mp3|OggVorbis 文件 (*.ogg)|*.ogg|MonkeysAudio 文件 (*.ape)|*.ape|TwinVQ 文件 (*.vqf)|*.vqf|所有文件 (*.*)|*.*||           </source>
+        <translation>Audio files (*.wav,*.mp2,*.mp3,*.ogg,*.ape,*.vqf)|*.wav;*.mp2;*.mp3;*.ogg;*.ape;*.vqf|PCM wave files (*.wav)|*.wav|Mp2 files (*.mp2)|*.mp2|Mp3 files (*.mp3)|*.mp3|OggVorbis files (*.ogg)|*.ogg|MonkeysAudio files (*.ape)|*.ape|TwinVQ files (*.vqf)|*.vqf|All files (*.*)|*.*||</translation>
+    </message>
+    <message>
+        <source>加载文件       </source>
+        <translation>Add files</translation>
+    </message>
+    <message>
+        <source>转换进度</source>
+        <translation>Conversion progress</translation>
+    </message>
+    <message>
+        <source>队伍中无任务...    </source>
+        <translation>Nothing to convert: add files first.</translation>
+    </message>
+    <message>
+        <source>%1: 发生错误: %2</source>
+        <translation>%1: failed: %2</translation>
+    </message>
+    <message>
+        <source>%1: 输出到 %2</source>
+        <translation>%1: written to %2</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open containing folder</translation>
+    </message>
+    <message>
+        <source>复制路径</source>
+        <translation>Copy path</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>把所有设置（包括输出文件夹）恢复为默认值吗？</source>
+        <translation>Put every setting, the output folder included, back to its default?</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CEngineApeMonkeyDlg</name>
+    <message>
+        <source>Ape 类型</source>
+        <translation>Ape type</translation>
+    </message>
+    <message>
+        <source>压缩</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>快</source>
+        <translation>Fast</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>高</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>非常高</source>
+        <translation>Very high</translation>
+    </message>
+    <message>
+        <source>疯狂</source>
+        <translation>Insane</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>单声道</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>立体声</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>比特率</source>
+        <translation>Bit depth</translation>
+    </message>
+    <message>
+        <source>8 比特/采样</source>
+        <translation>8-bit</translation>
+    </message>
+    <message>
+        <source>16 比特/采样</source>
+        <translation>16-bit</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CEngineMp3BladeDlg</name>
+    <message>
+        <source>Mp3 Blade 类型</source>
+        <translation>Mp3 Blade type</translation>
+    </message>
+    <message>
+        <source>频率 (Hz)</source>
+        <translation>Rate (Hz)</translation>
+    </message>
+    <message>
+        <source>比特率 (Kbps)</source>
+        <translation>Bitrate (Kbps)</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>单声道</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>立体声</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>双声道</source>
+        <translation>Dual</translation>
+    </message>
+    <message>
+        <source>可用</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>指定位率</source>
+        <translation>Private</translation>
+    </message>
+    <message>
+        <source>原始位率</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>版权位率</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>CRC 位率</source>
+        <translation>CRC</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CEngineMp3GoGoDlg</name>
+    <message>
+        <source>Mp3 GoGo 类型</source>
+        <translation>Mp3 GoGo type</translation>
+    </message>
+    <message>
+        <source>比特率(Kbps)</source>
+        <translation>Bitrate (Kbps)</translation>
+    </message>
+    <message>
+        <source>最小</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>指定单位</source>
+        <translation>CPU units</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>单声道</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>立体声</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>环绕立体声</source>
+        <translation>Joint stereo</translation>
+    </message>
+    <message>
+        <source>可用</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Lame 标签</source>
+        <translation>Lame tag</translation>
+    </message>
+    <message>
+        <source>VBR 标签</source>
+        <translation>VBR tag</translation>
+    </message>
+    <message>
+        <source>心理声音</source>
+        <translation>Psy model</translation>
+    </message>
+    <message>
+        <source>低过滤</source>
+        <translation>Low-pass</translation>
+    </message>
+    <message>
+        <source>频率 (Hz)</source>
+        <translation>Rate (Hz)</translation>
+    </message>
+    <message>
+        <source>来自源文件</source>
+        <translation>As source</translation>
+    </message>
+    <message>
+        <source>重新采样</source>
+        <translation>Resample</translation>
+    </message>
+    <message>
+        <source>质量</source>
+        <translation>Qual</translation>
+    </message>
+    <message>
+        <source>强调</source>
+        <translation>Emp.</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CEngineMp3LameDlg</name>
+    <message>
+        <source>Mp3 Lame 类型</source>
+        <translation>Mp3 Lame type</translation>
+    </message>
+    <message>
+        <source>比特率(Kbps)</source>
+        <translation>Bitrate (Kbps)</translation>
+    </message>
+    <message>
+        <source>最小</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>质量</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>方式</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>默认</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>原版</source>
+        <translation>Old</translation>
+    </message>
+    <message>
+        <source>新建</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>Xing VBR 标题</source>
+        <translation>Xing VBR header</translation>
+    </message>
+    <message>
+        <source>位率储存</source>
+        <translation>Bit reservoir</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>单声道</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>立体声</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>环绕立体声</source>
+        <translation>Joint stereo</translation>
+    </message>
+    <message>
+        <source>可用</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>指定位率</source>
+        <translation>Private</translation>
+    </message>
+    <message>
+        <source>原始位率</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>版权位率</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>CRC 位率</source>
+        <translation>CRC</translation>
+    </message>
+    <message>
+        <source>频率 (Hz)</source>
+        <translation>Rate (Hz)</translation>
+    </message>
+    <message>
+        <source>来自源文件</source>
+        <translation>As source</translation>
+    </message>
+    <message>
+        <source>重新采样</source>
+        <translation>Resample</translation>
+    </message>
+    <message>
+        <source>预置</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>低</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>高</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>声音</source>
+        <translation>Voice</translation>
+    </message>
+    <message>
+        <source>电话线</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>广播</source>
+        <translation>Radio</translation>
+    </message>
+    <message>
+        <source>录音</source>
+        <translation>Tape</translation>
+    </message>
+    <message>
+        <source>录音室</source>
+        <translation>Studio</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CEngineOggVorbisDlg</name>
+    <message>
+        <source>Ogg 类型 </source>
+        <translation>Ogg type</translation>
+    </message>
+    <message>
+        <source>比特率(Kbps)</source>
+        <translation>Bitrate (Kbps)</translation>
+    </message>
+    <message>
+        <source>质量</source>
+        <translation>Qual</translation>
+    </message>
+    <message>
+        <source>真实 VBR</source>
+        <translation>True VBR</translation>
+    </message>
+    <message>
+        <source>频率 (Hz)</source>
+        <translation>Rate (Hz)</translation>
+    </message>
+    <message>
+        <source>来自源文件</source>
+        <translation>As source</translation>
+    </message>
+    <message>
+        <source>重新采样</source>
+        <translation>New rate</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>单声道</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>立体声</source>
+        <translation>Stereo</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CEngineWavPcmDlg</name>
+    <message>
+        <source>Wave 类型</source>
+        <translation>Wave type</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>单声道</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>立体声</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>比特率</source>
+        <translation>Bit depth</translation>
+    </message>
+    <message>
+        <source>8 比特/采样</source>
+        <translation>8-bit</translation>
+    </message>
+    <message>
+        <source>16 比特/采样</source>
+        <translation>16-bit</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CFileListView</name>
+    <message>
+        <source>源文件     </source>
+        <translation>Source file</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>文件信息        </source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>状态  </source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>预定的   </source>
+        <translation>Scheduled</translation>
+    </message>
+    <message>
+        <source>未预定的   </source>
+        <translation>Not scheduled</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>发生错误     </source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>已取消   </source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>发生错误: %1</source>
+        <translation>Failed: %1</translation>
+    </message>
+    <message>
+        <source>输出到 %1</source>
+        <translation>Written to %1</translation>
+    </message>
+    <message>
+        <source>未知音频文件格式</source>
+        <translation>Unknown audio format</translation>
+    </message>
+    <message>
+        <source>环绕立体声</source>
+        <translation>Joint stereo</translation>
+    </message>
+    <message>
+        <source>立体声</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>双声道</source>
+        <translation>Dual channel</translation>
+    </message>
+    <message>
+        <source>单声</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>层</source>
+        <translation>Layer</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CGeneralSettingsDlg</name>
+    <message>
+        <source>常规设置</source>
+        <translation>General settings</translation>
+    </message>
+    <message>
+        <source>输出文件</source>
+        <translation>Output files</translation>
+    </message>
+    <message>
+        <source>源文件的文件夹</source>
+        <translation>Source&apos;s folder</translation>
+    </message>
+    <message>
+        <source>文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>如果输出文件存在</source>
+        <translation>If the output exists</translation>
+    </message>
+    <message>
+        <source>覆盖输出文件</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>重命名输出文件</source>
+        <translation>Rename new file</translation>
+    </message>
+    <message>
+        <source>跳过输出文件</source>
+        <translation>Skip the file</translation>
+    </message>
+    <message>
+        <source>完成后</source>
+        <translation>When done</translation>
+    </message>
+    <message>
+        <source>保留源文件</source>
+        <translation>Keep sources</translation>
+    </message>
+    <message>
+        <source>删除源文件</source>
+        <translation>Delete sources</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CLogoSlot</name>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CRunSummaryDlg</name>
+    <message>
+        <source>转换结果</source>
+        <translation>Conversion results</translation>
+    </message>
+    <message>
+        <source>源文件</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>输出文件或原因</source>
+        <translation>Output file or reason</translation>
+    </message>
+    <message>
+        <source>打开输出文件夹</source>
+        <translation>Open output folder</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>完成 %1，发生错误 %2，已取消 %3</source>
+        <translation>Done %1, failed %2, cancelled %3</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CSettingsDlgBase</name>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::FailReason</name>
+    <message>
+        <source>source unreadable</source>
+        <translation>source unreadable</translation>
+    </message>
+    <message>
+        <source>not this format</source>
+        <translation>not this format</translation>
+    </message>
+    <message>
+        <source>no audio</source>
+        <translation>no audio</translation>
+    </message>
+    <message>
+        <source>layout not supported</source>
+        <translation>layout not supported</translation>
+    </message>
+    <message>
+        <source>plug-in missing</source>
+        <translation>plug-in missing</translation>
+    </message>
+    <message>
+        <source>codec error</source>
+        <translation>codec error</translation>
+    </message>
+    <message>
+        <source>write failed</source>
+        <translation>write failed</translation>
+    </message>
+    <message>
+        <source>output exists</source>
+        <translation>output exists</translation>
+    </message>
+    <message>
+        <source>source changed</source>
+        <translation>source changed</translation>
+    </message>
+    <message>
+        <source>output folder unusable</source>
+        <translation>output folder unusable</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unknown error</translation>
+    </message>
+</context>
+</TS>
