@@ -37,6 +37,9 @@ static_assert(offsetof(WAVEFORMATEX, wBitsPerSample) == 14);
 static_assert(offsetof(WAVEFORMATEX, cbSize) == 16);
 
 constexpr uint16_t kWaveFormatPcm = 1;
+// How far past a leading ID3v2 tag (or from the file start) a reader looks for the descriptor;
+// the file list and the plug-in accept the same files.
+constexpr size_t kDescriptorSearchBytes = 1 << 20;
 constexpr int kMacVersion = 3990;  // the file version written and the interface version served
 
 // Compression levels.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "Id3v2.h"
 
 namespace vlk::ape {
 namespace {
@@ -20,8 +21,6 @@ constexpr size_t kCanonicalWavHeaderBytes = 44;
 // The largest frame we accept when reading: four times the reference encoder's largest. It
 // bounds the memory a damaged or hostile header can make us allocate.
 constexpr uint32_t kMaxBlocksPerFrame = 73728u * 64;
-// How far past a leading ID3v2 tag (or from the file start) we look for the descriptor.
-constexpr size_t kJunkSearchBytes = 1 << 20;
 // The largest stored WAV header or descriptor/header extension we accept.
 constexpr uint32_t kMaxWavHeaderBytes = 1 << 24;
 constexpr uint32_t kMaxExtensionBytes = 1 << 16;
@@ -326,20 +325,15 @@ int Decompressor::Parse(int* error) {
 
     // Skip an ID3v2 tag (10-byte header, syncsafe size, optional 10-byte footer), then look for
     // the descriptor a little further in case of padding or other junk.
-    uint8_t id3[10];
-    if (source_->ReadAt(0, id3, 10) == 10 && std::memcmp(id3, "ID3", 3) == 0 &&
-        ((id3[6] | id3[7] | id3[8] | id3[9]) & 0x80) == 0) {
-        junk_ = 10 + ((uint64_t(id3[6]) << 21) | (uint64_t(id3[7]) << 14) |
-                      (uint64_t(id3[8]) << 7) | id3[9]);
-        if (id3[5] & 0x10) junk_ += 10;
-    }
+    uint8_t id3[id3v2::kHeaderBytes];
+    junk_ = id3v2::TagLength(id3, source_->ReadAt(0, id3, sizeof id3));
     {
         // Search in chunks that overlap by three bytes, so a tag split between chunks is found.
         std::vector<uint8_t> probe(
             std::min<uint64_t>(64 * 1024, file_size_ - std::min(file_size_, junk_)));
         uint64_t at = 0;
         bool found = false;
-        while (!found && at < kJunkSearchBytes && probe.size() >= 4) {
+        while (!found && at < mac::kDescriptorSearchBytes && probe.size() >= 4) {
             const size_t got = source_->ReadAt(junk_ + at, probe.data(), probe.size());
             if (got < 4) break;
             const uint8_t* hit = static_cast<const uint8_t*>(memmem(probe.data(), got, "MAC ", 4));

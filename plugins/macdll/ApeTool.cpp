@@ -2,11 +2,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ApeFile.h"
 #include "ByteOrder.h"
+#include "RiffWave.h"
 
 namespace {
 
@@ -37,32 +39,26 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 int Encode(int level, const char* in, const char* out) {
     std::vector<uint8_t> wav;
-    if (!ReadFile(in, wav) || wav.size() < 12 || std::memcmp(wav.data(), "RIFF", 4) != 0) {
-        std::fprintf(stderr, "not a WAV file: %s\n", in);
+    const auto read = [&wav](uint64_t at, void* out, size_t n) {
+        if (at > wav.size() || wav.size() - at < n) return false;
+        std::memcpy(out, wav.data() + at, n);
+        return true;
+    };
+    const std::optional<vlk::riff::WaveAudio> audio =
+        ReadFile(in, wav) ? vlk::riff::FindWaveAudio(read, wav.size()) : std::nullopt;
+    if (!audio) {
+        std::fprintf(stderr, "not a WAV file with audio: %s\n", in);
         return 1;
     }
     mac::WAVEFORMATEX wf{};
-    size_t pos = 12, data = 0, data_bytes = 0;
-    while (pos + 8 <= wav.size()) {
-        const uint32_t size = vlk::LoadLe32(&wav[pos + 4]);
-        if (std::memcmp(&wav[pos], "fmt ", 4) == 0 && pos + 24 <= wav.size()) {
-            wf.wFormatTag = vlk::LoadLe16(&wav[pos + 8]);
-            wf.nChannels = vlk::LoadLe16(&wav[pos + 10]);
-            wf.nSamplesPerSec = vlk::LoadLe32(&wav[pos + 12]);
-            wf.nAvgBytesPerSec = vlk::LoadLe32(&wav[pos + 16]);
-            wf.nBlockAlign = vlk::LoadLe16(&wav[pos + 20]);
-            wf.wBitsPerSample = vlk::LoadLe16(&wav[pos + 22]);
-        } else if (std::memcmp(&wav[pos], "data", 4) == 0) {
-            data = pos + 8;
-            data_bytes = std::min<size_t>(size, wav.size() - data);
-            break;
-        }
-        pos += 8 + size + (size & 1);
-    }
-    if (!data) {
-        std::fprintf(stderr, "no data chunk: %s\n", in);
-        return 1;
-    }
+    wf.wFormatTag = audio->formatTag;
+    wf.nChannels = audio->channels;
+    wf.nSamplesPerSec = audio->sampleRate;
+    wf.nAvgBytesPerSec = audio->byteRate;
+    wf.nBlockAlign = audio->blockAlign;
+    wf.wBitsPerSample = audio->bitsPerSample;
+    const size_t data = size_t(audio->dataOffset);
+    const size_t data_bytes = size_t(std::min<uint64_t>(audio->dataLength, wav.size() - data));
     const auto start = std::chrono::steady_clock::now();
     vlk::ape::Compressor c;
     int rc = c.Start(out, wf, int64_t(data_bytes), level, nullptr, -1);

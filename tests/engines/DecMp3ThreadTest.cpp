@@ -166,10 +166,7 @@ TEST_F(DecMp3Test, FramesInsideAnId3v2TagAreNotDecoded) {
     std::vector<uint8_t> body = {'T', 'I', 'T', '2', 0, 0, 0, 4, 0, 0, 0, 'a', 'b', 'c'};
     body.insert(body.end(), mp3.begin(), mp3.begin() + 3000);
     body.resize(body.size() + 100, 0);
-    std::vector<uint8_t> tagged = {'I', 'D', '3', 4, 0, 0};
-    const size_t n = body.size();
-    for (int shift : {21, 14, 7, 0}) tagged.push_back(uint8_t((n >> shift) & 0x7F));
-    tagged.insert(tagged.end(), body.begin(), body.end());
+    std::vector<uint8_t> tagged = Id3v2Tag(body);
     tagged.insert(tagged.end(), mp3.begin(), mp3.end());
     WriteBytes(dir / "tagged.mp3", tagged);
     EXPECT_EQ(Decode(dir / "tagged.mp3", dir / "tagged.wav"), expected);

@@ -214,6 +214,10 @@ TEST(GetMpegFileInfo, HandBuiltStreams) {
     };
     const std::string joint = "MPEG 1 层 III    环绕立体声  128Kbps 44100Hz";
     const std::string invalid = "Not a Valid MPEG File";
+    // Cover art makes tags far longer than the 16 KB searched for the first frame.
+    std::vector<uint8_t> tagged = test::Id3v2Tag(std::vector<uint8_t>(40000, 0));
+    const auto frames = Frames(kJoint128, 417, 4);
+    tagged.insert(tagged.end(), frames.begin(), frames.end());
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -224,6 +228,7 @@ TEST(GetMpegFileInfo, HandBuiltStreams) {
         {"Xing header without counts", withTag("Xing", 36, 0, 0), joint},
         {"first frame at 16384", behind(16384), joint},
         {"first frame at 16385", behind(16385), invalid},
+        {"behind a 40 KB ID3v2 tag", tagged, joint},
         {"free format", Frames(0xFFFB0040, 417, 5), invalid},
         {"emphasis 2", Frames(0xFFFB9042, 417, 5), invalid},
         {"emphasis 1", Frames(0xFFFB9041, 417, 5), joint},
@@ -403,6 +408,12 @@ std::vector<uint8_t> Ape(const char* magic, uint16_t version, uint16_t bits, uin
 TEST(GetApeFileInfo, ReadsVersionAndHeaderFields) {
     auto cut = Ape("MAC ", 3990, 16, 2, 44100);
     cut.resize(72);
+    // The plug-in decodes these, so the list describes them.
+    auto tagged = test::Id3v2Tag(std::vector<uint8_t>(3000, 0));
+    auto junk = std::vector<uint8_t>(5000, 0x20);
+    const auto ape = Ape("MAC ", 3990, 16, 2, 44100);
+    tagged.insert(tagged.end(), ape.begin(), ape.end());
+    junk.insert(junk.end(), ape.begin(), ape.end());
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -415,6 +426,8 @@ TEST(GetApeFileInfo, ReadsVersionAndHeaderFields) {
         {"version 0", Ape("MAC ", 0, 16, 2, 44100), "MonkeysAudio Old Format Not Supported"},
         {"lower-case signature", Ape("mac ", 3990, 16, 2, 44100), "Not A Valid MonkeysAudio File"},
         {"cut inside the header", cut, "Not A Valid MonkeysAudio File"},
+        {"behind an ID3v2 tag", tagged, "MonkeysAudio Stereo 16Bit 44100Hz"},
+        {"behind other bytes", junk, "MonkeysAudio Stereo 16Bit 44100Hz"},
         {"empty", {}, "Not A Valid MonkeysAudio File"},
     };
     ScratchDir dir;

@@ -90,6 +90,13 @@ std::vector<uint8_t> MakeWav(uint16_t channels, uint32_t rate, uint16_t bits,
     return out;
 }
 
+std::vector<uint8_t> Id3v2Tag(const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> tag{'I', 'D', '3', 4, 0, 0};
+    for (int shift : {21, 14, 7, 0}) tag.push_back(uint8_t((body.size() >> shift) & 0x7F));
+    tag.insert(tag.end(), body.begin(), body.end());
+    return tag;
+}
+
 void WriteSettingsFile(const std::string& path, ConverterSettings s) {
     s.checkValue = ComputeSettingsCheckValue(s);
     const auto image = EncodeSettings(s);

@@ -39,6 +39,9 @@ std::string ShellQuote(const std::string& text);
 std::vector<uint8_t> MakeWav(uint16_t channels, uint32_t rate, uint16_t bits,
                              const std::vector<uint8_t>& pcm);
 
+// An ID3v2.4 tag around the given body.
+std::vector<uint8_t> Id3v2Tag(const std::vector<uint8_t>& body);
+
 // Writes s to path as a settings file the program accepts (its check value filled in).
 void WriteSettingsFile(const std::string& path, ConverterSettings s);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "Id3v2.h"
 #include "base/File.h"
 #include "engines/Engines.h"
 #include "engines/PluginLibrary.h"
@@ -103,17 +104,10 @@ TagFrame ReadTagFrame(const uint8_t* frame, size_t length) {
     return tag;
 }
 
-// Bytes of an ID3v2 tag at the start of the file (0 when there is none): its sync-safe size
-// plus the 10-byte header and the optional footer.
+// Bytes of an ID3v2 tag at the start of the file (0 when there is none).
 uint64_t Id3v2Length(File& in) {
-    uint8_t h[10];
-    if (in.Read(h, sizeof h) != sizeof h || std::memcmp(h, "ID3", 3) != 0 ||
-        ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0) {
-        return 0;
-    }
-    const uint64_t size =
-        (uint64_t(h[6]) << 21) | (uint64_t(h[7]) << 14) | (uint64_t(h[8]) << 7) | h[9];
-    return 10 + size + ((h[5] & 0x10) ? 10 : 0);
+    uint8_t head[id3v2::kHeaderBytes];
+    return id3v2::TagLength(head, in.Read(head, sizeof head));
 }
 
 // Frames that must follow the first one, each confirmed by the same check, before decoding starts.

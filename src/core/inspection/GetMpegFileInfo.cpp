@@ -1,4 +1,6 @@
-// Describes an MPEG audio file (".mp3", ".mp2") by the header of its first frame.
+// Describes an MPEG audio file (".mp3", ".mp2") by the header of its first frame, which comes
+// after an ID3v2 tag when there is one (cover art makes such tags large).
+#include "Id3v2.h"
 #include "inspection/InfoFile.h"
 #include "inspection/InfoReaders.h"
 #include "inspection/InfoText.h"
@@ -10,7 +12,8 @@ std::string GetMpegFileInfo(const std::string& path) {
     const InfoFile file(path);
     if (!file.IsOpen()) return kInfoCannotOpen;
     try {
-        const CMPAFile mpa(path, 0, file.Descriptor());
+        const std::vector<uint8_t> head = file.ReadAt(0, id3v2::kHeaderBytes);
+        const CMPAFile mpa(path, id3v2::TagLength(head.data(), head.size()), file.Descriptor());
         const CMPAFrameHeader& frame = mpa.firstFrame();
         std::string text;
         switch (frame.version) {
