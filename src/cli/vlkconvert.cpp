@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,7 @@ using namespace std::chrono_literals;
 
 std::string Usage() {
     return "usage: vlkconvert [--settings FILE] [--target " + vlk::CliNameList() +
-           "] FILE...\n"
+           "] [--jobs N] FILE...\n"
            "       vlkconvert --info FILE...\n";
 }
 
@@ -103,23 +104,43 @@ void PrintRow(const vlk::FileRow& row, vlk::FileState state) {
                 LineField(row.description).c_str(), int(text.size()), text.data());
 }
 
-class ProgressLine {
+// On a terminal: the status, then one bar per file in flight, redrawn in place. Nothing when
+// standard error is not a terminal, so logs and pipes get only the rows.
+class ProgressLines {
   public:
-    ProgressLine() : enabled_(::isatty(STDERR_FILENO)) {}
-    void Show(int percent, const std::string& status) {
+    ProgressLines() : enabled_(::isatty(STDERR_FILENO)) {}
+    void Show(const std::string& status, const std::vector<vlk::FileInFlight>& files,
+              const std::vector<std::string>& paths) {
         if (!enabled_) return;
-        constexpr int kWidth = 30;
-        const int filled = std::clamp(percent, 0, 100) * kWidth / 100;
-        std::fprintf(stderr, "\r[%s%s] %3d%% %s", std::string(size_t(filled), '#').c_str(),
-                     std::string(size_t(kWidth - filled), ' ').c_str(), percent, status.c_str());
+        std::string text = "\r";
+        if (shown_ > 1) text += "\033[" + std::to_string(shown_ - 1) + "A";
+        text += "\033[J" + status;
+        for (const auto& file : files) {
+            constexpr int kWidth = 30;
+            const int percent = std::clamp(int(file.progress), 0, 100);
+            const int filled = percent * kWidth / 100;
+            char number[8];
+            std::snprintf(number, sizeof number, "%3d%%", percent);
+            const std::string& path = paths[size_t(file.fileIndex)];
+            text += "\n[" + std::string(size_t(filled), '#') +
+                    std::string(size_t(kWidth - filled), ' ') + "] " + number + " " +
+                    LineField(path.substr(path.find_last_of('/') + 1));
+        }
+        shown_ = 1 + int(files.size());
+        std::fputs(text.c_str(), stderr);
         std::fflush(stderr);
     }
     void Clear() {
-        if (enabled_) std::fprintf(stderr, "\r\033[K");
+        if (!enabled_ || shown_ == 0) return;
+        std::string text = "\r";
+        if (shown_ > 1) text += "\033[" + std::to_string(shown_ - 1) + "A";
+        std::fputs((text + "\033[J").c_str(), stderr);
+        shown_ = 0;
     }
 
   private:
     bool enabled_;
+    int shown_ = 0;  // lines drawn last time
 };
 
 int RunInfo(const std::vector<std::string>& files) {
@@ -131,7 +152,7 @@ int RunInfo(const std::vector<std::string>& files) {
 }
 
 int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCode,
-               const std::vector<std::string>& files) {
+               std::optional<int> jobs, const std::vector<std::string>& files) {
     vlk::SettingsStore store(settingsPath);
     store.LoadSettings(true);
     vlk::ConverterSettings& settings = store.Record();
@@ -159,13 +180,13 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
         [&](const std::string& text) { status = text; },
         [] { Wake(); },
     });
-    scheduler.PlanTasks(settings.targetFormat, files);
+    scheduler.PlanTasks(settings.targetFormat, files, jobs);
 
     bool interrupted = false;
     if (scheduler.QueueEmpty()) {
         std::fprintf(stderr, "%s\n", std::string(vlk::state_texts::kNothingQueued).c_str());
     } else {
-        ProgressLine progress;
+        ProgressLines progress;
         scheduler.Start();
         auto nextTick = Clock::now();
         bool woken = true;
@@ -179,7 +200,7 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
                 scheduler.Tick();
                 nextTick = Clock::now() + 200ms;
             }
-            progress.Show(scheduler.Progress(), status);
+            progress.Show(status, scheduler.InFlight(), files);
             if (scheduler.Finished()) break;
             pollfd pfd{g_wakePipe[0], POLLIN, 0};
             woken = ::poll(&pfd, 1, 50) > 0;
@@ -211,6 +232,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     std::string settingsPath;
     std::optional<int32_t> targetCode;
+    std::optional<int> jobs;
     bool info = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -228,6 +250,17 @@ int main(int argc, char** argv) {
                 return 2;
             }
             targetCode = target->code;
+        } else if ((arg == "--jobs" || arg == "-j") && i + 1 < argc) {
+            // 0 is one per core, as in the settings file.
+            const std::string_view value = argv[++i];
+            int n = -1;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (error != std::errc() || end != value.data() + value.size() || n < 0 ||
+                n > vlk::kMaxFilesAtOnce) {
+                std::fputs(Usage().c_str(), stderr);
+                return 2;
+            }
+            jobs = n;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) files.emplace_back(argv[i]);
         } else if (arg.starts_with("--")) {
@@ -237,7 +270,7 @@ int main(int argc, char** argv) {
             files.emplace_back(arg);
         }
     }
-    if (files.empty() || (info && (targetCode || !settingsPath.empty()))) {
+    if (files.empty() || (info && (targetCode || jobs || !settingsPath.empty()))) {
         std::fputs(Usage().c_str(), stderr);
         return 2;
     }
@@ -247,5 +280,5 @@ int main(int argc, char** argv) {
     std::error_code ec;
     for (auto& file : files) file = std::filesystem::absolute(file, ec).string();
     if (!settingsPath.empty()) settingsPath = std::filesystem::absolute(settingsPath, ec).string();
-    return RunConvert(settingsPath, targetCode, files);
+    return RunConvert(settingsPath, targetCode, jobs, files);
 }

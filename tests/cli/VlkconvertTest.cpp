@@ -245,9 +245,25 @@ TEST_F(VlkconvertTest, UnusableOutputFolderFailsEveryFileAndWritesNothingElsewhe
 }
 
 TEST_F(VlkconvertTest, UsageErrorsExitWithTwo) {
-    for (const char* args : {"", "--target flac x.wav", "--bogus x.wav", "--info --target wav x"}) {
+    for (const char* args : {"", "--target flac x.wav", "--bogus x.wav", "--info --target wav x",
+                             "--jobs 65 x.wav", "-j two x.wav", "-j -1 x.wav", "--info -j 2 x"}) {
         EXPECT_EQ(RunCommand(Vlkconvert() + " " + args + " 2>/dev/null"), 2) << args;
     }
+}
+
+TEST_F(VlkconvertTest, JobsConvertSeveralFilesAtOnceWithTheSameRows) {
+    std::string files;
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".wav";
+        test::WriteBytes(dir_ / name, test::MakeWav(2, 8000, 16, std::vector<uint8_t>(8000, i)));
+        files += " " + ShellQuote(dir_ / name);
+    }
+    std::string one, four;
+    ASSERT_EQ(RunCommand(Vlkconvert() + " --target ape -j 1" + files, &one), 0);
+    for (int i = 0; i < 4; ++i) std::filesystem::remove(dir_ / ("f" + std::to_string(i) + ".ape"));
+    ASSERT_EQ(RunCommand(Vlkconvert() + " --target ape --jobs 4" + files, &four), 0);
+    EXPECT_EQ(four, one);
+    EXPECT_EQ(Lines(four).size(), 4u);
 }
 
 TEST_F(VlkconvertTest, NothingQueuedLeavesRowsAsListed) {
