@@ -12,7 +12,7 @@
 namespace vlk::fuzz {
 
 class FuzzFile {
-public:
+  public:
     FuzzFile() {
         fd_ = ::memfd_create("vlk-fuzz", MFD_CLOEXEC);
         if (fd_ < 0) std::abort();
@@ -31,7 +31,7 @@ public:
     }
     int Descriptor() const { return fd_; }
 
-private:
+  private:
     int fd_ = -1;
     std::string path_;
 };

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "MonkeysAudioInterface.h"
 #include "ByteOrder.h"
+#include "MonkeysAudioInterface.h"
 #include "support/TestSupport.h"
 
 namespace vlk::test {

@@ -4,8 +4,8 @@
 #include <QDir>
 
 #include "app/CConverterDlg.h"
-#include "app/StopSignals.h"
 #include "app/Language.h"
+#include "app/StopSignals.h"
 #include "support/DialogUnits.h"
 #include "support/ResourceIcons.h"
 
