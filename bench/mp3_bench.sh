@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# MP3 speed: a 5-minute WAV to MP3 at 128 kbit/s CBR against `lame -b 128`, and the MP3 back to
+# MP3 speed: a 5-minute WAV to MP3 at 128 kbit/s CBR against `lame` doing the same work, and the MP3 back to
 # WAV through libmad against ffmpeg's decoder.
 source "$(dirname "$0")/lib.sh"
 bench_begin
@@ -10,9 +10,10 @@ lame --quiet -b 128 "$work/src.wav" "$work/music.mp3"
 "$BUILD/vlk_make_settings" "$work/cbr128.dat" policy=1 lame.mode=1 lame.cbr=128
 
 enc_ours() { "$BUILD/vlkconvert" --settings "$work/cbr128.dat" --target lame "$work/src.wav"; }
-enc_ref() { lame --quiet -b 128 "$work/src.wav" "$work/ref.mp3"; }
+# Our LAME settings here: plain stereo, no ReplayGain analysis; lame is told the same.
+enc_ref() { lame --quiet -b 128 -m s --noreplaygain "$work/src.wav" "$work/ref.mp3"; }
 dec_ours() { "$BUILD/vlkconvert" --settings "$work/cbr128.dat" --target wav "$work/music.mp3"; }
 dec_ref() { ffmpeg -v error -y -i "$work/music.mp3" "$work/ref.wav"; }
 
-median_ratio "mp3: 5 min WAV -> MP3 CBR 128 (lame -b 128)" enc_ours enc_ref
+median_ratio "mp3: 5 min WAV -> MP3 CBR 128 stereo (lame -b 128 -m s --noreplaygain)" enc_ours enc_ref
 median_ratio "mp3: 5 min MP3 -> WAV (ffmpeg)" dec_ours dec_ref

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# A batch on every core: 100 ten-second WAV files to MP3 at 128 kbit/s, vlkconvert with its
+# default number of files at once against GNU parallel running one lame per core with the same
+# options, and against vlkconvert one file at a time. Every round writes into a fresh folder.
+source "$(dirname "$0")/lib.sh"
+bench_begin
+for t in parallel lame; do command -v $t >/dev/null || { echo "missing $t" >&2; exit 1; }; done
+
+mkdir "$work/in"
+for i in $(seq 1 100); do
+  sox -n -r 44100 -c 2 -b 16 "$work/in/f$i.wav" synth 10 pinknoise pinknoise vol 0.3 2>/dev/null
+done
+"$BUILD/vlk_make_settings" "$work/cbr128.dat" policy=1 lame.mode=1 lame.cbr=128 location=2 \
+  "folder=$work/out/"
+cores=$(nproc)
+fresh() { rm -rf "$work/out" && mkdir "$work/out"; }
+ours() { fresh && "$BUILD/vlkconvert" --settings "$work/cbr128.dat" --target lame "$work/in"/*.wav; }
+ours_one() {
+  fresh && "$BUILD/vlkconvert" --settings "$work/cbr128.dat" --target lame -j 1 "$work/in"/*.wav
+}
+ref() {
+  fresh && parallel -j"$cores" lame --quiet -b 128 -m s --noreplaygain {} "$work/out/{/.}.mp3" \
+    ::: "$work/in"/*.wav
+}
+
+median_ratio "batch: 100 x 10 s WAV -> MP3 128 stereo, vs parallel -j$cores lame -b 128 -m s --noreplaygain" ours ref
+median_ratio "batch: the same, default files at once vs -j 1 (below 1: the speed-up's inverse)" ours ours_one
