@@ -281,6 +281,16 @@ VLK_EXPORT void beVersion(PBE_VERSION version) noexcept {
     std::strncpy(version->zHomepage, "https://lame.sourceforge.io/", BE_MAX_HOMEPAGE);
 }
 
+// Whether the placeholder frame at the file's start and the finished header frame are the same
+// frame: sync, version, layer and CRC flag, sample rate and padding, and channel mode. The mode
+// extension is not compared: in joint stereo LAME sets it in the finished frame from how the
+// stream was coded, so it differs from the placeholder's in most files.
+static bool SameFrameShape(const uint8_t* placeholder, const uint8_t* finished) {
+    return placeholder[0] == finished[0] && placeholder[1] == finished[1] &&
+           (placeholder[2] & 0x0E) == (finished[2] & 0x0E) &&
+           (placeholder[3] & 0xC0) == (finished[3] & 0xC0);
+}
+
 // The file must begin with the placeholder frame LAME emitted; its bytes are replaced by the
 // finished frame of the same size. Refuses when no stream was finished or the file does not
 // match the stream.
@@ -303,7 +313,7 @@ VLK_EXPORT BE_ERR beWriteVBRHeader(const char* mp3FileName) noexcept {
     BE_ERR error = BE_ERR_SUCCESSFUL;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || uint64_t(st.st_size) < tag.size() ||
-        ::pread(fd, head, 4, 0) != 4 || std::memcmp(head, tag.data(), 4) != 0) {
+        ::pread(fd, head, 4, 0) != 4 || !SameFrameShape(head, tag.data())) {
         // Not the stream we finished: its first frame header differs.
         error = BE_ERR_INVALID_FORMAT;
     } else if (::pwrite(fd, tag.data(), tag.size(), 0) != ssize_t(tag.size())) {

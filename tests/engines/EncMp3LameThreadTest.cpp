@@ -112,12 +112,17 @@ TEST_F(EncMp3LameTest, EncodesCheckedByFfprobeAndFfmpeg) {
     constexpr size_t kFrames = 3 * 44100;
     const auto stereo = Sines(44100, kFrames, {440.0, 1250.0});
     WriteWavFile(dir / "in.wav", 2, 44100, stereo);
+    // Both channels alike: joint stereo codes them as mid and side, and the finished header
+    // frame's mode extension then differs from the placeholder's.
+    const auto alike = Sines(44100, kFrames, {440.0, 440.0});
+    WriteWavFile(dir / "alike.wav", 2, 44100, alike);
     struct Case {
         const char* name;
         void (*edit)(Mp3LameSettings&);
         int channels, rate;
         const char* tag;  // what the first frame carries
         double snrFloor;  // dB against the source's left channel; lame -b 128 itself gets 26
+        bool alikeChannels = false;
     };
     const Case cases[] = {
         {"cbr 128 stereo", [](Mp3LameSettings&) {}, 2, 44100, "Info", 22.0},
@@ -142,12 +147,28 @@ TEST_F(EncMp3LameTest, EncodesCheckedByFfprobeAndFfmpeg) {
              s.resampleRate = 32000;
          },
          2, 32000, "Info", 0.0},
+        {"joint cbr, channels alike", [](Mp3LameSettings& s) { s.channelMode = 3; }, 2, 44100,
+         "Info", 22.0, true},
+        {"joint abr, channels alike",
+         [](Mp3LameSettings& s) {
+             s.channelMode = 3;
+             s.bitrateMode = 2;
+             s.abrBitrate = 160;
+         },
+         2, 44100, "Xing", 22.0, true},
+        {"joint vbr, channels alike",
+         [](Mp3LameSettings& s) {
+             s.channelMode = 3;
+             s.bitrateMode = 3;
+             s.vbrQuality = 2;
+         },
+         2, 44100, "Xing", 22.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mp3LameSettings s = Defaults();
         c.edit(s);
-        const auto mp3 = Encode(dir / "in.wav", s, 40, 60);
+        const auto mp3 = Encode(dir / (c.alikeChannels ? "alike.wav" : "in.wav"), s, 40, 60);
         ASSERT_EQ(task.result.load(), 1);
         EXPECT_GE(trace.lowest, 40);
         EXPECT_EQ(trace.highest, 100);
@@ -165,7 +186,7 @@ TEST_F(EncMp3LameTest, EncodesCheckedByFfprobeAndFfmpeg) {
             const auto decoded = FfmpegDecode(dir / "out.mp3");
             ASSERT_EQ(decoded.size(), kFrames * size_t(c.channels));
             const auto left = Channel(decoded, size_t(c.channels), 0);
-            EXPECT_GT(SnrDb(Channel(stereo, 2, 0), left), c.snrFloor);
+            EXPECT_GT(SnrDb(Channel(c.alikeChannels ? alike : stereo, 2, 0), left), c.snrFloor);
         }
     }
 }
