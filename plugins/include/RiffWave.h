@@ -15,6 +15,9 @@ namespace vlk::riff {
 inline constexpr uint32_t kSizeUnknown = 0xFFFFFFFFu;
 // Chunks before the audio in a real file are few; a file of thousands of tiny ones is not walked.
 inline constexpr int kMaxChunks = 1024;
+inline constexpr uint16_t kIntegerPcm = 1;
+inline constexpr uint16_t kFloatPcm = 3;
+inline constexpr uint16_t kExtensible = 0xFFFE;
 
 // "RIFF"/"RF64"/"BW64" followed by "WAVE" in the first 12 bytes.
 inline bool IsWaveForm(const uint8_t* first12) {
@@ -32,6 +35,9 @@ struct WaveAudio {
     uint32_t byteRate = 0;
     uint16_t blockAlign = 0;
     uint16_t bitsPerSample = 0;
+    // How samples are coded: kIntegerPcm or kFloatPcm, from the format tag or, for an extensible
+    // format, from its sub-format; anything else is another codec.
+    uint16_t sampleFormat = 0;
     uint64_t dataOffset = 0;  // the first PCM byte
     uint64_t dataLength = 0;  // PCM bytes, by PcmLength
 };
@@ -110,6 +116,14 @@ std::optional<WaveAudio> FindWaveAudio(ReadAt&& read, uint64_t fileSize) {
             wav.byteRate = in.Le32();
             wav.blockAlign = in.Le16();
             wav.bitsPerSample = in.Le16();
+            wav.sampleFormat = wav.formatTag;
+            if (wav.formatTag == kExtensible) {
+                // cbSize, valid bits, channel mask, then the sub-format GUID, whose first two
+                // bytes are the tag the format would have had.
+                uint8_t sub[2];
+                wav.sampleFormat =
+                    size >= 40 && read(body + 24, sub, sizeof sub) ? LoadLe16(sub) : 0;
+            }
             haveFormat = true;
         } else if (std::memcmp(head, "data", 4) == 0) {
             if (!haveFormat) return std::nullopt;

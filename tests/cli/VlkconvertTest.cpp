@@ -171,7 +171,7 @@ TEST_F(VlkconvertTest, PcmNamedMp3AndEmptySourcesHaveNoAudioOnEveryTarget) {
 
 TEST_F(VlkconvertTest, EachFailedFileGetsItsReasonOnStandardError) {
     test::WriteBytes(dir_ / "a.wav", test::MakeWav(1, 8000, 8, std::vector<uint8_t>(100, 1)));
-    test::WriteBytes(dir_ / "deep.wav", test::MakeWav(2, 8000, 24, std::vector<uint8_t>(600, 1)));
+    test::WriteBytes(dir_ / "deep.wav", test::MakeWav(2, 8000, 12, std::vector<uint8_t>(600, 1)));
     test::WriteBytes(dir_ / "text.wav", {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
     ASSERT_EQ(
         RunCommand("lame --quiet " + ShellQuote(dir_ / "a.wav") + " " + ShellQuote(dir_ / "a.mp3")),

@@ -2,6 +2,8 @@
 // progress, cancel and the failure paths.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <atomic>
 #include <thread>
 
@@ -191,10 +193,65 @@ TEST(EncWavPcmThread, ProgressStaysWithinItsRangeAndCancelStopsAfterOnePass) {
     EXPECT_EQ(full.progress, 100);
 }
 
+// Deeper, float, extensible and multichannel WAVs as sox and ffmpeg write them, reduced to 16-bit
+// stereo: against ffmpeg's own reading of the source, the only difference is the dither.
+TEST(EncWavPcmThread, ReducesEveryPcmWavWithDither) {
+    if (!test::HaveTool("sox") || !test::HaveTool("ffmpeg")) GTEST_SKIP() << "no sox/ffmpeg";
+    test::ScratchDir dir;
+    const std::string tone = "synth 1 sine 440 sine 1250 vol 0.7";
+    struct Case {
+        const char* name;
+        std::string command;  // {out} is the source to make
+        double snrFloor;      // dB; 16-bit TPDF dither leaves about 85 at this level
+    };
+    const Case cases[] = {
+        {"24-bit", "sox -n -r 48000 -c 2 -b 24 {out} " + tone, 80},
+        {"32-bit integer", "sox -n -r 44100 -c 2 -b 32 -e signed {out} " + tone, 80},
+        {"32-bit float", "sox -n -r 44100 -c 2 -b 32 -e floating-point {out} " + tone, 80},
+        {"64-bit float", "sox -n -r 96000 -c 2 -b 64 -e floating-point {out} " + tone, 80},
+        {"ffmpeg's extensible 24-bit",
+         "sox -n -r 44100 -c 2 -b 16 {out}.plain.wav " + tone +
+             " && ffmpeg -v error -y -i {out}.plain.wav -c:a pcm_s24le {out}",
+         80},
+        // Front left and right carry the tones, the other four channels are silent, so the
+        // down-mix is the front pair.
+        {"six channels",
+         "sox -n -r 48000 -c 2 -b 24 {out}.front.wav " + tone +
+             " && sox {out}.front.wav {out} remix 1 2 0 0 0 0",
+         80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = dir / "source.wav";
+        std::string command = c.command;
+        for (size_t at; (at = command.find("{out}")) != std::string::npos;)
+            command.replace(at, 5, test::ShellQuote(source));
+        ASSERT_EQ(test::RunCommand(command), 0) << command;
+        const WavPcmSettings stereo16{2, 2};
+        ConversionTask task = MakeTask(source, dir / "out.wav", &stereo16);
+        EncWavPcmThread(&task);
+        ASSERT_EQ(task.Status(), StepStatus::Done) << task.Outcome().Text();
+        // For six channels, ffmpeg reads the front pair alone.
+        const std::string reference =
+            std::string(c.name) == "six channels" ? dir / "source.wav.front.wav" : source;
+        const auto want = test::FfmpegRaw(reference, "s16le");
+        const auto got = test::FfmpegRaw(dir / "out.wav", "s16le");
+        ASSERT_EQ(got.size(), want.size());
+        double signal = 0, noise = 0;
+        for (size_t i = 0; i + 1 < got.size(); i += 2) {
+            const double w = int16_t(want[i] | want[i + 1] << 8);
+            const double g = int16_t(got[i] | got[i + 1] << 8);
+            signal += w * w;
+            noise += (w - g) * (w - g);
+        }
+        EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), c.snrFloor);
+    }
+}
+
 TEST(EncWavPcmThread, FailuresHaveTheirReasonsAndTouchNothingElse) {
     test::ScratchDir dir;
     test::WriteBytes(dir / "text.wav", Bytes{'h', 'e', 'l', 'l', 'o'});
-    test::WriteBytes(dir / "24bit.wav", test::MakeWav(2, 44100, 24, Bytes(600, 0)));
+    test::WriteBytes(dir / "12bit.wav", test::MakeWav(2, 44100, 12, Bytes(600, 0)));
     test::WriteBytes(dir / "ok.wav", test::MakeWav(2, 44100, 16, Bytes(600, 0)));
     struct Case {
         const char* name;
@@ -205,7 +262,7 @@ TEST(EncWavPcmThread, FailuresHaveTheirReasonsAndTouchNothingElse) {
     const Case cases[] = {
         {"missing source", dir / "none.wav", dir / "o1.wav", false, FailReason::SourceUnreadable},
         {"not a WAV", dir / "text.wav", dir / "o2.wav", false, FailReason::NotThisFormat},
-        {"24-bit layout", dir / "24bit.wav", dir / "o3.wav", false, FailReason::LayoutNotSupported},
+        {"12-bit layout", dir / "12bit.wav", dir / "o3.wav", false, FailReason::LayoutNotSupported},
         {"output folder missing", dir / "ok.wav", dir / "no/o4.wav", false,
          FailReason::WriteFailed},
         // A full disk: the short write must not pass for success.

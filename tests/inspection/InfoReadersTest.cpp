@@ -262,11 +262,12 @@ TEST(GetWavFileInfo, DescribesSoxAndFfmpegOutputAsFfprobeReadsIt) {
         {"ffmpeg_rf64", "ffmpeg -y -i {in} -rf64 always {out}", "PCM Wave Stereo 16Bit 44100Hz"},
         {"ffmpeg_mono_u8", "ffmpeg -y -i {in} -ac 1 -ar 22050 -c:a pcm_u8 {out}",
          "PCM Wave Mono 8Bit 22050Hz"},
-        {"sox_float", "sox {in} -e floating-point -b 32 {out}", "Not A Valid PCM Wave File"},
+        {"sox_float", "sox {in} -e floating-point -b 32 {out}",
+         "IEEE Float Wave Stereo 32Bit 44100Hz"},
         {"ffmpeg_24bit_extensible", "ffmpeg -y -i {in} -c:a pcm_s24le {out}",
-         "Not A Valid PCM Wave File"},
+         "PCM Wave Stereo 24Bit 44100Hz"},
         {"sox_six_channels", "sox -n -r 48000 -c 6 -b 16 {out} synth 0.1 sine 440",
-         "Not A Valid PCM Wave File"},
+         "PCM Wave 6Ch 16Bit 48000Hz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,7 +276,9 @@ TEST(GetWavFileInfo, DescribesSoxAndFfmpegOutputAsFfprobeReadsIt) {
         EXPECT_EQ(text, c.text);
         if (text.rfind("PCM Wave ", 0) != 0) continue;
         auto probe = Probe(path);
-        const std::string layout = probe["channels"] == "1" ? "Mono" : "Stereo";
+        const std::string layout = probe["channels"] == "1"   ? "Mono"
+                                   : probe["channels"] == "2" ? "Stereo"
+                                                              : probe["channels"] + "Ch";
         EXPECT_EQ(text, "PCM Wave " + layout + " " + probe["bits_per_sample"] + "Bit " +
                             probe["sample_rate"] + "Hz");
     }
@@ -297,6 +300,22 @@ std::vector<uint8_t> Riff(const char* form,
     }
     StoreLe32(out.data() + 4, uint32_t(out.size() - 8));
     return out;
+}
+
+// A 40-byte extensible "fmt " body for 24-bit stereo at 48 kHz with the given sub-format.
+std::vector<uint8_t> Extensible(uint16_t coding) {
+    std::vector<uint8_t> body(40, 0);
+    StoreLe16(body.data(), 0xFFFE);
+    StoreLe16(body.data() + 2, 2);
+    StoreLe32(body.data() + 4, 48000);
+    StoreLe32(body.data() + 8, 48000 * 6);
+    StoreLe16(body.data() + 12, 6);
+    StoreLe16(body.data() + 14, 24);
+    StoreLe16(body.data() + 16, 22);
+    StoreLe16(body.data() + 18, 24);
+    StoreLe32(body.data() + 20, 3);
+    StoreLe16(body.data() + 24, coding);
+    return body;
 }
 
 std::vector<uint8_t> Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
@@ -331,11 +350,19 @@ TEST(GetWavFileInfo, WalksChunksAndChecksSignatureTagAndChannels) {
                        {"fmt ", Fmt(1, 1, 11025, 8)}}),
          "PCM Wave Mono 8Bit 11025Hz"},
         {"six channels", Riff("WAVE", {{"fmt ", Fmt(1, 6, 48000, 16)}, {"data", audio}}),
+         "PCM Wave 6Ch 16Bit 48000Hz"},
+        {"nine channels", Riff("WAVE", {{"fmt ", Fmt(1, 9, 48000, 16)}}),
          "Unrecognized Wave Format"},
         {"no channels", Riff("WAVE", {{"fmt ", Fmt(1, 0, 48000, 16)}}), "Unrecognized Wave Format"},
         {"format tag 3", Riff("WAVE", {{"fmt ", Fmt(3, 2, 48000, 32)}}),
+         "IEEE Float Wave Stereo 32Bit 48000Hz"},
+        {"extensible without its sub-format", Riff("WAVE", {{"fmt ", Fmt(0xFFFE, 2, 48000, 16)}}),
          "Not A Valid PCM Wave File"},
-        {"extensible", Riff("WAVE", {{"fmt ", Fmt(0xFFFE, 2, 48000, 16)}}),
+        {"extensible PCM", Riff("WAVE", {{"fmt ", Extensible(1)}}),
+         "PCM Wave Stereo 24Bit 48000Hz"},
+        {"extensible float", Riff("WAVE", {{"fmt ", Extensible(3)}}),
+         "IEEE Float Wave Stereo 24Bit 48000Hz"},
+        {"extensible MPEG", Riff("WAVE", {{"fmt ", Extensible(0x55)}}),
          "Not A Valid PCM Wave File"},
         {"AVI", Riff("AVI ", {{"fmt ", Fmt(1, 2, 44100, 16)}}), "Not A Valid Wave File"},
         {"riff in lower case", lowerRiff, "Not A Valid Wave File"},

@@ -12,16 +12,31 @@ constexpr uint64_t kMaxCanonicalData = UINT32_MAX - 36;
 
 }  // namespace
 
-std::optional<WavAudio> ReadWavAudio(File& file) {
+namespace {
+
+template <class Accept>
+std::optional<WavAudio> FindAudio(File& file, Accept accept) {
     const auto entry = file.Tell();
     if (!entry) return std::nullopt;
     auto read = [&file](uint64_t offset, uint8_t* buffer, size_t n) {
         return file.Seek(offset) && file.Read(buffer, n) == n;
     };
     auto wav = riff::FindWaveAudio(read, file.Size().value_or(0));
-    if (wav && wav->formatTag == 1 && file.Seek(wav->dataOffset)) return wav;
+    if (wav && accept(*wav) && file.Seek(wav->dataOffset)) return wav;
     file.Seek(*entry);
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<WavAudio> ReadWavAudio(File& file) {
+    return FindAudio(file, [](const WavAudio& w) { return w.formatTag == riff::kIntegerPcm; });
+}
+
+std::optional<WavAudio> ReadAnyPcmWavAudio(File& file) {
+    return FindAudio(file, [](const WavAudio& w) {
+        return w.sampleFormat == riff::kIntegerPcm || w.sampleFormat == riff::kFloatPcm;
+    });
 }
 
 WavHeader MakeWavHeader(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample,

@@ -39,6 +39,8 @@ using WavAudio = riff::WaveAudio;
 // Finds the audio of an integer PCM (format tag 1) RIFF or RF64 WAVE file and leaves the file at
 // its first byte. Returns nothing, with the position restored, for any other file.
 std::optional<WavAudio> ReadWavAudio(File& file);
+// The same for every PCM WAV the PCM step converts: integer or float samples, plain or extensible.
+std::optional<WavAudio> ReadAnyPcmWavAudio(File& file);
 
 // A header for PCM of the given layout, filled by the engines' rule (fmtSize 16, tag 1, block
 // align and byte rate derived, riffSize = dataSize + 36). A size that does not fit in 32 bits

@@ -44,7 +44,7 @@ std::string GetWavFileInfo(const std::string& path) {
         const uint32_t size = LoadLe32(head.data() + 4);
         if (IdIs(head, 0, "data")) break;  // the format must come before the audio
         if (IdIs(head, 0, "fmt ")) {
-            const std::vector<uint8_t> fmt = bytesAt(pos + 8, 16);
+            const std::vector<uint8_t> fmt = bytesAt(pos + 8, size >= 40 ? 26 : 16);
             if (size < 16 || fmt.size() < 16) return kNotWave;
             ByteCursor in(fmt);
             const uint16_t formatTag = in.Le16();
@@ -52,11 +52,22 @@ std::string GetWavFileInfo(const std::string& path) {
             const uint32_t sampleRate = in.Le32();
             in.Skip(6);  // byte rate, block alignment
             const uint16_t bitsPerSample = in.Le16();
-            if (formatTag != 1) return "Not A Valid PCM Wave File";
+            // An extensible format names its sample coding in the sub-format's first two bytes.
+            const uint16_t coding = formatTag == riff::kExtensible && fmt.size() >= 26
+                                        ? LoadLe16(fmt.data() + 24)
+                                        : formatTag;
+            if (coding != riff::kIntegerPcm && coding != riff::kFloatPcm) {
+                return "Not A Valid PCM Wave File";
+            }
+            const char* kind = coding == riff::kFloatPcm ? "IEEE Float Wave" : "PCM Wave";
             if (channels == 1)
-                return InfoText("PCM Wave Mono %uBit %uHz", unsigned(bitsPerSample), sampleRate);
+                return InfoText("%s Mono %uBit %uHz", kind, unsigned(bitsPerSample), sampleRate);
             if (channels == 2) {
-                return InfoText("PCM Wave Stereo %uBit %uHz", unsigned(bitsPerSample), sampleRate);
+                return InfoText("%s Stereo %uBit %uHz", kind, unsigned(bitsPerSample), sampleRate);
+            }
+            if (channels > 2 && channels <= 8) {
+                return InfoText("%s %uCh %uBit %uHz", kind, unsigned(channels),
+                                unsigned(bitsPerSample), sampleRate);
             }
             return "Unrecognized Wave Format";
         }
