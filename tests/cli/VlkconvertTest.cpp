@@ -267,9 +267,9 @@ TEST_F(VlkconvertTest, JobsConvertSeveralFilesAtOnceWithTheSameRows) {
 }
 
 TEST_F(VlkconvertTest, NothingQueuedLeavesRowsAsListed) {
-    test::WriteBytes(dir_ / "a.mp2", {});
+    test::WriteBytes(dir_ / "a.vqf", {});
     std::string out;
-    EXPECT_EQ(RunCommand(Vlkconvert() + " " + ShellQuote(dir_ / "a.mp2") + " 2>/dev/null", &out),
+    EXPECT_EQ(RunCommand(Vlkconvert() + " " + ShellQuote(dir_ / "a.vqf") + " 2>/dev/null", &out),
               0);
     EXPECT_EQ(Columns(Lines(out).at(0)).at(3), "预定的   ");
 }

@@ -123,7 +123,7 @@ void CConversionProgressDlgTest::outcomesPerFile_data() {
     QTest::newRow("the last file fails")
         << QStringList{"a.wav", "fail.wav"} << QStringList{kDone, kError};
     QTest::newRow("unplanned kinds keep their state")
-        << QStringList{"a.mp2", "b.wav"} << QStringList{kScheduled, kDone};
+        << QStringList{"a.vqf", "b.wav"} << QStringList{kScheduled, kDone};
 }
 
 void CConversionProgressDlgTest::outcomesPerFile() {
@@ -136,7 +136,7 @@ void CConversionProgressDlgTest::outcomesPerFile() {
 }
 
 void CConversionProgressDlgTest::statusLineCountsListPositions() {
-    Fixture f({"x.mp2", "slow.wav"});
+    Fixture f({"x.vqf", "slow.wav"});
     QString status;
     f.Run([&status](CConversionProgressDlg* dlg) {
         status = dlg->StatusText();

@@ -123,7 +123,7 @@ class ConversionSchedulerTest : public ::testing::Test {
 TEST_F(ConversionSchedulerTest, FailedStepDropsTheRestOfItsFileAndTheRunGoesOn) {
     Driver d(&settings_);
     const std::vector<std::string> files{Make("a.wav"), Make("fail.ogg"), Make("b.mp3"),
-                                         Make("c.mp2"), Make("d.ape")};
+                                         Make("c.vqf"), Make("d.ape")};
     d.scheduler.PlanTasks(TargetByEngine("ENCMP3LAME")->code, files);
     ASSERT_EQ(d.scheduler.Queue().size(), 2u + 3u + 3u + 3u);
     d.scheduler.Start();
@@ -205,7 +205,7 @@ TEST_F(ConversionSchedulerTest, DeletesOnlySourcesOfFilesThatConverted) {
     settings_.general.afterConversion = AfterConversion::DeleteSource;
     Driver d(&settings_);
     d.scheduler.PlanTasks(TargetByEngine("ENCOGGVORBIS")->code,
-                          {Make("ok.mp3"), Make("fail.mp3"), Make("slow.wav"), Make("x.mp2")});
+                          {Make("ok.mp3"), Make("fail.mp3"), Make("slow.wav"), Make("x.vqf")});
     while (d.scheduler.CurrentFile() != 2) d.TickAndWait();  // file 2's slow PCM step runs
     ASSERT_EQ(d.scheduler.CurrentFile(), 2);
     d.scheduler.Skip();
@@ -214,7 +214,7 @@ TEST_F(ConversionSchedulerTest, DeletesOnlySourcesOfFilesThatConverted) {
     EXPECT_TRUE(Exists("ok.ogg"));
     EXPECT_TRUE(Exists("fail.mp3"));
     EXPECT_TRUE(Exists("slow.wav"));
-    EXPECT_TRUE(Exists("x.mp2"));
+    EXPECT_TRUE(Exists("x.vqf"));
 }
 
 TEST_F(ConversionSchedulerTest, NeverDeletesASourceThatTheRunWroteAnOutputTo) {

@@ -76,13 +76,22 @@ TEST_F(TaskPlannerTest, ChainsByExtension) {
           {"ENCWAVPCM", 30, 10, temp, temp, stereo16},
           {"ENCMP3BLADE", 40, 60, temp, P("e.mp3"), s.mp3Blade, true}}},
         {"f.wav", "ENCWAVPCM", {{"ENCWAVPCM", 0, 100, P("f.wav"), P("f.wav"), s.wavPcm, true}}},
-        {"g.mp2", "ENCWAVPCM", {}},
+        // Layer II and .oga sources decode like .mp3 and .ogg.
+        {"g.mp2",
+         "ENCWAVPCM",
+         {{"DECMP3", 0, 90, P("g.mp2"), temp, {}},
+          {"ENCWAVPCM", 90, 10, temp, P("g.wav"), s.wavPcm, true}}},
+        {"i.oga",
+         "ENCWAVPCM",
+         {{"DECOGGVORBIS", 0, 90, P("i.oga"), temp, {}},
+          {"ENCWAVPCM", 90, 10, temp, P("i.wav"), s.wavPcm, true}}},
         {"h.vqf", "ENCMP3GOGO", {}},
         {"readme", "ENCWAVPCM", {}},
         {"my.dir/readme", "ENCWAVPCM", {}},
     };
     std::filesystem::create_directory(dir_.Path() / "my.dir");
-    for (const char* f : {"a.wav", "b.ogg", "c.MP3", "d.ape", "e.mp3", "f.wav", "g.mp2"}) Touch(f);
+    for (const char* f : {"a.wav", "b.ogg", "c.MP3", "d.ape", "e.mp3", "f.wav", "g.mp2", "i.oga"})
+        Touch(f);
     for (const Case& c : cases) {
         const TaskPlan plan = PlanTasks(*TargetByEngine(c.engine), {P(c.file)}, settings_);
         EXPECT_EQ(plan.totalFiles, 1) << c.file;
@@ -107,7 +116,7 @@ TEST_F(TaskPlannerTest, WorkedExampleKeepsListPositions) {
     Touch("y.ogg");
     Touch("x.mp3");
     const TaskPlan plan =
-        PlanTasks(*TargetByEngine("ENCMP3LAME"), {P("x.wav"), P("y.ogg"), P("z.mp2")}, settings_);
+        PlanTasks(*TargetByEngine("ENCMP3LAME"), {P("x.wav"), P("y.ogg"), P("z.vqf")}, settings_);
     EXPECT_EQ(plan.totalFiles, 3);
     ASSERT_EQ(plan.queue.size(), 5u);
     EXPECT_EQ(Steps(plan, 0).back().destination, P("x.mp3"));
@@ -168,7 +177,7 @@ TEST_F(TaskPlannerTest, SkipPlansOneFilePerOutputName) {
 TEST_F(TaskPlannerTest, EmptyAndUnconvertibleListsQueueNothing) {
     EXPECT_EQ(PlanTasks(*TargetByEngine("ENCWAVPCM"), {}, settings_).totalFiles, 0);
     const TaskPlan plan =
-        PlanTasks(*TargetByEngine("ENCWAVPCM"), {P("a.mp2"), P("b.vqf"), P("c.txt")}, settings_);
+        PlanTasks(*TargetByEngine("ENCWAVPCM"), {P("a.vqf"), P("b.txt"), P("c")}, settings_);
     EXPECT_TRUE(plan.queue.empty());
     EXPECT_EQ(plan.totalFiles, 3);
 }

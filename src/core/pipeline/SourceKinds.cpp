@@ -6,31 +6,30 @@
 
 namespace vlk {
 
-const std::array<SourceKind, 6> kSourceKinds{{
-    {"WAV", {".wav", ""}, GetWavFileInfo, SourceDecoding::PcmStep, {}, {}},
-    {"MPEG audio", {".mp3", ""}, GetMpegFileInfo, SourceDecoding::Decoder, engine_ids::kDecMp3, {}},
-    // Layer II files get the MPEG reader's description, but the MP3 decoder step is only ever
-    // planned for .mp3 names.
-    {"MPEG layer II",
-     {".mp2", ""},
+const std::array<SourceKind, 5> kSourceKinds{{
+    {"WAV", {".wav"}, GetWavFileInfo, SourceDecoding::PcmStep, {}, {}},
+    // libmad decodes all three layers, so .mp2 and .mp1 files convert like .mp3.
+    {"MPEG audio",
+     {".mp3", ".mp2", ".mp1"},
      GetMpegFileInfo,
-     SourceDecoding::ListedOnly,
-     {},
-     "MP2 sources are listed, not converted"},
+     SourceDecoding::Decoder,
+     engine_ids::kDecMp3,
+     {}},
+    // .oga is the freedesktop sound theme's name for Ogg audio.
     {"Ogg Vorbis",
-     {".ogg", ""},
+     {".ogg", ".oga"},
      GetOggVorbisFileInfo,
      SourceDecoding::Decoder,
      engine_ids::kDecOggVorbis,
      {}},
     {"Monkey's Audio",
-     {".ape", ""},
+     {".ape"},
      GetApeFileInfo,
      SourceDecoding::Decoder,
      engine_ids::kDecApeMonkey,
      {}},
     {"TwinVQ",
-     {".vqf", ""},
+     {".vqf"},
      GetTwinVqFileInfo,
      SourceDecoding::ListedOnly,
      {},

@@ -19,14 +19,14 @@ enum class SourceDecoding {
 
 struct SourceKind {
     std::string_view name;
-    std::array<std::string_view, 2> extensions;  // lower-case, with the dot; unused slots empty
+    std::array<std::string_view, 3> extensions;  // lower-case, with the dot; unused slots empty
     InfoReader reader;
     SourceDecoding decoding;
     std::string_view decoder;        // engine id, for SourceDecoding::Decoder
     std::string_view listedOnlyWhy;  // for SourceDecoding::ListedOnly
 };
 
-extern const std::array<SourceKind, 6> kSourceKinds;
+extern const std::array<SourceKind, 5> kSourceKinds;
 
 // The kind of a path by the extension of its file name (case-insensitive), or null.
 const SourceKind* SourceKindForPath(std::string_view path);
