@@ -475,6 +475,7 @@ void CConverterDlg::BuildSettingsDialogs() {
     ConverterSettings& record = settings_.Record();
     generalDlg_ = new CGeneralSettingsDlg(this);
     generalDlg_->SetSettings(&record.general);
+    generalDlg_->SetFilesAtOnce(&record.filesAtOnce);
     for (const Target& target : kTargets) {
         targetDlgs_[TargetIndex(target.code)] =
             kTargetControls[TargetIndex(target.code)].makeDialog(this, record);
