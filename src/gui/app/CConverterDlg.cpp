@@ -531,6 +531,9 @@ void CConverterDlg::OnRestoreDefaults() {
 
 void CConverterDlg::RestoreDefaults() {
     FollowOutputFolder(settings_.LoadSettings(false));
+    // Loading defaults keeps the byte older versions leave alone, but the user asked for every
+    // setting the windows show, and the general window shows this one.
+    settings_.Record().filesAtOnce = 0;
     CheckTarget(settings_.Record().targetFormat);
 }
 
