@@ -26,10 +26,11 @@ constexpr int kSchedulingInterval = 200;
 constexpr int kProgressInterval = 50;
 constexpr int kSkipIcon = 184;
 // A file's line in dialog units: Skip at its top right, the bar beside it, the name under the
-// bar. The first line's top is where the window always had its Skip button.
+// bar, and air before the next line so a name reads with the bar above it. The first line's top
+// is where the window always had its Skip button.
 constexpr int kLinesTop = 10;
 constexpr int kLineHeight = 25;
-constexpr int kLinePitch = 26;
+constexpr int kLinePitch = 30;
 // More files at once than this scroll inside the window rather than grow it past the screen.
 constexpr int kLinesInView = 8;
 constexpr int kWidth = 274;
