@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "GuiTestSupport.h"
@@ -37,6 +38,7 @@ class CConversionProgressDlgTest : public QObject {
     void progressBarFollowsTheStep();
     void namesTheFileAndCountsTheRun();
     void oneLinePerFileInFlight();
+    void manyFilesAtOnceScrollInsideTheWindow();
 
   private:
     // A progress window over a file list of the given names (in a scratch folder), run until
@@ -289,6 +291,23 @@ void CConversionProgressDlgTest::oneLinePerFileInFlight() {
     QStringList expected(3, kDone);
     expected[names.indexOf(skipped)] = kCancelled;
     QCOMPARE(f.States(), expected);
+}
+
+void CConversionProgressDlgTest::manyFilesAtOnceScrollInsideTheWindow() {
+    // The window grows a line per file it can run at once, up to a point: the largest counts
+    // must not make it taller than a screen.
+    auto planned = [](int files) {
+        QStringList names;
+        for (int i = 0; i < files; ++i) names.append(QStringLiteral("f%1.wav").arg(i));
+        auto f = std::make_unique<Fixture>(names, kMaxFilesAtOnce);
+        f->dlg.PlanTasks(1, f->files);
+        return f->dlg.size();
+    };
+    const QSize one = planned(1), three = planned(3), eight = planned(8), most = planned(64);
+    QVERIFY(one.height() < three.height() && three.height() < eight.height());
+    QCOMPARE(most.height(), eight.height());
+    // Room for the scroll bar, so it never covers a Skip button.
+    QVERIFY(most.width() > eight.width());
 }
 
 }  // namespace vlk

@@ -54,6 +54,8 @@ CConversionProgressDlg::CConversionProgressDlg(QWidget* parent,
 
     linesArea_ = new QScrollArea(this);
     linesArea_->setFrameShape(QFrame::NoFrame);
+    // The focus goes to the Skip buttons, as it did before the lines had a scroll area.
+    linesArea_->setFocusPolicy(Qt::NoFocus);
     linesArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     linesArea_->viewport()->setAutoFillBackground(false);
     linesBox_ = new QWidget;
