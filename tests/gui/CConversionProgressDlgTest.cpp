@@ -1,6 +1,6 @@
 // The progress window over stand-in engines: row states, the status line, Skip, the close
-// request, Esc and Enter during a run, and the wake-up that starts a step as soon as the last
-// one ended.
+// request, Esc and Enter during a run, the wake-up that starts a step as soon as the last one
+// ended, and a line per file when several convert at once.
 #include "progress/CConversionProgressDlg.h"
 
 #include <QElapsedTimer>
@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "GuiTestSupport.h"
@@ -36,14 +37,17 @@ class CConversionProgressDlgTest : public QObject {
     void finishedStepStartsTheNextAtOnce();
     void progressBarFollowsTheStep();
     void namesTheFileAndCountsTheRun();
+    void oneLinePerFileInFlight();
+    void manyFilesAtOnceScrollInsideTheWindow();
 
   private:
     // A progress window over a file list of the given names (in a scratch folder), run until
     // it ends; `during` runs on the open window once the first step is running.
     struct Fixture {
-        explicit Fixture(const QStringList& names) : dlg(nullptr, &Lookup) {
+        // One file at a time unless told, so each case knows what runs.
+        explicit Fixture(const QStringList& names, int atOnce = 1) : dlg(nullptr, &Lookup) {
             settings = DefaultSettings();
-            settings.filesAtOnce = 1;  // one file at a time, so each case knows what runs
+            settings.filesAtOnce = uint8_t(atOnce);
             settings.general.outputLocation = OutputLocation::OutputFolder;
             SetOutputFolder(settings.general, dir.Path().string() + "/");
             for (const QString& name : names) {
@@ -85,10 +89,20 @@ class CConversionProgressDlgTest : public QObject {
     };
 
     // Behaves by the file's name: "fail" fails, "slow" runs until cancelled, "half" reports
-    // half its span and runs until cancelled, anything else succeeds at once.
+    // half its span and runs until cancelled, "held" reports half its span and succeeds once
+    // released_ is set (or fails when cancelled), anything else succeeds at once.
+    static inline std::atomic<bool> released_{false};
     static void StandIn(ConversionTask* task) {
         const std::string& src = task->source;
         bool ok = true;
+        if (src.find("held") != std::string::npos) {
+            task->progress.store(task->progress.load() + task->span / 2);
+            while (!released_.load() && task->cancel.load() == 0) std::this_thread::sleep_for(1ms);
+            ok = task->cancel.load() == 0;
+            task->progress.store(task->progress.load() + task->span - task->span / 2);
+            task->result.store(ok ? 1 : 0);
+            return;
+        }
         if (src.find("slow") != std::string::npos || src.find("half") != std::string::npos) {
             if (src.find("half") != std::string::npos)
                 task->progress.store(task->progress.load() + task->span / 2);
@@ -243,6 +257,57 @@ void CConversionProgressDlgTest::namesTheFileAndCountsTheRun() {
     QVERIFY2(time.startsWith(QStringLiteral("已用 0:0")), qPrintable(time));
     QCOMPARE(CConversionProgressDlg::Duration(3'725'000), QStringLiteral("1:02:05"));
     QCOMPARE(CConversionProgressDlg::Duration(65'000), QStringLiteral("1:05"));
+}
+
+void CConversionProgressDlgTest::oneLinePerFileInFlight() {
+    // Three files at once, each held at half: three lines with their own names and bars, the
+    // whole run at half; Skip on the middle line cancels the file it names and no other.
+    released_ = false;
+    Fixture f({"a-held.wav", "b-held.wav", "c-held.wav"}, 3);
+    QStringList names;
+    QList<int> values;
+    int overall = -1;
+    int linesAfterSkip = -1;
+    QString skipped;
+    f.Run([&](CConversionProgressDlg* dlg) {
+        QTRY_COMPARE(dlg->LinesShown(), 3);
+        QTRY_COMPARE(dlg->OverallValue(), 50);
+        for (int n = 0; n < 3; ++n) {
+            names.append(dlg->LineText(n));
+            values.append(dlg->LineValue(n));
+            QVERIFY(dlg->LineSkip(n)->isVisible() && dlg->LineSkip(n)->isEnabled());
+        }
+        overall = dlg->OverallValue();
+        skipped = dlg->LineText(1);
+        dlg->LineSkip(1)->click();
+        linesAfterSkip = dlg->LinesShown();
+        released_ = true;
+    });
+    QCOMPARE(overall, 50);
+    QCOMPARE(values, (QList<int>{50, 50, 50}));
+    names.sort();
+    QCOMPARE(names, (QStringList{"in-a-held.wav", "in-b-held.wav", "in-c-held.wav"}));
+    QCOMPARE(linesAfterSkip, 2);
+    QStringList expected(3, kDone);
+    expected[names.indexOf(skipped)] = kCancelled;
+    QCOMPARE(f.States(), expected);
+}
+
+void CConversionProgressDlgTest::manyFilesAtOnceScrollInsideTheWindow() {
+    // The window grows a line per file it can run at once, up to a point: the largest counts
+    // must not make it taller than a screen.
+    auto planned = [](int files) {
+        QStringList names;
+        for (int i = 0; i < files; ++i) names.append(QStringLiteral("f%1.wav").arg(i));
+        auto f = std::make_unique<Fixture>(names, kMaxFilesAtOnce);
+        f->dlg.PlanTasks(1, f->files);
+        return f->dlg.size();
+    };
+    const QSize one = planned(1), three = planned(3), eight = planned(8), most = planned(64);
+    QVERIFY(one.height() < three.height() && three.height() < eight.height());
+    QCOMPARE(most.height(), eight.height());
+    // Room for the scroll bar, so it never covers a Skip button.
+    QVERIFY(most.width() > eight.width());
 }
 
 }  // namespace vlk

@@ -53,15 +53,15 @@ class CGeneralSettingsDlgTest : public test::SettingsDlgSuite {
     }
 };
 
-// The part with the three codes and the default folder; the byte given goes after the folder's
-// terminator.
-QByteArray General(int location, int policy, int after, char afterFolder = 0) {
+// The part with the three codes, the default folder and the files-at-once byte; afterFolder goes
+// after the folder's terminator.
+QByteArray General(int location, int policy, int after, char afterFolder = 0, int atOnce = 0) {
     GeneralOptions general = DefaultSettings().general;
     general.outputLocation = OutputLocation(location);
     general.existingFilePolicy = ExistingFilePolicy(policy);
     general.afterConversion = AfterConversion(after);
     general.outputFolder[sizeof general.outputFolder - 2] = afterFolder;
-    return test::Raw(general);
+    return test::Raw(general) + QByteArray(1, char(atOnce));
 }
 
 QString Folder(const GeneralOptions& general) {
@@ -89,15 +89,23 @@ void CGeneralSettingsDlgTest::AddShowRows() const {
                               << QStringList{"1088: checked",   "1089: unchecked",
                                              "1084: unchecked", "1085: checked",
                                              "1086: unchecked", "1092: checked",
-                                             "1091: unchecked", folder};
-    QTest::newRow("folder, skip, delete")
-        << General(2, 3, 2)
-        << QStringList{"1088: unchecked", "1089: checked",   "1084: unchecked", "1085: unchecked",
-                       "1086: checked",   "1092: unchecked", "1091: checked",   folder};
-    QTest::newRow("codes outside the groups")
-        << General(0, 4, 9)
+                                             "1091: unchecked", folder,
+                                             "1142: 自动"};
+    QTest::newRow("folder, skip, delete, one file at a time")
+        << General(2, 3, 2, 0, 1)
+        << QStringList{"1088: unchecked", "1089: checked", "1084: unchecked",
+                       "1085: unchecked", "1086: checked", "1092: unchecked",
+                       "1091: checked",   folder,          "1142: 1"};
+    QTest::newRow("codes outside the groups, the most files at once")
+        << General(0, 4, 9, 0, 64)
         << QStringList{"1088: unchecked", "1089: unchecked", "1084: unchecked", "1085: unchecked",
-                       "1086: unchecked", "1092: unchecked", "1091: unchecked", folder};
+                       "1086: unchecked", "1092: unchecked", "1091: unchecked", folder,
+                       "1142: 64"};
+    QTest::newRow("a count over the most reads as automatic")
+        << General(1, 2, 1, 0, 65)
+        << QStringList{"1088: checked",   "1089: unchecked", "1084: unchecked", "1085: checked",
+                       "1086: unchecked", "1092: checked",   "1091: unchecked", folder,
+                       "1142: 自动"};
 }
 
 void CGeneralSettingsDlgTest::AddSaveRows() const {
@@ -112,6 +120,12 @@ void CGeneralSettingsDlgTest::AddSaveRows() const {
         << General(2, 1, 2, 'x') << QStringList{"1088", "1085", "1092"} << General(1, 2, 1);
     QTest::newRow("unchecked groups keep their codes")
         << General(0, 4, 9, 'x') << QStringList{} << General(0, 4, 9);
+    QTest::newRow("a fixed number of files at once")
+        << General(1, 2, 1) << QStringList{"1142=8"} << General(1, 2, 1, 0, 8);
+    QTest::newRow("back to automatic")
+        << General(1, 2, 1, 0, 3) << QStringList{"1142=自动"} << General(1, 2, 1);
+    QTest::newRow("an unchanged count stays")
+        << General(1, 2, 1, 0, 64) << QStringList{} << General(1, 2, 1, 0, 64);
 }
 
 void CGeneralSettingsDlgTest::browse_data() {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "GuiTestSupport.h"
 #include "app/CAboutDlg.h"
@@ -27,15 +28,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// For the progress shot: files before "Night" convert at once, that one stays at 37 % until
-// the run is cancelled.
+// For the progress shot: three files stay part-way (each at its own share) until the run is
+// cancelled; the others convert at once.
 void HalfWayEngine(vlk::ConversionTask* task) {
-    if (task->source.find("Night") == std::string::npos) {
-        task->progress.store(task->progress.load() + task->span);
+    int percent = 100;
+    for (const auto& [name, share] : {std::pair{"Radio", 64}, {"Night", 37}, {"Harbour", 12}}) {
+        if (task->source.find(name) != std::string::npos) percent = share;
+    }
+    task->progress.store(task->progress.load() + task->span * percent / 100);
+    if (percent == 100) {
         task->result.store(1);
         return;
     }
-    task->progress.store(task->progress.load() + task->span * 37 / 100);
     while (task->cancel.load() == 0) std::this_thread::sleep_for(5ms);
 }
 vlk::EngineRoutine Lookup(std::string_view) {
@@ -120,18 +124,23 @@ int main(int argc, char** argv) {
     main.show();
     ok &= QTest::qWaitForWindowExposed(&main);
 
-    // The progress window mid-run, over its own list, with stand-in engines.
+    // The progress window mid-run with three files at once, over its own list, with stand-in
+    // engines.
     {
+        vlk::ConverterSettings& record = main.Settings().Record();
+        const uint8_t atOnce = record.filesAtOnce;
+        record.filesAtOnce = 3;
         vlk::CConversionProgressDlg progress(nullptr, &Lookup);
-        progress.Setup(&main.Settings().Record());
+        progress.Setup(&record);
         std::vector<std::string> files;
-        for (const char* name :
-             {"01 Morning Rain.wav", "02 Old Radio.wav", "03 Night Train.wav", "04 Harbour.wav"}) {
+        for (const char* name : {"01 Morning Rain.wav", "02 Old Radio.wav", "03 Night Train.wav",
+                                 "04 Harbour.wav", "05 Lighthouse.wav"}) {
             const std::string path = (music / name).string();
             vlk::test::WriteBytes(path, Tone(1));
             files.push_back(path);
         }
         progress.PlanTasks(1, files);
+        record.filesAtOnce = atOnce;
         vlk::test::WhenModalAppears<vlk::CConversionProgressDlg>(
             [&](vlk::CConversionProgressDlg* dlg) {
                 QTest::qWait(1500);

@@ -1,6 +1,6 @@
 // Every settings window opened from the main window: changes survive a restart, defaults reach it.
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
@@ -134,14 +134,19 @@ void SettingsDialogsRoundTripTest::changesSurviveRestart() {
                     picker->setDirectory(outFolder);
                     picker->accept();
                 });
-                test::Apply(d, {"1090", "1084", "1091"});
+                test::Apply(d, {"1090", "1084", "1091", "1142=3"});
                 Save(d);
             });
         QCOMPARE(opened, QStringLiteral("141"));
         main.CheckTarget(5);
         main.close();
     }
-    QCOMPARE(QFileInfo(start.filePath("Settings.dat")).size(), qint64(1336));
+    QFile stored(start.filePath("Settings.dat"));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    const QByteArray image = stored.readAll();
+    QCOMPARE(image.size(), qsizetype(1336));
+    // The number of files at once is the byte after the WAV layout.
+    QCOMPARE(int(image.at(1042)), 3);
 
     std::filesystem::current_path(start.path().toStdString());
     CConverterDlg main;
@@ -161,11 +166,11 @@ void SettingsDialogsRoundTripTest::changesSurviveRestart() {
     }
     QStringList shown;
     OpenSettings(main, &CConverterDlg::OnGeneralSettings, "141", [&shown](QDialog* d) {
-        shown = test::Shown(d, {1089, 1087, 1084, 1091});
+        shown = test::Shown(d, {1089, 1087, 1084, 1091, 1142});
         d->reject();
     });
     QCOMPARE(shown, (QStringList{"1089: checked", "1087: " + outFolder + "/", "1084: checked",
-                                 "1091: checked"}));
+                                 "1091: checked", "1142: 3"}));
 
     // Restored defaults reach every window at its next opening: the windows keep their pointers.
     main.RestoreDefaults();
@@ -180,12 +185,12 @@ void SettingsDialogsRoundTripTest::changesSurviveRestart() {
     }
     shown.clear();
     OpenSettings(main, &CConverterDlg::OnGeneralSettings, "141", [&shown](QDialog* d) {
-        shown = test::Shown(d, {1088, 1087, 1085, 1092});
+        shown = test::Shown(d, {1088, 1087, 1085, 1092, 1142});
         d->reject();
     });
     QCOMPARE(shown,
              (QStringList{"1088: checked", "1087: " + QString::fromStdString(DefaultOutputFolder()),
-                          "1085: checked", "1092: checked"}));
+                          "1085: checked", "1092: checked", "1142: 自动"}));
 }
 
 void SettingsDialogsRoundTripTest::noTargetCheckedOpensNothing() {

@@ -33,6 +33,26 @@ SettingsWindow Row(SettingsWindow row) {
     return row;
 }
 
+// The general window also edits the record's files-at-once byte, which sits outside its
+// sub-record: its part is the sub-record followed by that byte.
+SettingsWindow GeneralRow(SettingsWindow row) {
+    row.make = [](ConverterSettings& record) -> std::unique_ptr<CSettingsDlgBase> {
+        auto dialog = std::make_unique<CGeneralSettingsDlg>();
+        dialog->SetSettings(&record.general);
+        dialog->SetFilesAtOnce(&record.filesAtOnce);
+        return dialog;
+    };
+    row.part = [](const ConverterSettings& record) {
+        return Raw(record.general) + QByteArray(1, char(record.filesAtOnce));
+    };
+    row.setPart = [](ConverterSettings& record, const QByteArray& raw) {
+        record.general = FromRaw<GeneralOptions>(raw);
+        const auto at = qsizetype(sizeof(GeneralOptions));
+        record.filesAtOnce = raw.size() > at ? uint8_t(raw.at(at)) : 0;
+    };
+    return row;
+}
+
 QList<SettingsWindow> MakeSettingsWindows() {
     const ConverterSettings defaults = DefaultSettings();
     GeneralOptions otherGeneral = defaults.general;
@@ -128,16 +148,16 @@ QList<SettingsWindow> MakeSettingsWindows() {
             .changes = {"1109=end", "1108", "1111=500", "1115", "1116=8000", "1118"},
             .enterCloses = 1118,
         }),
-        Row<CGeneralSettingsDlg, &ConverterSettings::general>({
+        GeneralRow({
             .name = "general",
             .templateId = 141,
             .caption = "常规设置",
-            .units = {226, 124},
+            .units = {226, 140},
             .saveId = 1093,
             .cancelId = 1094,
-            .fields = {1088, 1089, 1084, 1085, 1086, 1092, 1091, 1087},
-            .previous = Raw(otherGeneral),
-            .changes = {"1089", "1086", "1091"},
+            .fields = {1088, 1089, 1084, 1085, 1086, 1092, 1091, 1087, 1142},
+            .previous = Raw(otherGeneral) + QByteArray(1, char(5)),
+            .changes = {"1089", "1086", "1091", "1142=2"},
             .enterCloses = 1086,
         }),
     };

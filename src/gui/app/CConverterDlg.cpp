@@ -475,6 +475,7 @@ void CConverterDlg::BuildSettingsDialogs() {
     ConverterSettings& record = settings_.Record();
     generalDlg_ = new CGeneralSettingsDlg(this);
     generalDlg_->SetSettings(&record.general);
+    generalDlg_->SetFilesAtOnce(&record.filesAtOnce);
     for (const Target& target : kTargets) {
         targetDlgs_[TargetIndex(target.code)] =
             kTargetControls[TargetIndex(target.code)].makeDialog(this, record);
@@ -530,6 +531,9 @@ void CConverterDlg::OnRestoreDefaults() {
 
 void CConverterDlg::RestoreDefaults() {
     FollowOutputFolder(settings_.LoadSettings(false));
+    // Loading defaults keeps the byte older versions leave alone, but the user asked for every
+    // setting the windows show, and the general window shows this one.
+    settings_.Record().filesAtOnce = 0;
     CheckTarget(settings_.Record().targetFormat);
 }
 

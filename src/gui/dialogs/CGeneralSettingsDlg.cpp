@@ -1,9 +1,12 @@
-// The general settings window: three radio groups, the folder field and the folder picker.
+// The general settings window: three radio groups, the folder field, the folder picker and the
+// number of files converted at once.
 #include "dialogs/CGeneralSettingsDlg.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -33,7 +36,7 @@ std::string StoredFolder(const QString& folder) {
 }  // namespace
 
 CGeneralSettingsDlg::CGeneralSettingsDlg(QWidget* parent)
-    : CSettingsDlgBase(141, tr("常规设置"), 226, 124, parent) {
+    : CSettingsDlgBase(141, tr("常规设置"), 226, 140, parent) {
     AddGroupBox(tr("输出文件"), 5, 4, 216, 44);
     location_ = AddRadioGroup();
     AddRadio(location_, 1, 1088, tr("源文件的文件夹"), 11, 16, 100, 10);
@@ -55,7 +58,13 @@ CGeneralSettingsDlg::CGeneralSettingsDlg(QWidget* parent)
     AddRadio(afterConversion_, 1, 1092, tr("保留源文件"), 123, 64, 92, 10);
     AddRadio(afterConversion_, 2, 1091, tr("删除源文件"), 123, 76, 92, 10);
 
-    AddSaveCancel(1093, 1094, 113, 106);
+    AddLabel(0, tr("同时转换的文件数"), 7, 108, 104, 8);
+    QStringList counts{tr("自动")};
+    for (int n = 1; n <= kMaxFilesAtOnce; ++n) counts.append(QString::number(n));
+    filesAtOnceList_ = AddList(1142, counts, 113, 106, 60, 12);
+    filesAtOnceList_->setMaxVisibleItems(16);
+
+    AddSaveCancel(1093, 1094, 113, 122);
 }
 
 void CGeneralSettingsDlg::ChooseFolderLocation() {
@@ -91,6 +100,9 @@ void CGeneralSettingsDlg::LoadFromRecord() {
     ShowRadioCode(location_, int(settings_->outputLocation));
     ShowRadioCode(existingFilePolicy_, int(settings_->existingFilePolicy));
     ShowRadioCode(afterConversion_, int(settings_->afterConversion));
+    // A byte the record sanitised shows as automatic, as the scheduler reads it.
+    const int atOnce = filesAtOnce_ ? *filesAtOnce_ : 0;
+    filesAtOnceList_->setCurrentIndex(atOnce <= kMaxFilesAtOnce ? atOnce : 0);
     const char* stored = settings_->outputFolder;
     folder_ = QString::fromUtf8(stored, qsizetype(strnlen(stored, sizeof settings_->outputFolder)));
     ShowFolder();
@@ -103,6 +115,7 @@ void CGeneralSettingsDlg::SaveToRecord() {
     TakeRadioCode(existingFilePolicy_, settings_->existingFilePolicy);
     TakeRadioCode(afterConversion_, settings_->afterConversion);
     SetOutputFolder(*settings_, StoredFolder(folder_));
+    if (filesAtOnce_) *filesAtOnce_ = uint8_t(std::max(filesAtOnceList_->currentIndex(), 0));
 }
 
 }  // namespace vlk

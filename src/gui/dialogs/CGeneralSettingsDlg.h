@@ -1,11 +1,14 @@
-// The general settings window (template 141): output place, existing outputs, the sources.
+// The general settings window (template 141): output place, existing outputs, the sources and
+// how many files convert at once.
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 #include "dialogs/CSettingsDlgBase.h"
 #include "settings/ConverterSettings.h"
 
+class QComboBox;
 class QLineEdit;
 
 namespace vlk {
@@ -18,6 +21,8 @@ class CGeneralSettingsDlg : public CSettingsDlgBase {
 
     // The sub-record edited in place, handed over once by the main window.
     void SetSettings(GeneralOptions* settings) { settings_ = settings; }
+    // The record's files-at-once byte, which lives outside the sub-record.
+    void SetFilesAtOnce(uint8_t* filesAtOnce) { filesAtOnce_ = filesAtOnce; }
 
     CXTargetButton* BrowseButton() const { return browseButton_; }
 
@@ -36,6 +41,7 @@ class CGeneralSettingsDlg : public CSettingsDlgBase {
     void ShowFolder();
 
     GeneralOptions* settings_ = nullptr;
+    uint8_t* filesAtOnce_ = nullptr;
     // The folder being edited; reaches the sub-record only on Save.
     QString folder_;
     QButtonGroup* location_;
@@ -43,6 +49,8 @@ class CGeneralSettingsDlg : public CSettingsDlgBase {
     CXTargetButton* browseButton_;
     QButtonGroup* existingFilePolicy_;
     QButtonGroup* afterConversion_;
+    // Item 0 is "automatic" (stored as 0); item n is n files.
+    QComboBox* filesAtOnceList_;
 };
 
 }  // namespace vlk

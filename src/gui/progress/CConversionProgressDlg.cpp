@@ -1,4 +1,5 @@
-// The progress window: timers, Skip and the close request over the conversion scheduler.
+// The progress window: timers, the lines of the files in flight, Skip and the close request over
+// the conversion scheduler.
 #include "progress/CConversionProgressDlg.h"
 
 #include <QCloseEvent>
@@ -8,7 +9,11 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimerEvent>
+#include <algorithm>
 #include <set>
 
 #include "support/CXTargetButton.h"
@@ -20,6 +25,15 @@ namespace {
 constexpr int kSchedulingInterval = 200;
 constexpr int kProgressInterval = 50;
 constexpr int kSkipIcon = 184;
+// A file's line in dialog units: Skip at its top right, the bar beside it, the name under the
+// bar, and air before the next line so a name reads with the bar above it. The first line's top
+// is where the window always had its Skip button.
+constexpr int kLinesTop = 10;
+constexpr int kLineHeight = 25;
+constexpr int kLinePitch = 30;
+// More files at once than this scroll inside the window rather than grow it past the screen.
+constexpr int kLinesInView = 8;
+constexpr int kWidth = 274;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -37,26 +51,70 @@ CConversionProgressDlg::CConversionProgressDlg(QWidget* parent,
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setFont(DialogUnits::DialogFont());
     const DialogUnits du(font());
-    du.SetClientSize(this, 274, 74);
 
-    skipButton_ = du.Place(new CXTargetButton(tr("跳过"), this), 1136, 217, 10, 50, 14);
+    linesArea_ = new QScrollArea(this);
+    linesArea_->setFrameShape(QFrame::NoFrame);
+    // The focus goes to the Skip buttons, as it did before the lines had a scroll area.
+    linesArea_->setFocusPolicy(Qt::NoFocus);
+    linesArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    linesArea_->viewport()->setAutoFillBackground(false);
+    linesBox_ = new QWidget;
+    linesArea_->setWidget(linesBox_);
+    // The lines sit on the window's own background, as if placed on it directly.
+    linesBox_->setAutoFillBackground(false);
     statusLine_ = du.Place(new QLabel(tr("空闲"), this), 1132, 7, 7, 202, 8);
-    progressBar_ = du.Place(new QProgressBar(this), 1007, 7, 15, 204, 9);
-    progressBar_->setRange(0, 100);
-    progressBar_->setValue(0);
-    progressBar_->setTextVisible(false);
-    fileLine_ = du.Place(new QLabel(this), 0, 7, 27, 260, 8);
-    fileLine_->setObjectName(QStringLiteral("file"));
-    filesLine_ = du.Place(new QLabel(this), 0, 7, 39, 202, 8);
+    filesLine_ = new QLabel(this);
     filesLine_->setObjectName(QStringLiteral("files"));
-    overallBar_ = du.Place(new QProgressBar(this), 0, 7, 48, 204, 9);
+    overallBar_ = new QProgressBar(this);
     overallBar_->setObjectName(QStringLiteral("overall"));
     overallBar_->setRange(0, 100);
     overallBar_->setTextVisible(true);
-    timeLine_ = du.Place(new QLabel(this), 0, 7, 61, 260, 8);
+    timeLine_ = new QLabel(this);
     timeLine_->setObjectName(QStringLiteral("time"));
-    skipButton_->SetIcon(kSkipIcon, CXTargetButton::kIconLeft);
-    connect(skipButton_, &QPushButton::clicked, this, &CConversionProgressDlg::OnSkip);
+    LayOutLines(1);
+}
+
+CConversionProgressDlg::FileLine CConversionProgressDlg::MakeLine(QWidget* parent, int line) {
+    const DialogUnits du(font());
+    const int top = line * kLinePitch;
+    FileLine made{};
+    made.skip =
+        du.Place(new CXTargetButton(tr("跳过"), parent), line == 0 ? 1136 : 0, 217, top, 50, 14);
+    made.skip->SetIcon(kSkipIcon, CXTargetButton::kIconLeft);
+    made.bar = du.Place(new QProgressBar(parent), line == 0 ? 1007 : 0, 7, top + 5, 204, 9);
+    made.bar->setRange(0, 100);
+    made.bar->setValue(0);
+    made.bar->setTextVisible(false);
+    made.name = du.Place(new QLabel(parent), 0, 7, top + 17, 260, 8);
+    if (line == 0) {
+        made.name->setObjectName(QStringLiteral("file"));
+    } else {
+        const QString suffix = QString::number(line);
+        made.skip->setObjectName(QStringLiteral("skip") + suffix);
+        made.bar->setObjectName(QStringLiteral("bar") + suffix);
+        made.name->setObjectName(QStringLiteral("file") + suffix);
+    }
+    connect(made.skip, &QPushButton::clicked, this, [this, line] { SkipLine(line); });
+    return made;
+}
+
+void CConversionProgressDlg::LayOutLines(int lines) {
+    lines = std::clamp(lines, 1, kMaxFilesAtOnce);
+    while (int(lines_.size()) < lines) lines_.push_back(MakeLine(linesBox_, int(lines_.size())));
+    const DialogUnits du(font());
+    const int inView = std::min(lines, kLinesInView);
+    const int scrollBar =
+        lines > kLinesInView ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    const int extra = (inView - 1) * kLinePitch;
+    linesBox_->resize(du.X(kWidth), du.Y(kLineHeight + (lines - 1) * kLinePitch));
+    linesArea_->setGeometry(
+        du.Rect(0, kLinesTop, kWidth, kLineHeight + extra).adjusted(0, 0, scrollBar, 0));
+    linesArea_->verticalScrollBar()->setSingleStep(du.Y(kLinePitch));
+    du.Place(filesLine_, 0, 7, 39 + extra, 202, 8);
+    du.Place(overallBar_, 0, 7, 48 + extra, 204, 9);
+    du.Place(timeLine_, 0, 7, 61 + extra, 260, 8);
+    const QSize client = du.Size(kWidth, 74 + extra);
+    setFixedSize(client.width() + scrollBar, client.height());
 }
 
 CConversionProgressDlg::~CConversionProgressDlg() = default;
@@ -96,13 +154,14 @@ void CConversionProgressDlg::PlanTasks(int targetCode, const std::vector<std::st
     std::set<int32_t> queued;
     for (const ConversionTask& task : scheduler_->Queue()) queued.insert(task.fileIndex);
     queuedFiles_ = int(queued.size());
+    LayOutLines(std::min(scheduler_->FilesAtOnce(), queuedFiles_));
 }
 
 int CConversionProgressDlg::exec() {
     if (!scheduler_) return QDialog::Rejected;
     statusLine_->clear();
-    progressBar_->setValue(0);
-    skipButton_->setEnabled(true);
+    for (FileLine& line : lines_) line.fileIndex = -1;
+    SetSkipEnabled(true);
     endedFiles_ = 0;
     clock_.start();
     ShowProgress();
@@ -122,11 +181,27 @@ QString CConversionProgressDlg::StatusText() const {
 }
 
 int CConversionProgressDlg::ProgressValue() const {
-    return progressBar_->value();
+    return LineValue(0);
+}
+
+int CConversionProgressDlg::LinesShown() const {
+    return linesShown_;
+}
+
+QString CConversionProgressDlg::LineText(int line) const {
+    return line >= 0 && line < int(lines_.size()) ? lines_[size_t(line)].name->text() : QString();
+}
+
+int CConversionProgressDlg::LineValue(int line) const {
+    return line >= 0 && line < int(lines_.size()) ? lines_[size_t(line)].bar->value() : 0;
+}
+
+CXTargetButton* CConversionProgressDlg::LineSkip(int line) const {
+    return line >= 0 && line < int(lines_.size()) ? lines_[size_t(line)].skip : nullptr;
 }
 
 QString CConversionProgressDlg::FileText() const {
-    return fileLine_->text();
+    return LineText(0);
 }
 
 QString CConversionProgressDlg::FilesText() const {
@@ -154,23 +229,40 @@ QString CConversionProgressDlg::Duration(qint64 ms) {
 }
 
 void CConversionProgressDlg::ShowProgress() {
-    const int current = scheduler_ ? scheduler_->CurrentFile() : -1;
-    const int step = scheduler_ ? qBound(0, int(scheduler_->Progress()), 100) : 0;
-    progressBar_->setValue(step);
-    if (current >= 0 && current < files_.size()) {
-        const QString path = files_.at(current);
-        fileLine_->setText(fileLine_->fontMetrics().elidedText(
-            QFileInfo(path).fileName(), Qt::ElideMiddle, fileLine_->width()));
-        fileLine_->setToolTip(path);
-    } else {
-        fileLine_->clear();
+    const std::vector<FileInFlight> flying =
+        scheduler_ ? scheduler_->InFlight() : std::vector<FileInFlight>{};
+    // Line n shows the n-th file in flight by start order, so the lines stay packed; each line
+    // remembers its file, so a Skip click stops the file that was shown beside it.
+    linesShown_ = std::clamp(int(flying.size()), 1, int(lines_.size()));
+    double inFlightDone = 0;
+    for (size_t n = 0; n < lines_.size(); ++n) {
+        FileLine& line = lines_[n];
+        const bool busy = n < flying.size();
+        line.fileIndex = busy ? flying[n].fileIndex : -1;
+        const int percent = busy ? qBound(0, int(flying[n].progress), 100) : 0;
+        if (busy) inFlightDone += percent / 100.0;
+        line.bar->setValue(percent);
+        if (busy && line.fileIndex < files_.size()) {
+            const QString path = files_.at(line.fileIndex);
+            line.name->setText(line.name->fontMetrics().elidedText(
+                QFileInfo(path).fileName(), Qt::ElideMiddle, line.name->width()));
+            line.name->setToolTip(path);
+        } else {
+            line.name->clear();
+            line.name->setToolTip(QString());
+        }
+        const bool visible = int(n) < linesShown_;
+        for (QWidget* widget : {static_cast<QWidget*>(line.name), static_cast<QWidget*>(line.bar),
+                                static_cast<QWidget*>(line.skip)})
+            widget->setVisible(visible);
     }
     const int total = std::max(queuedFiles_, 1);
     const int ended = std::min(endedFiles_, total);
-    filesLine_->setText(tr("文件 %1 / %2").arg(std::min(ended + 1, total)).arg(queuedFiles_));
-    // A file's steps each run their bar from 0 to 100; the whole run counts the files ended and
-    // the share of the current one.
-    const double done = (ended + (ended < total ? step / 100.0 : 0.0)) / total;
+    const int reached = std::min(ended + std::max(int(flying.size()), 1), total);
+    filesLine_->setText(tr("文件 %1 / %2").arg(reached).arg(queuedFiles_));
+    // A file's steps together run its bar from 0 to 100; the whole run counts the files ended
+    // and the share done of each file in flight.
+    const double done = std::min(1.0, (ended + (ended < total ? inFlightDone : 0.0)) / total);
     overallBar_->setValue(int(done * 100));
     const qint64 elapsed = clock_.isValid() ? clock_.elapsed() : 0;
     QString text = tr("已用 %1").arg(Duration(elapsed));
@@ -203,18 +295,32 @@ void CConversionProgressDlg::Schedule() {
 }
 
 void CConversionProgressDlg::OnSkip() {
-    if (!running_) return;
-    skipButton_->setEnabled(false);
+    SkipLine(0);
+}
+
+void CConversionProgressDlg::SkipLine(int line) {
+    if (!running_ || line < 0 || line >= int(lines_.size())) return;
+    const int file = lines_[size_t(line)].fileIndex;
+    // Before the first refresh the first line stands for the first file in flight.
+    if (file < 0 && line != 0) return;
+    SetSkipEnabled(false);
     StopTimers();
     // Waits for the engine to notice the cancel flag; engines never wait for this thread.
-    scheduler_->Skip();
+    if (file >= 0)
+        scheduler_->Skip(file);
+    else
+        scheduler_->Skip();
     if (scheduler_->Finished()) {
         EndRun();
         return;
     }
     ShowProgress();
     StartTimers();
-    skipButton_->setEnabled(true);
+    SetSkipEnabled(true);
+}
+
+void CConversionProgressDlg::SetSkipEnabled(bool enabled) {
+    for (FileLine& line : lines_) line.skip->setEnabled(enabled);
 }
 
 void CConversionProgressDlg::reject() {
@@ -222,7 +328,7 @@ void CConversionProgressDlg::reject() {
         QDialog::reject();
         return;
     }
-    skipButton_->setEnabled(false);
+    SetSkipEnabled(false);
     StopTimers();
     scheduler_->RequestClose();
     EndRun();
@@ -236,7 +342,10 @@ void CConversionProgressDlg::closeEvent(QCloseEvent* event) {
 void CConversionProgressDlg::keyPressEvent(QKeyEvent* event) {
     // Enter must not end a run behind the scheduler's back; on the Skip button it skips.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && focusWidget() != skipButton_) {
+    const bool onSkip = std::any_of(lines_.begin(), lines_.end(), [this](const FileLine& line) {
+        return focusWidget() == line.skip;
+    });
+    if (enter && !onSkip) {
         event->accept();
         return;
     }
@@ -256,7 +365,7 @@ void CConversionProgressDlg::StopTimers() {
 void CConversionProgressDlg::EndRun() {
     StopTimers();
     running_ = false;
-    skipButton_->setEnabled(true);
+    SetSkipEnabled(true);
     done(QDialog::Accepted);
 }
 

@@ -1,5 +1,6 @@
 // The progress window (dialog 175): a Qt shell over the conversion scheduler that runs one
-// planned conversion, shows its progress and announces each file's outcome.
+// planned conversion, shows a line per file in flight (name, bar, Skip) over the whole run's
+// count, bar and times, and announces each file's outcome.
 #pragma once
 
 #include <QBasicTimer>
@@ -15,6 +16,7 @@
 
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 
 namespace vlk {
 
@@ -39,7 +41,14 @@ class CConversionProgressDlg : public QDialog {
 
     const ConversionScheduler* Scheduler() const { return scheduler_.get(); }
     QString StatusText() const;
+    // The first line's bar.
     int ProgressValue() const;
+    // The lines shown now (one per file in flight, at least one), and each line's file name,
+    // bar and Skip button; line 0 is the file that started first.
+    int LinesShown() const;
+    QString LineText(int line) const;
+    int LineValue(int line) const;
+    CXTargetButton* LineSkip(int line) const;
     bool Running() const { return running_; }
     // The name of the file being converted, the files ended of those queued, the whole run's
     // bar and its times.
@@ -55,6 +64,7 @@ class CConversionProgressDlg : public QDialog {
     void rowStateChanged(int row, vlk::FileState state, const QString& reason);
 
   public slots:
+    // Skips the file shown on the first line.
     void OnSkip();
     // The caption's close box and Esc: cancels everything left and ends the run.
     void reject() override;
@@ -67,6 +77,19 @@ class CConversionProgressDlg : public QDialog {
     virtual void ShowNothingQueued(const QString& text);
 
   private:
+    // One file's line; the first line's widgets keep the ids the window always had.
+    struct FileLine {
+        QLabel* name;
+        QProgressBar* bar;
+        CXTargetButton* skip;
+        int fileIndex = -1;  // the file shown, so a click skips what the user saw
+    };
+
+    FileLine MakeLine(QWidget* parent, int line);
+    // Makes as many lines as the run can fill and sizes the window for them.
+    void LayOutLines(int lines);
+    void SkipLine(int line);
+    void SetSkipEnabled(bool enabled);
     void Schedule();
     void StartTimers();
     void StopTimers();
@@ -76,8 +99,10 @@ class CConversionProgressDlg : public QDialog {
     ConversionScheduler::EngineLookup lookup_;
     std::unique_ptr<ConversionScheduler> scheduler_;
     QLabel* statusLine_;
-    QProgressBar* progressBar_;
-    QLabel* fileLine_;
+    QScrollArea* linesArea_;
+    QWidget* linesBox_;
+    std::vector<FileLine> lines_;
+    int linesShown_ = 1;
     QLabel* filesLine_;
     QProgressBar* overallBar_;
     QLabel* timeLine_;
@@ -85,7 +110,6 @@ class CConversionProgressDlg : public QDialog {
     int queuedFiles_ = 0;  // files with steps in the plan
     int endedFiles_ = 0;
     QElapsedTimer clock_;
-    CXTargetButton* skipButton_;
     // The scheduling step, every 200 ms, and the progress bar, every 50 ms.
     QBasicTimer schedulingTimer_;
     QBasicTimer progressTimer_;

@@ -692,6 +692,14 @@
         <source>删除源文件</source>
         <translation>Delete sources</translation>
     </message>
+    <message>
+        <source>同时转换的文件数</source>
+        <translation>Files converted at once</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CLogoSlot</name>

@@ -692,6 +692,14 @@
         <source>删除源文件</source>
         <translation>删除源文件</translation>
     </message>
+    <message>
+        <source>同时转换的文件数</source>
+        <translation>同时转换的文件数</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>自动</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CLogoSlot</name>
