@@ -31,8 +31,8 @@ TagRecord FullRecord() {
     r.replayGain = {{"REPLAYGAIN_TRACK_GAIN", "-6.50 dB"}, {"REPLAYGAIN_TRACK_PEAK", "0.988"}};
     r.musicBrainz = {{"MUSICBRAINZ_TRACKID", "b1a9c0e9-d987-4042-ae91-78d6a3267d69"},
                      {"MUSICBRAINZ_ALBUMID", "f1a9c0e9-d987-4042-ae91-78d6a3267d60"}};
-    TagPicture front{3, "image/png", "front", {0x89, 'P', 'N', 'G', 0, 1, 2, 3, 0xFF}};
-    TagPicture back{4, "image/jpeg", "", std::vector<uint8_t>(70000, 0x5A)};
+    TagPicture front{3, "image/png", "front.png", {0x89, 'P', 'N', 'G', 0, 1, 2, 3, 0xFF}};
+    TagPicture back{4, "image/jpeg", "back.jpg", std::vector<uint8_t>(70000, 0x5A)};
     back.data[0] = 0xFF, back.data[1] = 0xD8, back.data[2] = 0xFF;
     r.pictures = {front, back};
     return r;

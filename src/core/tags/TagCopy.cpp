@@ -94,6 +94,7 @@ void Merge(const PropertyMap& map, TagRecord& r) {
     take("DATE", r.date);
     take("GENRE", r.genre);
     take("COMMENT", r.comment);
+    take("DESCRIPTION", r.comment);  // where ffmpeg and others put a Vorbis comment's comment
     take("COMPOSER", r.composer);
     take("LYRICS", r.lyrics);
     std::string text;
@@ -340,6 +341,18 @@ std::string WriteOgg(const std::string& path, const TagRecord& r) {
     return warning;
 }
 
+// Readers of APEv2 take a cover's description for a file name and judge the image by its
+// extension, so a description without one gets the extension of the picture's type.
+std::string ApeDescription(const TagPicture& p) {
+    const std::string ext = p.mime == "image/png"   ? ".png"
+                            : p.mime == "image/gif" ? ".gif"
+                                                    : ".jpg";
+    const std::string lower = SplitPath(p.description).extension;
+    if (lower == ".jpg" || lower == ".jpeg" || lower == ".png" || lower == ".gif")
+        return p.description;
+    return (p.description.empty() ? "cover" : p.description) + ext;
+}
+
 std::string WriteApe(const std::string& path, const TagRecord& r) {
     TagLib::APE::File f(path.c_str(), false);
     if (!f.isValid()) return "the tags could not be written";
@@ -350,7 +363,7 @@ std::string WriteApe(const std::string& path, const TagRecord& r) {
                           : p.type == 4 ? "COVER ART (BACK)"
                                         : "COVER ART (OTHER)";
         if (tag->itemListMap().contains(key)) continue;  // one picture per key
-        ByteVector value = FromUtf8(p.description).data(String::UTF8);
+        ByteVector value = FromUtf8(ApeDescription(p)).data(String::UTF8);
         value.append('\0');
         value.append(Vector(p.data));
         // Readers match the cover keys in mixed case.
