@@ -48,12 +48,7 @@ class VlkconvertTags : public ::testing::Test {
             !HaveTool("convert") || RunCommand(kPython + " -c 'import mutagen'") != 0) {
             GTEST_SKIP() << "ffmpeg/sox/ImageMagick/python3-mutagen missing";
         }
-        std::filesystem::create_directory(dir / "out");
-        ConverterSettings s = DefaultSettings();
-        s.general.outputLocation = OutputLocation::OutputFolder;
-        s.general.existingFilePolicy = ExistingFilePolicy::Overwrite;
-        SetOutputFolder(s.general, dir / "out/");
-        WriteSettingsFile(dir / "Settings.dat", s);
+        WriteOutFolderSettings(dir);
         ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 " + ShellQuote(plain) +
                              " synth 2 sine 440 sine 1250 vol 0.5"),
                   0);
