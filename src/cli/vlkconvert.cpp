@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 std::string Usage() {
     return "usage: vlkconvert [--settings FILE] [--target " + vlk::CliNameList() +
-           "] [--jobs N] FILE...\n"
+           "] [--jobs N] [--no-tags] FILE...\n"
            "       vlkconvert --info FILE...\n";
 }
 
@@ -152,15 +152,17 @@ int RunInfo(const std::vector<std::string>& files) {
 }
 
 int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCode,
-               std::optional<int> jobs, const std::vector<std::string>& files) {
+               std::optional<int> jobs, bool noTags, const std::vector<std::string>& files) {
     vlk::SettingsStore store(settingsPath);
     store.LoadSettings(true);
     vlk::ConverterSettings& settings = store.Record();
     if (targetCode) settings.targetFormat = *targetCode;
+    if (noTags) settings.tagOptions |= vlk::kTagOptionNoTags;
 
     std::vector<vlk::FileRow> rows;
     std::vector<vlk::FileState> states;
     std::vector<std::string> reasons(files.size());
+    std::vector<std::string> warnings(files.size());
     for (const auto& path : files) {
         rows.push_back(vlk::MakeFileRow(path));
         states.push_back(rows.back().state);
@@ -179,6 +181,9 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
         },
         [&](const std::string& text) { status = text; },
         [] { Wake(); },
+        [&](int32_t row, const std::string& text) {
+            if (row >= 0 && size_t(row) < warnings.size()) warnings[size_t(row)] = text;
+        },
     });
     scheduler.PlanTasks(settings.targetFormat, files, jobs);
 
@@ -214,6 +219,10 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
     bool anyFailed = false;
     for (size_t i = 0; i < rows.size(); ++i) {
         PrintRow(rows[i], states[i]);
+        if (!warnings[i].empty()) {
+            std::fprintf(stderr, "%s: warning: %s\n", LineField(rows[i].path).c_str(),
+                         LineField(warnings[i]).c_str());
+        }
         if (states[i] == vlk::FileState::Failed) {
             anyFailed = true;
             std::fprintf(stderr, "%s: %s\n", LineField(rows[i].path).c_str(),
@@ -234,6 +243,7 @@ int main(int argc, char** argv) {
     std::optional<int32_t> targetCode;
     std::optional<int> jobs;
     bool info = false;
+    bool noTags = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -241,6 +251,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--info") {
             info = true;
+        } else if (arg == "--no-tags") {
+            noTags = true;
         } else if (arg == "--settings" && i + 1 < argc) {
             settingsPath = argv[++i];
         } else if (arg == "--target" && i + 1 < argc) {
@@ -270,7 +282,7 @@ int main(int argc, char** argv) {
             files.emplace_back(arg);
         }
     }
-    if (files.empty() || (info && (targetCode || jobs || !settingsPath.empty()))) {
+    if (files.empty() || (info && (targetCode || jobs || noTags || !settingsPath.empty()))) {
         std::fputs(Usage().c_str(), stderr);
         return 2;
     }
@@ -280,5 +292,5 @@ int main(int argc, char** argv) {
     std::error_code ec;
     for (auto& file : files) file = std::filesystem::absolute(file, ec).string();
     if (!settingsPath.empty()) settingsPath = std::filesystem::absolute(settingsPath, ec).string();
-    return RunConvert(settingsPath, targetCode, jobs, files);
+    return RunConvert(settingsPath, targetCode, jobs, noTags, files);
 }

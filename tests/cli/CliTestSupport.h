@@ -1,6 +1,7 @@
 // Helpers of the vlkconvert suites: where the program is and how its output splits.
 #pragma once
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,16 @@ namespace vlk::test {
 
 inline std::string Vlkconvert() {
     return BinaryDir() + "/vlkconvert";
+}
+
+// Creates dir/out and a dir/Settings.dat that sends outputs there, replacing what is there.
+inline void WriteOutFolderSettings(const ScratchDir& dir) {
+    std::filesystem::create_directory(dir / "out");
+    ConverterSettings s = DefaultSettings();
+    s.general.outputLocation = OutputLocation::OutputFolder;
+    s.general.existingFilePolicy = ExistingFilePolicy::Overwrite;
+    SetOutputFolder(s.general, dir / "out/");
+    WriteSettingsFile(dir / "Settings.dat", s);
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

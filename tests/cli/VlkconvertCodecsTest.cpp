@@ -30,12 +30,7 @@ class VlkconvertCodecs : public ::testing::Test {
         if (!HaveOracles() || !HaveTool("lame") || !HaveTool("oggenc") || !HaveTool("sox")) {
             GTEST_SKIP() << "ffmpeg/lame/oggenc/sox missing";
         }
-        std::filesystem::create_directory(dir / "out");
-        ConverterSettings s = DefaultSettings();
-        s.general.outputLocation = OutputLocation::OutputFolder;
-        s.general.existingFilePolicy = ExistingFilePolicy::Overwrite;
-        SetOutputFolder(s.general, dir / "out/");
-        WriteSettingsFile(dir / "Settings.dat", s);
+        WriteOutFolderSettings(dir);
     }
 
     // Runs one conversion; returns the rows' states.

@@ -11,6 +11,7 @@
 #include "base/Paths.h"
 #include "pipeline/Targets.h"
 #include "pipeline/TaskPlanner.h"
+#include "tags/TagCopy.h"
 
 namespace vlk {
 namespace {
@@ -229,6 +230,12 @@ void ConversionScheduler::FinishStep(Slot& slot) {
         return;
     }
 
+    if (!(runSettings_.tagOptions & kTagOptionNoTags)) {
+        // The audio is the job: a tag that cannot be carried over only warns.
+        const std::string warning =
+            tags::CopyTags(sources_[size_t(slot.fileIndex)], slot.pending, slot.finalPath);
+        if (!warning.empty() && callbacks_.warning) callbacks_.warning(slot.fileIndex, warning);
+    }
     std::string committed;
     const StepOutcome outcome = Commit(slot, committed);
     if (!outcome.Ok()) {

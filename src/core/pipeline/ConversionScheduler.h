@@ -58,6 +58,8 @@ class ConversionScheduler {
         std::function<void(int32_t row, FileState state, const std::string& detail)> setRowState;
         std::function<void(const std::string& text)> setStatus;
         std::function<void()> workerFinished;  // runs on a worker thread; must not block
+        // Something short of a failure for a row that still ends Done, e.g. tags not copied.
+        std::function<void(int32_t row, const std::string& text)> warning;
     };
 
     using EngineLookup = EngineRoutine (*)(std::string_view engineId);

@@ -129,6 +129,9 @@ struct ApeMonkeySettings {
     friend bool operator==(const ApeMonkeySettings&, const ApeMonkeySettings&) = default;
 };
 
+// tagOptions: outputs get no tags from their sources.
+inline constexpr uint8_t kTagOptionNoTags = 0x01;
+
 struct ConverterSettings {
     int32_t checkValue;
     int32_t targetFormat;  // target code, 1..kTargetCodeCount
@@ -137,7 +140,7 @@ struct ConverterSettings {
     // The two bytes after the WAV layout are unused by older versions, which write them as zero;
     // zero keeps each one's default, so such a file reads the same.
     uint8_t filesAtOnce;  // files converted at once: 0 one per core, 1..kMaxFilesAtOnce that many
-    uint8_t tagOptions;
+    uint8_t tagOptions;   // kTagOption* bits; 0 copies tags into every output
     Mp3BladeSettings mp3Blade;
     Mp3LameSettings mp3Lame;
     Mp3GoGoSettings mp3GoGo;

@@ -1,0 +1,485 @@
+// Reading and writing the neutral tag record with TagLib, one routine per tag family.
+#include "tags/TagCopy.h"
+
+#include <taglib/apefile.h>
+#include <taglib/apeitem.h>
+#include <taglib/apetag.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
+
+#include <array>
+#include <charconv>
+#include <exception>
+
+#include "base/Paths.h"
+
+namespace vlk::tags {
+namespace {
+
+using TagLib::ByteVector;
+using TagLib::PropertyMap;
+using TagLib::String;
+using TagLib::StringList;
+
+constexpr std::array<const char*, 4> kReplayGainKeys{
+    "REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK", "REPLAYGAIN_ALBUM_GAIN",
+    "REPLAYGAIN_ALBUM_PEAK"};
+constexpr std::array<const char*, 7> kMusicBrainzKeys{
+    "MUSICBRAINZ_TRACKID",       "MUSICBRAINZ_ALBUMID",        "MUSICBRAINZ_ARTISTID",
+    "MUSICBRAINZ_ALBUMARTISTID", "MUSICBRAINZ_RELEASEGROUPID", "MUSICBRAINZ_WORKID",
+    "MUSICBRAINZ_RELEASETRACKID"};
+
+// A METADATA_BLOCK_PICTURE is one FLAC metadata block, whose length field has 24 bits.
+constexpr size_t kVorbisPictureLimit = (size_t(1) << 24) - 64;
+
+std::string Utf8(const String& s) {
+    return s.to8Bit(true);
+}
+String FromUtf8(const std::string& s) {
+    return String(s, String::UTF8);
+}
+
+std::string Joined(const StringList& values) {
+    std::string out;
+    for (const auto& v : values) {
+        if (v.isEmpty()) continue;
+        if (!out.empty()) out += "; ";
+        out += Utf8(v);
+    }
+    return out;
+}
+
+unsigned Number(const std::string& text) {
+    unsigned n = 0;
+    const char* first = text.data();
+    while (first < text.data() + text.size() && *first == ' ') ++first;
+    std::from_chars(first, text.data() + text.size(), n);
+    return n;
+}
+
+// "3/12" as ID3v2 and APEv2 write it, or a bare "3".
+void NumberPair(const std::string& text, unsigned& number, unsigned& total) {
+    number = Number(text);
+    if (const auto slash = text.find('/'); slash != std::string::npos) {
+        if (const unsigned t = Number(text.substr(slash + 1))) total = t;
+    }
+}
+
+std::string Pair(unsigned number, unsigned total, bool withTotal) {
+    if (number == 0) return {};
+    std::string s = std::to_string(number);
+    if (withTotal && total != 0) s += "/" + std::to_string(total);
+    return s;
+}
+
+// Fills the record's empty fields from a property map; a later, weaker tag never overrides an
+// earlier one.
+void Merge(const PropertyMap& map, TagRecord& r) {
+    auto take = [&](const char* key, std::string& field) {
+        if (!field.empty()) return;
+        if (const auto it = map.find(key); it != map.end()) field = Joined(it->second);
+    };
+    take("TITLE", r.title);
+    take("ARTIST", r.artist);
+    take("ALBUM", r.album);
+    take("ALBUMARTIST", r.albumArtist);
+    take("DATE", r.date);
+    take("GENRE", r.genre);
+    take("COMMENT", r.comment);
+    take("DESCRIPTION", r.comment);  // where ffmpeg and others put a Vorbis comment's comment
+    take("COMPOSER", r.composer);
+    take("LYRICS", r.lyrics);
+    std::string text;
+    if (r.track == 0) {
+        take("TRACKNUMBER", text);
+        NumberPair(text, r.track, r.trackTotal);
+        text.clear();
+    }
+    if (r.trackTotal == 0) {
+        take("TRACKTOTAL", text);
+        if (text.empty()) take("TOTALTRACKS", text);
+        r.trackTotal = Number(text);
+        text.clear();
+    }
+    if (r.disc == 0) {
+        take("DISCNUMBER", text);
+        NumberPair(text, r.disc, r.discTotal);
+        text.clear();
+    }
+    if (r.discTotal == 0) {
+        take("DISCTOTAL", text);
+        if (text.empty()) take("TOTALDISCS", text);
+        r.discTotal = Number(text);
+    }
+    auto takeKeyed = [&](const auto& keys, auto& list) {
+        for (const char* key : keys) {
+            bool present = false;
+            for (const auto& [k, v] : list) present = present || k == key;
+            std::string value;
+            if (!present) take(key, value);
+            if (!value.empty()) list.emplace_back(key, value);
+        }
+    };
+    takeKeyed(kReplayGainKeys, r.replayGain);
+    takeKeyed(kMusicBrainzKeys, r.musicBrainz);
+}
+
+std::vector<uint8_t> Bytes(const ByteVector& v) {
+    return std::vector<uint8_t>(v.data(), v.data() + v.size());
+}
+ByteVector Vector(const std::vector<uint8_t>& v) {
+    return ByteVector(reinterpret_cast<const char*>(v.data()), unsigned(v.size()));
+}
+
+std::string MimeOf(const std::vector<uint8_t>& d) {
+    if (d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return "image/jpeg";
+    if (d.size() >= 8 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G')
+        return "image/png";
+    if (d.size() >= 3 && d[0] == 'G' && d[1] == 'I' && d[2] == 'F') return "image/gif";
+    return "image/jpeg";
+}
+
+void ReadId3v2Pictures(TagLib::ID3v2::Tag* tag, TagRecord& r) {
+    if (!tag) return;
+    for (auto* frame : tag->frameList("APIC")) {
+        auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
+        if (!apic || apic->picture().isEmpty()) continue;
+        TagPicture p;
+        p.type = int(apic->type());
+        p.data = Bytes(apic->picture());
+        p.mime = apic->mimeType().isEmpty() ? MimeOf(p.data) : Utf8(apic->mimeType());
+        p.description = Utf8(apic->description());
+        r.pictures.push_back(std::move(p));
+    }
+}
+
+std::string ReadMpeg(const std::string& path, TagRecord& r) {
+    TagLib::MPEG::File f(path.c_str(), false);
+    if (!f.isValid()) return "the tags could not be read";
+    if (f.hasID3v2Tag()) {
+        Merge(f.ID3v2Tag()->properties(), r);
+        ReadId3v2Pictures(f.ID3v2Tag(), r);
+    }
+    if (f.hasAPETag()) Merge(f.APETag()->properties(), r);
+    if (f.hasID3v1Tag()) Merge(f.ID3v1Tag()->properties(), r);
+    return {};
+}
+
+std::string ReadOgg(const std::string& path, TagRecord& r) {
+    TagLib::Ogg::Vorbis::File f(path.c_str(), false);
+    if (!f.isValid()) return "the tags could not be read";
+    TagLib::Ogg::XiphComment* tag = f.tag();
+    if (!tag) return {};
+    Merge(tag->properties(), r);
+    for (const auto* pic : tag->pictureList()) {
+        if (pic->data().isEmpty()) continue;
+        TagPicture p;
+        p.type = int(pic->type());
+        p.data = Bytes(pic->data());
+        p.mime = pic->mimeType().isEmpty() ? MimeOf(p.data) : Utf8(pic->mimeType());
+        p.description = Utf8(pic->description());
+        r.pictures.push_back(std::move(p));
+    }
+    return {};
+}
+
+// APEv2 keeps covers as binary items: a description, a zero byte, then the image.
+constexpr std::array<std::pair<const char*, int>, 3> kApeCoverKeys{
+    {{"COVER ART (FRONT)", 3}, {"COVER ART (BACK)", 4}, {"COVER ART (OTHER)", 0}}};
+
+std::string ReadApe(const std::string& path, TagRecord& r) {
+    TagLib::APE::File f(path.c_str(), false);
+    if (!f.isValid()) return "the tags could not be read";
+    if (f.hasAPETag()) {
+        TagLib::APE::Tag* tag = f.APETag();
+        Merge(tag->properties(), r);
+        const auto& items = tag->itemListMap();
+        for (const auto& [key, type] : kApeCoverKeys) {
+            const auto it = items.find(key);
+            if (it == items.end() || it->second.type() != TagLib::APE::Item::Binary) continue;
+            const ByteVector value = it->second.binaryData();
+            const int zero = value.find(ByteVector(1, '\0'));
+            if (zero < 0 || unsigned(zero) + 1 >= value.size()) continue;
+            TagPicture p;
+            p.type = type;
+            p.description = Utf8(String(value.mid(0, unsigned(zero)), String::UTF8));
+            p.data = Bytes(value.mid(unsigned(zero) + 1));
+            p.mime = MimeOf(p.data);
+            r.pictures.push_back(std::move(p));
+        }
+    }
+    if (f.hasID3v1Tag()) Merge(f.ID3v1Tag()->properties(), r);
+    return {};
+}
+
+std::string ReadWav(const std::string& path, TagRecord& r) {
+    TagLib::RIFF::WAV::File f(path.c_str(), false);
+    if (!f.isValid()) return "the tags could not be read";
+    if (f.hasID3v2Tag()) {
+        Merge(f.ID3v2Tag()->properties(), r);
+        ReadId3v2Pictures(f.ID3v2Tag(), r);
+    }
+    if (f.hasInfoTag()) {
+        const TagLib::RIFF::Info::Tag* info = f.InfoTag();
+        PropertyMap map;
+        auto field = [&](const char* id, const char* key) {
+            const String value = info->fieldText(id);
+            if (!value.isEmpty()) map.insert(key, StringList(value));
+        };
+        field("INAM", "TITLE");
+        field("IART", "ARTIST");
+        field("IPRD", "ALBUM");
+        field("ICMT", "COMMENT");
+        field("IGNR", "GENRE");
+        field("ICRD", "DATE");
+        field("IPRT", "TRACKNUMBER");
+        field("ITRK", "TRACKNUMBER");
+        Merge(map, r);
+    }
+    return {};
+}
+
+PropertyMap ToProperties(const TagRecord& r, bool slashPairs) {
+    PropertyMap map;
+    auto put = [&](const char* key, const std::string& value) {
+        if (!value.empty()) map.insert(key, StringList(FromUtf8(value)));
+    };
+    put("TITLE", r.title);
+    put("ARTIST", r.artist);
+    put("ALBUM", r.album);
+    put("ALBUMARTIST", r.albumArtist);
+    put("DATE", r.date);
+    put("GENRE", r.genre);
+    put("COMMENT", r.comment);
+    put("COMPOSER", r.composer);
+    put("LYRICS", r.lyrics);
+    put("TRACKNUMBER", Pair(r.track, r.trackTotal, slashPairs));
+    put("DISCNUMBER", Pair(r.disc, r.discTotal, slashPairs));
+    if (!slashPairs) {
+        if (r.trackTotal) put("TRACKTOTAL", std::to_string(r.trackTotal));
+        if (r.discTotal) put("DISCTOTAL", std::to_string(r.discTotal));
+    }
+    for (const auto& [k, v] : r.replayGain) put(k.c_str(), v);
+    for (const auto& [k, v] : r.musicBrainz) put(k.c_str(), v);
+    return map;
+}
+
+void AddId3v2Pictures(TagLib::ID3v2::Tag* tag, const TagRecord& r) {
+    for (const auto& p : r.pictures) {
+        auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+        frame->setTextEncoding(String::UTF8);
+        frame->setType(TagLib::ID3v2::AttachedPictureFrame::Type(p.type));
+        frame->setMimeType(FromUtf8(p.mime));
+        frame->setDescription(FromUtf8(p.description));
+        frame->setPicture(Vector(p.data));
+        tag->addFrame(frame);  // the tag owns its frames
+    }
+}
+
+// ID3v1 is added only when every value it would hold fits whole in its Latin-1 fields, so it
+// never carries a cut or garbled copy of what the ID3v2 tag says.
+bool FitsId3v1(const TagRecord& r) {
+    for (const std::string* s : {&r.title, &r.artist, &r.album, &r.comment}) {
+        const String value = FromUtf8(*s);
+        if (!value.isLatin1() || value.size() > 28) return false;
+    }
+    return r.track < 256;
+}
+
+std::string WriteMpeg(const std::string& path, const TagRecord& r) {
+    TagLib::MPEG::File f(path.c_str(), false);
+    if (!f.isValid()) return "the tags could not be written";
+    TagLib::ID3v2::Tag* v2 = f.ID3v2Tag(true);
+    v2->setProperties(ToProperties(r, true));
+    AddId3v2Pictures(v2, r);
+    int kinds = TagLib::MPEG::File::ID3v2;
+    if (FitsId3v1(r)) {
+        TagLib::ID3v1::Tag* v1 = f.ID3v1Tag(true);
+        v1->setTitle(FromUtf8(r.title));
+        v1->setArtist(FromUtf8(r.artist));
+        v1->setAlbum(FromUtf8(r.album));
+        v1->setComment(FromUtf8(r.comment));
+        v1->setGenre(FromUtf8(r.genre));
+        v1->setYear(Number(r.date));
+        v1->setTrack(r.track);
+        kinds |= TagLib::MPEG::File::ID3v1;
+    }
+    if (!f.save(kinds, TagLib::File::StripOthers, TagLib::ID3v2::v4,
+                TagLib::File::DoNotDuplicate)) {
+        return "the tags could not be written";
+    }
+    return {};
+}
+
+std::string WriteOgg(const std::string& path, const TagRecord& r) {
+    TagLib::Ogg::Vorbis::File f(path.c_str(), false);
+    if (!f.isValid() || !f.tag()) return "the tags could not be written";
+    TagLib::Ogg::XiphComment* tag = f.tag();
+    tag->setProperties(ToProperties(r, false));
+    std::string warning;
+    for (const auto& p : r.pictures) {
+        if (p.data.size() > kVorbisPictureLimit) {
+            warning = "a picture too large for an Ogg comment was left out";
+            continue;
+        }
+        auto* pic = new TagLib::FLAC::Picture;
+        pic->setType(TagLib::FLAC::Picture::Type(p.type));
+        pic->setMimeType(FromUtf8(p.mime));
+        pic->setDescription(FromUtf8(p.description));
+        pic->setData(Vector(p.data));
+        tag->addPicture(pic);  // the comment owns its pictures
+    }
+    if (!f.save()) return "the tags could not be written";
+    return warning;
+}
+
+// Readers of APEv2 take a cover's description for a file name and judge the image by its
+// extension, so a description without one gets the extension of the picture's type.
+std::string ApeDescription(const TagPicture& p) {
+    const std::string ext = p.mime == "image/png"   ? ".png"
+                            : p.mime == "image/gif" ? ".gif"
+                                                    : ".jpg";
+    const std::string lower = SplitPath(p.description).extension;
+    if (lower == ".jpg" || lower == ".jpeg" || lower == ".png" || lower == ".gif")
+        return p.description;
+    return (p.description.empty() ? "cover" : p.description) + ext;
+}
+
+std::string WriteApe(const std::string& path, const TagRecord& r) {
+    TagLib::APE::File f(path.c_str(), false);
+    if (!f.isValid()) return "the tags could not be written";
+    TagLib::APE::Tag* tag = f.APETag(true);
+    tag->setProperties(ToProperties(r, true));
+    for (const auto& p : r.pictures) {
+        const char* key = p.type == 3   ? "COVER ART (FRONT)"
+                          : p.type == 4 ? "COVER ART (BACK)"
+                                        : "COVER ART (OTHER)";
+        if (tag->itemListMap().contains(key)) continue;  // one picture per key
+        ByteVector value = FromUtf8(ApeDescription(p)).data(String::UTF8);
+        value.append('\0');
+        value.append(Vector(p.data));
+        // Readers match the cover keys in mixed case.
+        const String mixed = p.type == 3   ? "Cover Art (Front)"
+                             : p.type == 4 ? "Cover Art (Back)"
+                                           : "Cover Art (Other)";
+        tag->setItem(mixed, TagLib::APE::Item(mixed, value, true));
+    }
+    if (!f.save()) return "the tags could not be written";
+    return {};
+}
+
+// What a RIFF INFO list cannot hold goes into an ID3v2 chunk, which then carries the whole
+// record so that a reader of either sees consistent values.
+bool NeedsId3Chunk(const TagRecord& r) {
+    return !r.albumArtist.empty() || !r.composer.empty() || !r.lyrics.empty() || r.disc != 0 ||
+           r.trackTotal != 0 || !r.replayGain.empty() || !r.musicBrainz.empty() ||
+           !r.pictures.empty();
+}
+
+std::string WriteWav(const std::string& path, const TagRecord& r) {
+    TagLib::RIFF::WAV::File f(path.c_str(), false);
+    if (!f.isValid()) return "the tags could not be written";
+    TagLib::RIFF::Info::Tag* info = f.InfoTag();
+    auto field = [&](const char* id, const std::string& value) {
+        if (!value.empty()) info->setFieldText(id, FromUtf8(value));
+    };
+    field("INAM", r.title);
+    field("IART", r.artist);
+    field("IPRD", r.album);
+    field("ICMT", r.comment);
+    field("IGNR", r.genre);
+    field("ICRD", r.date);
+    field("IPRT", Pair(r.track, 0, false));
+    TagLib::RIFF::WAV::File::TagTypes kinds = TagLib::RIFF::WAV::File::Info;
+    if (NeedsId3Chunk(r)) {
+        TagLib::ID3v2::Tag* v2 = f.ID3v2Tag();
+        v2->setProperties(ToProperties(r, true));
+        AddId3v2Pictures(v2, r);
+        kinds = TagLib::RIFF::WAV::File::AllTags;
+    }
+    if (!f.save(kinds, TagLib::File::StripOthers, TagLib::ID3v2::v4))
+        return "the tags could not be written";
+    return {};
+}
+
+bool Lossless(TagFormat format) {
+    return format == TagFormat::Ape || format == TagFormat::Wav;
+}
+
+}  // namespace
+
+bool TagRecord::Empty() const {
+    return title.empty() && artist.empty() && album.empty() && albumArtist.empty() &&
+           date.empty() && genre.empty() && comment.empty() && composer.empty() && lyrics.empty() &&
+           track == 0 && trackTotal == 0 && disc == 0 && discTotal == 0 && replayGain.empty() &&
+           musicBrainz.empty() && pictures.empty();
+}
+
+TagFormat TagFormatForPath(const std::string& path) {
+    const std::string ext = SplitPath(path).extension;
+    if (ext == ".mp3" || ext == ".mp2") return TagFormat::Mpeg;
+    if (ext == ".ogg") return TagFormat::OggVorbis;
+    if (ext == ".ape") return TagFormat::Ape;
+    if (ext == ".wav") return TagFormat::Wav;
+    return TagFormat::None;
+}
+
+std::string ReadTags(const std::string& path, TagFormat format, TagRecord& record) {
+    try {
+        switch (format) {
+            case TagFormat::Mpeg:
+                return ReadMpeg(path, record);
+            case TagFormat::OggVorbis:
+                return ReadOgg(path, record);
+            case TagFormat::Ape:
+                return ReadApe(path, record);
+            case TagFormat::Wav:
+                return ReadWav(path, record);
+            case TagFormat::None:
+                return {};
+        }
+    } catch (const std::exception&) {
+    }
+    return "the tags could not be read";
+}
+
+std::string WriteTags(const std::string& path, TagFormat format, const TagRecord& record) {
+    try {
+        switch (format) {
+            case TagFormat::Mpeg:
+                return WriteMpeg(path, record);
+            case TagFormat::OggVorbis:
+                return WriteOgg(path, record);
+            case TagFormat::Ape:
+                return WriteApe(path, record);
+            case TagFormat::Wav:
+                return WriteWav(path, record);
+            case TagFormat::None:
+                return {};
+        }
+    } catch (const std::exception&) {
+    }
+    return "the tags could not be written";
+}
+
+std::string CopyTags(const std::string& source, const std::string& output,
+                     const std::string& outputName) {
+    const TagFormat from = TagFormatForPath(source);
+    const TagFormat to = TagFormatForPath(outputName);
+    if (from == TagFormat::None || to == TagFormat::None) return {};
+    TagRecord record;
+    if (std::string warning = ReadTags(source, from, record); !warning.empty()) return warning;
+    if (!(Lossless(from) && Lossless(to))) record.replayGain.clear();
+    if (record.Empty()) return {};
+    return WriteTags(output, to, record);
+}
+
+}  // namespace vlk::tags

@@ -1,0 +1,133 @@
+// The tag record through each written format and back, what crosses from lossy to lossless,
+// and files the tag code must refuse without throwing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/CliTestSupport.h"
+#include "engines/CodecTestSupport.h"
+#include "tags/TagCopy.h"
+
+namespace vlk::tags {
+namespace {
+
+using namespace vlk::test;
+
+TagRecord FullRecord() {
+    TagRecord r;
+    r.title = "春の歌 🎵";
+    r.artist = "Ärtist";
+    r.album = "专辑";
+    r.albumArtist = "Various";
+    r.date = "2019-04-01";
+    r.genre = "Ambient";
+    r.comment = std::string(1000, 'c');
+    r.composer = "Composer";
+    r.lyrics = "la la\nla";
+    r.track = 3;
+    r.trackTotal = 12;
+    r.disc = 1;
+    r.discTotal = 2;
+    r.replayGain = {{"REPLAYGAIN_TRACK_GAIN", "-6.50 dB"}, {"REPLAYGAIN_TRACK_PEAK", "0.988"}};
+    r.musicBrainz = {{"MUSICBRAINZ_TRACKID", "b1a9c0e9-d987-4042-ae91-78d6a3267d69"},
+                     {"MUSICBRAINZ_ALBUMID", "f1a9c0e9-d987-4042-ae91-78d6a3267d60"}};
+    TagPicture front{3, "image/png", "front.png", {0x89, 'P', 'N', 'G', 0, 1, 2, 3, 0xFF}};
+    TagPicture back{4, "image/jpeg", "back.jpg", std::vector<uint8_t>(70000, 0x5A)};
+    back.data[0] = 0xFF, back.data[1] = 0xD8, back.data[2] = 0xFF;
+    r.pictures = {front, back};
+    return r;
+}
+
+void ExpectSame(const TagRecord& want, const TagRecord& got) {
+    EXPECT_EQ(want.title, got.title);
+    EXPECT_EQ(want.artist, got.artist);
+    EXPECT_EQ(want.album, got.album);
+    EXPECT_EQ(want.albumArtist, got.albumArtist);
+    EXPECT_EQ(want.date, got.date);
+    EXPECT_EQ(want.genre, got.genre);
+    EXPECT_EQ(want.comment, got.comment);
+    EXPECT_EQ(want.composer, got.composer);
+    EXPECT_EQ(want.lyrics, got.lyrics);
+    EXPECT_EQ(want.track, got.track);
+    EXPECT_EQ(want.trackTotal, got.trackTotal);
+    EXPECT_EQ(want.disc, got.disc);
+    EXPECT_EQ(want.discTotal, got.discTotal);
+    EXPECT_EQ(want.replayGain, got.replayGain);
+    EXPECT_EQ(want.musicBrainz, got.musicBrainz);
+    ASSERT_EQ(want.pictures.size(), got.pictures.size());
+    for (size_t i = 0; i < want.pictures.size(); ++i) {
+        EXPECT_EQ(want.pictures[i].type, got.pictures[i].type);
+        EXPECT_EQ(want.pictures[i].mime, got.pictures[i].mime);
+        EXPECT_EQ(want.pictures[i].description, got.pictures[i].description);
+        EXPECT_TRUE(want.pictures[i].data == got.pictures[i].data) << "picture " << i;
+    }
+}
+
+class TagCopy : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveTool("lame") || !HaveTool("oggenc")) GTEST_SKIP() << "lame/oggenc missing";
+        WriteBytes(wav, MakeWav(2, 44100, 16, PcmBytes(Sines(44100, 44100, {440, 880}))));
+        ASSERT_EQ(RunCommand("lame --quiet " + ShellQuote(wav) + " " + ShellQuote(mp3)), 0);
+        ASSERT_EQ(RunCommand("oggenc -Q -o " + ShellQuote(ogg) + " " + ShellQuote(wav)), 0);
+        std::filesystem::create_directory(dir / "ape");
+        ConverterSettings s = DefaultSettings();
+        s.general.outputLocation = OutputLocation::OutputFolder;
+        SetOutputFolder(s.general, dir / "ape/");
+        WriteSettingsFile(dir / "Settings.dat", s);
+        ASSERT_EQ(RunCommand(Vlkconvert() + " --settings " + ShellQuote(dir / "Settings.dat") +
+                             " --target ape " + ShellQuote(wav) + " >/dev/null 2>&1"),
+                  0);
+    }
+
+    ScratchDir dir;
+    const std::string wav = dir / "a.wav", mp3 = dir / "a.mp3", ogg = dir / "a.ogg",
+                      ape = dir / "ape/a.ape";
+};
+
+TEST_F(TagCopy, EveryFormatKeepsTheWholeRecord) {
+    const TagRecord want = FullRecord();
+    for (const std::string& path : {wav, mp3, ogg, ape}) {
+        SCOPED_TRACE(path);
+        const TagFormat format = TagFormatForPath(path);
+        ASSERT_EQ(WriteTags(path, format, want), "");
+        TagRecord got;
+        ASSERT_EQ(ReadTags(path, format, got), "");
+        ExpectSame(want, got);
+    }
+}
+
+TEST_F(TagCopy, ReplayGainOnlyBetweenLosslessFiles) {
+    ASSERT_EQ(WriteTags(wav, TagFormat::Wav, FullRecord()), "");
+    const std::string copy = dir / "copy.wav";
+    std::filesystem::copy_file(wav, copy);
+    ASSERT_EQ(WriteTags(copy, TagFormat::Wav, TagRecord{}), "");
+    // A temporary output has no extension: its format comes from the name it will get.
+    const std::string temp = dir / "pending";
+    std::filesystem::copy_file(mp3, temp);
+    ASSERT_EQ(CopyTags(wav, temp, "out.mp3"), "");
+    ASSERT_EQ(CopyTags(wav, ape, "out.ape"), "");
+    TagRecord lossy, lossless;
+    ReadTags(temp, TagFormat::Mpeg, lossy);
+    ReadTags(ape, TagFormat::Ape, lossless);
+    EXPECT_EQ(lossy.title, FullRecord().title);
+    EXPECT_TRUE(lossy.replayGain.empty());
+    EXPECT_EQ(lossless.replayGain, FullRecord().replayGain);
+}
+
+TEST_F(TagCopy, DamagedOrForeignFilesGiveWarnings) {
+    const std::string junk = dir / "junk.mp3";
+    WriteBytes(junk, std::vector<uint8_t>(100, 0x42));
+    TagRecord r;
+    EXPECT_NE(ReadTags(junk, TagFormat::OggVorbis, r), "");
+    EXPECT_NE(WriteTags(junk, TagFormat::OggVorbis, FullRecord()), "");
+    EXPECT_NE(WriteTags(dir / "missing.wav", TagFormat::Wav, FullRecord()), "");
+    EXPECT_NE(CopyTags(dir / "missing.mp3", wav, "x.wav"), "");
+    // No tags in the source: the output is left byte for byte as it was.
+    const auto before = ReadBytes(mp3);
+    EXPECT_EQ(CopyTags(ogg, mp3, "x.mp3"), "");
+    EXPECT_TRUE(before == ReadBytes(mp3));
+}
+
+}  // namespace
+}  // namespace vlk::tags
