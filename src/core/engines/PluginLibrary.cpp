@@ -38,8 +38,11 @@ std::string PluginDirectory() {
 
 PluginLibrary::PluginLibrary(std::string_view baseName, const std::string& folder) {
     const std::string path = folder + "/" + std::string(baseName) + ".so";
-    // RTLD_LOCAL keeps one plug-in's symbols from satisfying another's.
-    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // RTLD_LOCAL keeps one plug-in's symbols from satisfying another's. RTLD_NODELETE keeps a
+    // library mapped after its last handle closes: with several files converted at once, one
+    // step's close and another's open would otherwise unload and load it again, tearing down the
+    // plug-in's process-wide state under a step that is about to use it.
+    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_) {
         const char* text = ::dlerror();
         error_ = text ? text : path;
