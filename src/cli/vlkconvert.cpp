@@ -29,8 +29,8 @@ using namespace std::chrono_literals;
 
 std::string Usage() {
     return "usage: vlkconvert [--settings FILE] [--target " + vlk::CliNameList() +
-           "] [--jobs N] [--no-tags] FILE...\n"
-           "       vlkconvert --info FILE...\n";
+           "] [--jobs N] [--no-tags] [--lang zh|en] FILE...\n"
+           "       vlkconvert --info [--lang zh|en] FILE...\n";
 }
 
 // Written by the worker's wake-up and by the handler of the stop signals; both only ever write
@@ -98,8 +98,13 @@ std::string LineField(std::string_view text) {
     return out + '"';
 }
 
+// Row states are the program's Chinese texts unless --lang en asks for English; scripts that
+// read the rows keep working either way, as the default never changes with the environment.
+bool g_english = false;
+
 void PrintRow(const vlk::FileRow& row, vlk::FileState state) {
-    const std::string_view text = vlk::FileStateText(state);
+    const std::string_view text =
+        g_english ? vlk::FileStateTextEnglish(state) : vlk::FileStateText(state);
     std::printf("%s\t%s\t%s\t%.*s\n", LineField(row.path).c_str(), row.size.c_str(),
                 LineField(row.description).c_str(), int(text.size()), text.data());
 }
@@ -249,6 +254,13 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(Usage().c_str(), stdout);
             return 0;
+        } else if (arg == "--lang" && i + 1 < argc) {
+            const std::string_view lang = argv[++i];
+            if (lang != "zh" && lang != "en") {
+                std::fputs(Usage().c_str(), stderr);
+                return 2;
+            }
+            g_english = lang == "en";
         } else if (arg == "--info") {
             info = true;
         } else if (arg == "--no-tags") {

@@ -245,8 +245,9 @@ TEST_F(VlkconvertTest, UnusableOutputFolderFailsEveryFileAndWritesNothingElsewhe
 }
 
 TEST_F(VlkconvertTest, UsageErrorsExitWithTwo) {
-    for (const char* args : {"", "--target flac x.wav", "--bogus x.wav", "--info --target wav x",
-                             "--jobs 65 x.wav", "-j two x.wav", "-j -1 x.wav", "--info -j 2 x"}) {
+    for (const char* args :
+         {"", "--target flac x.wav", "--bogus x.wav", "--info --target wav x", "--jobs 65 x.wav",
+          "-j two x.wav", "-j -1 x.wav", "--info -j 2 x", "--lang fr x.wav"}) {
         EXPECT_EQ(RunCommand(Vlkconvert() + " " + args + " 2>/dev/null"), 2) << args;
     }
 }
@@ -264,6 +265,24 @@ TEST_F(VlkconvertTest, JobsConvertSeveralFilesAtOnceWithTheSameRows) {
     ASSERT_EQ(RunCommand(Vlkconvert() + " --target ape --jobs 4" + files, &four), 0);
     EXPECT_EQ(four, one);
     EXPECT_EQ(Lines(four).size(), 4u);
+}
+
+TEST_F(VlkconvertTest, LangEnPrintsTheStatesInEnglish) {
+    test::WriteBytes(dir_ / "a.wav", test::MakeWav(1, 8000, 8, std::vector<uint8_t>(100, 1)));
+    test::WriteBytes(dir_ / "b.wav", {'n', 'o'});
+    std::string out;
+    EXPECT_EQ(RunCommand(Vlkconvert() + " --lang en --target ape " + ShellQuote(dir_ / "a.wav") +
+                             " " + ShellQuote(dir_ / "b.wav") + " 2>/dev/null",
+                         &out),
+              1);
+    const auto lines = Lines(out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Columns(lines[0]).at(3), "done");
+    EXPECT_EQ(Columns(lines[1]).at(3), "failed");
+    std::string info;
+    ASSERT_EQ(RunCommand(Vlkconvert() + " --info --lang en " + ShellQuote(dir_ / "a.wav"), &info),
+              0);
+    EXPECT_EQ(Columns(Lines(info).at(0)).at(3), "scheduled");
 }
 
 TEST_F(VlkconvertTest, NothingQueuedLeavesRowsAsListed) {

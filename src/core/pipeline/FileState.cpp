@@ -19,4 +19,20 @@ std::string_view FileStateText(FileState state) {
     return {};
 }
 
+std::string_view FileStateTextEnglish(FileState state) {
+    switch (state) {
+        case FileState::Scheduled:
+            return "scheduled";
+        case FileState::NotScheduled:
+            return "not scheduled";
+        case FileState::Done:
+            return "done";
+        case FileState::Failed:
+            return "failed";
+        case FileState::Cancelled:
+            return "cancelled";
+    }
+    return {};
+}
+
 }  // namespace vlk
