@@ -300,88 +300,92 @@ uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
     return ~crc;
 }
 
-struct FrameCoder::Channel {
-    explicit Channel(int level) {
-        for (const NNSpec& spec : FiltersForLevel(level))
-            filters.emplace_back(spec.order, spec.shift);
-    }
+namespace {
 
-    void Reset() {
-        lastA = lastB = 0;
-        aPrev = bPrev = 0;
-        dA = {0, 0, 0};
-        eB = {0, 0, 0};
-        cA = {360, 317, -109, 98};
-        cB = {0, 0, 0, 0, 0};
-        for (NNFilter& f : filters) f.Reset();
-    }
+// The stage-2 predictor of one channel. Each history value's sign is taken once, as the value
+// enters the history, rather than at every adaption; a run of values works on a local copy so
+// the compiler keeps the whole state in registers.
+struct Predictor {
+    void Reset() { *this = Predictor{}; }
 
-    // Stage-2 prediction for the next value; `bRaw` is the cross-channel input (unused in mono).
-    // Leaves the cross-channel history of this step in hB for Adapt.
+    // The prediction for the next value from the history and, in stereo, the cross-channel
+    // input `bRaw`, whose stage-1 output and difference wait in b/db for Adapt. Mono and stereo
+    // below level 5000 wrap at 32 bits, so 32-bit products give the same sums.
     template <Mode M>
-    int32_t Predict(int32_t bRaw) {
-        const int64_t pa = int64_t(cA[0]) * aPrev + int64_t(cA[1]) * dA[0] +
-                           int64_t(cA[2]) * dA[1] + int64_t(cA[3]) * dA[2];
-        if constexpr (M == Mode::kMono) {
-            return int32_t(pa) >> 10;
-        } else {
-            const int32_t b = Sub(bRaw, Stage1Part(lastB));
-            lastB = bRaw;
-            hB = {b, Sub(b, bPrev), eB[0], eB[1], eB[2]};
-            const int64_t pb = int64_t(cB[0]) * hB[0] + int64_t(cB[1]) * hB[1] +
-                               int64_t(cB[2]) * hB[2] + int64_t(cB[3]) * hB[3] +
-                               int64_t(cB[4]) * hB[4];
-            if constexpr (M == Mode::kStereo32)
-                return Add(int32_t(pa), int32_t(pb) >> 1) >> 10;
-            else
-                return int32_t((pa + (pb >> 1)) >> 10);
-        }
-    }
-
-    // Sign-sign adaption of the stage-2 coefficients, then the new value enters the history.
-    template <Mode M>
-    void Adapt(int32_t residual, int32_t a) {
-        const int s = Sign(residual);
-        if (s != 0) {
-            cA[0] += s * Sign(aPrev);
-            cA[1] += s * Sign(dA[0]);
-            cA[2] += s * Sign(dA[1]);
-            cA[3] += s * Sign(dA[2]);
-            if constexpr (M != Mode::kMono)
-                for (int i = 0; i < 5; ++i) cB[i] += s * Sign(hB[i]);
-        }
-        dA = {Sub(a, aPrev), dA[0], dA[1]};
-        aPrev = a;
+    __attribute__((always_inline)) int32_t Predict(int32_t bRaw) {
         if constexpr (M != Mode::kMono) {
-            eB = {hB[1], eB[0], eB[1]};
-            bPrev = hB[0];
+            b = Sub(bRaw, Stage1Part(lastB));
+            lastB = bRaw;
+            db = Sub(b, bPrev);
+            sb = Sign(b);
+            sdb = Sign(db);
+        }
+        if constexpr (M == Mode::kStereo64) {
+            const int64_t pa =
+                int64_t(cA0) * a0 + int64_t(cA1) * d0 + int64_t(cA2) * d1 + int64_t(cA3) * d2;
+            const int64_t pb = int64_t(cB0) * b + int64_t(cB1) * db + int64_t(cB2) * e0 +
+                               int64_t(cB3) * e1 + int64_t(cB4) * e2;
+            return int32_t((pa + (pb >> 1)) >> 10);
+        } else {
+            const uint32_t pa = uint32_t(cA0) * uint32_t(a0) + uint32_t(cA1) * uint32_t(d0) +
+                                uint32_t(cA2) * uint32_t(d1) + uint32_t(cA3) * uint32_t(d2);
+            if constexpr (M == Mode::kMono) {
+                return int32_t(pa) >> 10;
+            } else {
+                const uint32_t pb = uint32_t(cB0) * uint32_t(b) + uint32_t(cB1) * uint32_t(db) +
+                                    uint32_t(cB2) * uint32_t(e0) + uint32_t(cB3) * uint32_t(e1) +
+                                    uint32_t(cB4) * uint32_t(e2);
+                return Add(int32_t(pa), int32_t(pb) >> 1) >> 10;
+            }
         }
     }
 
-    // Encoder: raw values to coded residuals. With kPrevious the cross input of value n is
-    // cross[n-1] (0 for the first), otherwise cross[n].
-    template <Mode M, bool kPrevious>
-    void Compress(const int32_t* x, const int32_t* cross, int32_t* out, uint32_t n) {
-        for (uint32_t i = 0; i < n; ++i) {
-            const int32_t a = Sub(x[i], Stage1Part(lastA));
-            lastA = x[i];
-            int32_t bRaw = 0;
-            if constexpr (M != Mode::kMono) bRaw = kPrevious ? (i ? cross[i - 1] : 0) : cross[i];
-            const int32_t r = Sub(a, Predict<M>(bRaw));
-            Adapt<M>(r, a);
-            out[i] = r;
-        }
-        for (NNFilter& f : filters) f.Compress(out, n);
-    }
-
-    // Decoder, NN part: coded values to predictor residuals, in place.
-    void UndoFilters(int32_t* values, uint32_t n) {
-        for (auto f = filters.rbegin(); f != filters.rend(); ++f) f->Decompress(values, n);
-    }
-
-    // Decoder, predictor part: one residual back to the raw value.
+    // Sign-sign adaption of the coefficients, then the new value `a` enters the history.
     template <Mode M>
-    int32_t Restore(int32_t residual, int32_t bRaw) {
+    __attribute__((always_inline)) void Adapt(int32_t residual, int32_t a) {
+        const int32_t s = Sign(residual);
+        cA0 += s * sa0;
+        cA1 += s * sd0;
+        cA2 += s * sd1;
+        cA3 += s * sd2;
+        const int32_t d = Sub(a, a0);
+        d2 = d1;
+        d1 = d0;
+        d0 = d;
+        sd2 = sd1;
+        sd1 = sd0;
+        sd0 = Sign(d);
+        a0 = a;
+        sa0 = Sign(a);
+        if constexpr (M != Mode::kMono) {
+            cB0 += s * sb;
+            cB1 += s * sdb;
+            cB2 += s * se0;
+            cB3 += s * se1;
+            cB4 += s * se2;
+            e2 = e1;
+            e1 = e0;
+            e0 = db;
+            se2 = se1;
+            se1 = se0;
+            se0 = sdb;
+            bPrev = b;
+        }
+    }
+
+    // Encoder: one raw value to its residual.
+    template <Mode M>
+    __attribute__((always_inline)) int32_t Encode(int32_t x, int32_t bRaw) {
+        const int32_t a = Sub(x, Stage1Part(lastA));
+        lastA = x;
+        const int32_t r = Sub(a, Predict<M>(bRaw));
+        Adapt<M>(r, a);
+        return r;
+    }
+
+    // Decoder: one residual back to the raw value.
+    template <Mode M>
+    __attribute__((always_inline)) int32_t Decode(int32_t residual, int32_t bRaw) {
         const int32_t a = Add(residual, Predict<M>(bRaw));
         Adapt<M>(residual, a);
         const int32_t x = Add(a, Stage1Part(lastA));
@@ -389,14 +393,65 @@ struct FrameCoder::Channel {
         return x;
     }
 
-    std::vector<NNFilter> filters;
     int32_t lastA = 0, lastB = 0;  // previous raw inputs of the first-order stage
-    int32_t aPrev = 0, bPrev = 0;  // previous first-order outputs
-    std::array<int32_t, 3> dA{};   // differences of past outputs, newest first
-    std::array<int32_t, 3> eB{};
-    std::array<int32_t, 5> hB{};  // cross-channel history of the current step
-    std::array<int32_t, 4> cA{};
-    std::array<int32_t, 5> cB{};
+    // Own history: previous first-order output and the last three differences, newest first,
+    // with their signs.
+    int32_t a0 = 0, d0 = 0, d1 = 0, d2 = 0;
+    int32_t sa0 = 0, sd0 = 0, sd1 = 0, sd2 = 0;
+    // Cross-channel history: previous first-order output, the last three differences.
+    int32_t bPrev = 0, e0 = 0, e1 = 0, e2 = 0;
+    int32_t se0 = 0, se1 = 0, se2 = 0;
+    // The current step's cross-channel output and difference, between Predict and Adapt.
+    int32_t b = 0, db = 0, sb = 0, sdb = 0;
+    int32_t cA0 = 360, cA1 = 317, cA2 = -109, cA3 = 98;
+    int32_t cB0 = 0, cB1 = 0, cB2 = 0, cB3 = 0, cB4 = 0;
+};
+
+}  // namespace
+
+struct FrameCoder::Channel {
+    explicit Channel(int level) {
+        for (const NNSpec& spec : FiltersForLevel(level))
+            filters.emplace_back(spec.order, spec.shift);
+    }
+
+    void Reset() {
+        predictor.Reset();
+        for (NNFilter& f : filters) f.Reset();
+    }
+
+    // Encoder, one channel alone: raw values to coded residuals.
+    void CompressMono(const int32_t* x, int32_t* out, uint32_t n) {
+        Predictor p = predictor;
+        for (uint32_t i = 0; i < n; ++i) out[i] = p.Encode<Mode::kMono>(x[i], 0);
+        predictor = p;
+        for (NNFilter& f : filters) f.Compress(out, n);
+    }
+
+    // Encoder, both channels of a stereo frame. The side channel's cross input is the previous
+    // mid value, the mid channel's the current side value; both are known inputs, so the two
+    // prediction chains are independent and run side by side.
+    template <Mode M>
+    static void CompressStereo(Channel& sideCh, Channel& midCh, const int32_t* side,
+                               const int32_t* mid, int32_t* sideOut, int32_t* midOut, uint32_t n) {
+        Predictor ps = sideCh.predictor, pm = midCh.predictor;
+        for (uint32_t i = 0; i < n; ++i) {
+            sideOut[i] = ps.Encode<M>(side[i], i ? mid[i - 1] : 0);
+            midOut[i] = pm.Encode<M>(mid[i], side[i]);
+        }
+        sideCh.predictor = ps;
+        midCh.predictor = pm;
+        for (NNFilter& f : sideCh.filters) f.Compress(sideOut, n);
+        for (NNFilter& f : midCh.filters) f.Compress(midOut, n);
+    }
+
+    // Decoder, NN part: coded values to predictor residuals, in place.
+    void UndoFilters(int32_t* values, uint32_t n) {
+        for (auto f = filters.rbegin(); f != filters.rend(); ++f) f->Decompress(values, n);
+    }
+
+    std::vector<NNFilter> filters;
+    Predictor predictor;
 };
 
 FrameCoder::FrameCoder(const FrameFormat& format) : format_(format) {
@@ -407,6 +462,21 @@ FrameCoder::FrameCoder(const FrameFormat& format) : format_(format) {
 FrameCoder::~FrameCoder() = default;
 
 namespace {
+
+// Decoder, predictor part of a stereo frame: the side value needs the previous mid value, the
+// mid value the current side value.
+template <Mode M>
+void RestoreStereo(Predictor& sideState, Predictor& midState, const int32_t* sideIn,
+                   const int32_t* midIn, int32_t* side, int32_t* mid, uint32_t n) {
+    Predictor ps = sideState, pm = midState;
+    int32_t previousMid = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        side[i] = ps.Decode<M>(sideIn[i], previousMid);
+        mid[i] = previousMid = pm.Decode<M>(midIn[i], side[i]);
+    }
+    sideState = ps;
+    midState = pm;
+}
 
 void Unpack(const uint8_t* pcm, uint32_t blocks, const FrameFormat& f, int32_t* c0, int32_t* c1) {
     const int bytes = f.bits / 8;
@@ -499,7 +569,7 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
         int32_t* r1 = residuals_[1].data();
         if (!stereo || (flags & kFramePseudoStereo)) {
             // With identical channels the mid value equals channel 0 and the side is 0.
-            channel_[0]->Compress<Mode::kMono, false>(c0, nullptr, r0, blocks);
+            channel_[0]->CompressMono(c0, r0, blocks);
             uint32_t ksum = kInitialKSum;
             for (uint32_t i = 0; i < blocks; ++i) coder.EncodeValue(r0[i], ksum);
         } else {
@@ -511,13 +581,12 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
             }
             const int32_t* mid = c0;
             const int32_t* side = c1;
-            if (f.level >= 5000) {
-                channel_[0]->Compress<Mode::kStereo64, true>(side, mid, r0, blocks);
-                channel_[1]->Compress<Mode::kStereo64, false>(mid, side, r1, blocks);
-            } else {
-                channel_[0]->Compress<Mode::kStereo32, true>(side, mid, r0, blocks);
-                channel_[1]->Compress<Mode::kStereo32, false>(mid, side, r1, blocks);
-            }
+            if (f.level >= 5000)
+                Channel::CompressStereo<Mode::kStereo64>(*channel_[0], *channel_[1], side, mid, r0,
+                                                         r1, blocks);
+            else
+                Channel::CompressStereo<Mode::kStereo32>(*channel_[0], *channel_[1], side, mid, r0,
+                                                         r1, blocks);
             uint32_t ksum0 = kInitialKSum, ksum1 = kInitialKSum;
             for (uint32_t i = 0; i < blocks; ++i) {
                 coder.EncodeValue(r0[i], ksum0);
@@ -571,7 +640,9 @@ int FrameCoder::Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_
         Channel& ch = *channel_[0];
         ch.Reset();
         ch.UndoFilters(r0, blocks);
-        for (uint32_t i = 0; i < blocks; ++i) x0[i] = ch.Restore<Mode::kMono>(r0[i], 0);
+        Predictor p = ch.predictor;
+        for (uint32_t i = 0; i < blocks; ++i) x0[i] = p.Decode<Mode::kMono>(r0[i], 0);
+        ch.predictor = p;
         if (stereo) std::copy(x0, x0 + blocks, x1);
     } else {
         uint32_t ksum0 = kInitialKSum, ksum1 = kInitialKSum;
@@ -587,18 +658,12 @@ int FrameCoder::Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_
         midCh.Reset();
         sideCh.UndoFilters(r0, blocks);
         midCh.UndoFilters(r1, blocks);
-        int32_t previousMid = 0;
-        if (f.level >= 5000) {
-            for (uint32_t i = 0; i < blocks; ++i) {
-                x0[i] = sideCh.Restore<Mode::kStereo64>(r0[i], previousMid);
-                x1[i] = previousMid = midCh.Restore<Mode::kStereo64>(r1[i], x0[i]);
-            }
-        } else {
-            for (uint32_t i = 0; i < blocks; ++i) {
-                x0[i] = sideCh.Restore<Mode::kStereo32>(r0[i], previousMid);
-                x1[i] = previousMid = midCh.Restore<Mode::kStereo32>(r1[i], x0[i]);
-            }
-        }
+        if (f.level >= 5000)
+            RestoreStereo<Mode::kStereo64>(sideCh.predictor, midCh.predictor, r0, r1, x0, x1,
+                                           blocks);
+        else
+            RestoreStereo<Mode::kStereo32>(sideCh.predictor, midCh.predictor, r0, r1, x0, x1,
+                                           blocks);
         // Side and mid back to the two channels.
         for (uint32_t i = 0; i < blocks; ++i) {
             const int32_t side = x0[i];
