@@ -30,6 +30,20 @@ constexpr bool ModelIsConsistent() {
 }
 static_assert(ModelIsConsistent());
 
+// For the decoder: the symbol of the first value of each 64-value bucket of cumulative
+// frequencies, for the search to start from.
+constexpr int kBucketBits = 6;
+constexpr auto kBucketSymbol = [] {
+    std::array<uint8_t, (65536 >> kBucketBits)> t{};
+    uint32_t symbol = 0;
+    for (uint32_t b = 0; b < t.size(); ++b) {
+        const uint32_t cf = b << kBucketBits;
+        while (symbol < 20 && kCumulative[symbol + 1] <= cf) ++symbol;
+        t[b] = uint8_t(symbol);
+    }
+    return t;
+}();
+
 constexpr uint32_t SymbolStart(uint32_t s) {
     return s <= 21 ? kCumulative[s] : 65472 + s;
 }
@@ -143,7 +157,7 @@ class RangeDecoder {
 
     bool Failed() const { return error_; }
 
-    int32_t DecodeValue(uint32_t& ksum) {
+    __attribute__((always_inline)) int32_t DecodeValue(uint32_t& ksum) {
         const uint32_t pivot = std::max(ksum >> 5, 1u);
         uint32_t overflow = DecodeSymbol();
         if (overflow == kModelSymbols - 1) {
@@ -191,7 +205,9 @@ class RangeDecoder {
             Update(step, cf, 1);
             return symbol;
         }
-        uint32_t symbol = 0;
+        // The table gives the first symbol of cf's 64-value bucket; a bucket straddles at most
+        // a few boundaries, all of them among the rare symbols.
+        uint32_t symbol = kBucketSymbol[cf >> kBucketBits];
         while (kCumulative[symbol + 1] <= cf) ++symbol;
         Update(step, kCumulative[symbol], kWidth[symbol]);
         return symbol;
@@ -429,25 +445,32 @@ struct FrameCoder::Channel {
     }
 
     // Encoder, both channels of a stereo frame. The side channel's cross input is the previous
-    // mid value, the mid channel's the current side value; both are known inputs, so the two
-    // prediction chains are independent and run side by side.
+    // mid value, the mid channel's the current side value. The prediction chains run one after
+    // the other (side by side they need more registers than there are); the NN filters, whose
+    // state lives in memory, run in pairs.
     template <Mode M>
     static void CompressStereo(Channel& sideCh, Channel& midCh, const int32_t* side,
                                const int32_t* mid, int32_t* sideOut, int32_t* midOut, uint32_t n) {
         Predictor ps = sideCh.predictor, pm = midCh.predictor;
-        for (uint32_t i = 0; i < n; ++i) {
-            sideOut[i] = ps.Encode<M>(side[i], i ? mid[i - 1] : 0);
-            midOut[i] = pm.Encode<M>(mid[i], side[i]);
-        }
+        if (n) sideOut[0] = ps.Encode<M>(side[0], 0);
+        for (uint32_t i = 1; i < n; ++i) sideOut[i] = ps.Encode<M>(side[i], mid[i - 1]);
+        for (uint32_t i = 0; i < n; ++i) midOut[i] = pm.Encode<M>(mid[i], side[i]);
         sideCh.predictor = ps;
         midCh.predictor = pm;
-        for (NNFilter& f : sideCh.filters) f.Compress(sideOut, n);
-        for (NNFilter& f : midCh.filters) f.Compress(midOut, n);
+        for (size_t k = 0; k < sideCh.filters.size(); ++k)
+            NNFilter::CompressPair(sideCh.filters[k], sideOut, midCh.filters[k], midOut, n);
     }
 
     // Decoder, NN part: coded values to predictor residuals, in place.
     void UndoFilters(int32_t* values, uint32_t n) {
         for (auto f = filters.rbegin(); f != filters.rend(); ++f) f->Decompress(values, n);
+    }
+
+    // The same for both channels of a stereo frame at once.
+    static void UndoFilters(Channel& a, int32_t* valuesA, Channel& b, int32_t* valuesB,
+                            uint32_t n) {
+        for (size_t k = a.filters.size(); k-- > 0;)
+            NNFilter::DecompressPair(a.filters[k], valuesA, b.filters[k], valuesB, n);
     }
 
     std::vector<NNFilter> filters;
@@ -478,15 +501,17 @@ void RestoreStereo(Predictor& sideState, Predictor& midState, const int32_t* sid
     midState = pm;
 }
 
-void Unpack(const uint8_t* pcm, uint32_t blocks, const FrameFormat& f, int32_t* c0, int32_t* c1) {
-    const int bytes = f.bits / 8;
+// PCM layout conversions, stamped out per sample width and channel count so each inner loop
+// is straight code the compiler can vectorise.
+template <int kBytes, int kChannels>
+void UnpackAs(const uint8_t* pcm, uint32_t blocks, int32_t* c0, int32_t* c1) {
     int32_t* out[2] = {c0, c1};
     for (uint32_t i = 0; i < blocks; ++i) {
-        for (int c = 0; c < f.channels; ++c, pcm += bytes) {
+        for (int c = 0; c < kChannels; ++c, pcm += kBytes) {
             int32_t v;
-            if (bytes == 1)
+            if constexpr (kBytes == 1)
                 v = int32_t(pcm[0]) - 128;
-            else if (bytes == 2)
+            else if constexpr (kBytes == 2)
                 v = int16_t(uint16_t(pcm[0] | (pcm[1] << 8)));
             else
                 v = int32_t(uint32_t(pcm[0] | (pcm[1] << 8) | (pcm[2] << 16)) << 8) >> 8;
@@ -495,21 +520,48 @@ void Unpack(const uint8_t* pcm, uint32_t blocks, const FrameFormat& f, int32_t* 
     }
 }
 
-void Pack(const int32_t* c0, const int32_t* c1, uint32_t blocks, const FrameFormat& f,
-          uint8_t* pcm) {
-    const int bytes = f.bits / 8;
+template <int kBytes, int kChannels>
+void PackAs(const int32_t* c0, const int32_t* c1, uint32_t blocks, uint8_t* pcm) {
     const int32_t* in[2] = {c0, c1};
     for (uint32_t i = 0; i < blocks; ++i) {
-        for (int c = 0; c < f.channels; ++c, pcm += bytes) {
+        for (int c = 0; c < kChannels; ++c, pcm += kBytes) {
             const uint32_t v = uint32_t(in[c][i]);
-            if (bytes == 1) {
+            if constexpr (kBytes == 1) {
                 pcm[0] = uint8_t(v + 128);
             } else {
                 pcm[0] = uint8_t(v);
                 pcm[1] = uint8_t(v >> 8);
-                if (bytes == 3) pcm[2] = uint8_t(v >> 16);
+                if constexpr (kBytes == 3) pcm[2] = uint8_t(v >> 16);
             }
         }
+    }
+}
+
+void Unpack(const uint8_t* pcm, uint32_t blocks, const FrameFormat& f, int32_t* c0, int32_t* c1) {
+    const bool stereo = f.channels == 2;
+    switch (f.bits) {
+        case 8:
+            return stereo ? UnpackAs<1, 2>(pcm, blocks, c0, c1)
+                          : UnpackAs<1, 1>(pcm, blocks, c0, c1);
+        case 16:
+            return stereo ? UnpackAs<2, 2>(pcm, blocks, c0, c1)
+                          : UnpackAs<2, 1>(pcm, blocks, c0, c1);
+        default:
+            return stereo ? UnpackAs<3, 2>(pcm, blocks, c0, c1)
+                          : UnpackAs<3, 1>(pcm, blocks, c0, c1);
+    }
+}
+
+void Pack(const int32_t* c0, const int32_t* c1, uint32_t blocks, const FrameFormat& f,
+          uint8_t* pcm) {
+    const bool stereo = f.channels == 2;
+    switch (f.bits) {
+        case 8:
+            return stereo ? PackAs<1, 2>(c0, c1, blocks, pcm) : PackAs<1, 1>(c0, c1, blocks, pcm);
+        case 16:
+            return stereo ? PackAs<2, 2>(c0, c1, blocks, pcm) : PackAs<2, 1>(c0, c1, blocks, pcm);
+        default:
+            return stereo ? PackAs<3, 2>(c0, c1, blocks, pcm) : PackAs<3, 1>(c0, c1, blocks, pcm);
     }
 }
 
@@ -656,8 +708,7 @@ int FrameCoder::Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_
         Channel& midCh = *channel_[1];
         sideCh.Reset();
         midCh.Reset();
-        sideCh.UndoFilters(r0, blocks);
-        midCh.UndoFilters(r1, blocks);
+        Channel::UndoFilters(sideCh, r0, midCh, r1, blocks);
         if (f.level >= 5000)
             RestoreStereo<Mode::kStereo64>(sideCh.predictor, midCh.predictor, r0, r1, x0, x1,
                                            blocks);

@@ -69,29 +69,58 @@ VLK_INLINE uint32_t Scaled(const NNState& s, int32_t dot) {
 // applies it in the next sample's pass over the coefficients, one pass instead of two. The
 // steps it then adds are those of one sample earlier, before that sample's damping, which is
 // therefore deferred until after the pass.
-#define VLK_NN_LOOPS(ATTR, PREFIX, ADAPT_DOT, DOT_ADAPT)                                        \
-    ATTR void PREFIX##Compress(NNState& s, int32_t* data, uint32_t count) {                     \
-        for (uint32_t i = 0; i < count; ++i) {                                                  \
-            const int32_t input = data[i];                                                      \
-            const int32_t dot = ADAPT_DOT(s.coeffs, s.history + s.pos - s.order,                \
-                                          s.adapt + s.pos - 1 - s.order, s.order, s.direction); \
-            if (s.damp_pending) Damp(s.adapt + s.pos - 1);                                      \
-            const int32_t output = int32_t(uint32_t(input) - Scaled(s, dot));                   \
-            s.direction = Sign(output);                                                         \
-            Push<false>(s, input);                                                              \
-            s.damp_pending = true;                                                              \
-            data[i] = output;                                                                   \
-        }                                                                                       \
-    }                                                                                           \
-    ATTR void PREFIX##Decompress(NNState& s, int32_t* data, uint32_t count) {                   \
-        for (uint32_t i = 0; i < count; ++i) {                                                  \
-            const int32_t input = data[i];                                                      \
-            const int32_t dot = DOT_ADAPT(s.coeffs, s.history + s.pos - s.order,                \
-                                          s.adapt + s.pos - s.order, s.order, Sign(input));     \
-            const int32_t output = int32_t(uint32_t(input) + Scaled(s, dot));                   \
-            Push<true>(s, output);                                                              \
-            data[i] = output;                                                                   \
-        }                                                                                       \
+//
+// Each loop works on a local copy of the state, which the stores to the arrays cannot alias, so
+// the compiler keeps it in registers. The pair loops run two independent filters (the two
+// channels of a stereo frame) side by side: each filter's samples form one long dependency
+// chain, and interleaving two chains lets the processor overlap them.
+#define VLK_NN_LOOPS(ATTR, PREFIX, ADAPT_DOT, DOT_ADAPT)                                    \
+    ATTR VLK_INLINE int32_t PREFIX##CompressOne(NNState& s, int32_t input) {                \
+        const int32_t dot = ADAPT_DOT(s.coeffs, s.history + s.pos - s.order,                \
+                                      s.adapt + s.pos - 1 - s.order, s.order, s.direction); \
+        if (s.damp_pending) Damp(s.adapt + s.pos - 1);                                      \
+        const int32_t output = int32_t(uint32_t(input) - Scaled(s, dot));                   \
+        s.direction = Sign(output);                                                         \
+        Push<false>(s, input);                                                              \
+        s.damp_pending = true;                                                              \
+        return output;                                                                      \
+    }                                                                                       \
+    ATTR VLK_INLINE int32_t PREFIX##DecompressOne(NNState& s, int32_t input) {              \
+        const int32_t dot = DOT_ADAPT(s.coeffs, s.history + s.pos - s.order,                \
+                                      s.adapt + s.pos - s.order, s.order, Sign(input));     \
+        const int32_t output = int32_t(uint32_t(input) + Scaled(s, dot));                   \
+        Push<true>(s, output);                                                              \
+        return output;                                                                      \
+    }                                                                                       \
+    ATTR void PREFIX##Compress(NNState& state, int32_t* data, uint32_t count) {             \
+        NNState s = state;                                                                  \
+        for (uint32_t i = 0; i < count; ++i) data[i] = PREFIX##CompressOne(s, data[i]);     \
+        state = s;                                                                          \
+    }                                                                                       \
+    ATTR void PREFIX##Decompress(NNState& state, int32_t* data, uint32_t count) {           \
+        NNState s = state;                                                                  \
+        for (uint32_t i = 0; i < count; ++i) data[i] = PREFIX##DecompressOne(s, data[i]);   \
+        state = s;                                                                          \
+    }                                                                                       \
+    ATTR void PREFIX##CompressPair(NNState& state0, int32_t* data0, NNState& state1,        \
+                                   int32_t* data1, uint32_t count) {                        \
+        NNState s0 = state0, s1 = state1;                                                   \
+        for (uint32_t i = 0; i < count; ++i) {                                              \
+            data0[i] = PREFIX##CompressOne(s0, data0[i]);                                   \
+            data1[i] = PREFIX##CompressOne(s1, data1[i]);                                   \
+        }                                                                                   \
+        state0 = s0;                                                                        \
+        state1 = s1;                                                                        \
+    }                                                                                       \
+    ATTR void PREFIX##DecompressPair(NNState& state0, int32_t* data0, NNState& state1,      \
+                                     int32_t* data1, uint32_t count) {                      \
+        NNState s0 = state0, s1 = state1;                                                   \
+        for (uint32_t i = 0; i < count; ++i) {                                              \
+            data0[i] = PREFIX##DecompressOne(s0, data0[i]);                                 \
+            data1[i] = PREFIX##DecompressOne(s1, data1[i]);                                 \
+        }                                                                                   \
+        state0 = s0;                                                                        \
+        state1 = s1;                                                                        \
     }
 
 // ---- plain C++ (the portable fallback, and the baseline the benchmark compares against).
@@ -323,11 +352,13 @@ VLK_AVX512_INLINE int32_t Avx512AdaptDot(int16_t* c, const int16_t* h, const int
 VLK_NN_LOOPS(VLK_AVX512, Avx512, Avx512AdaptDot, Avx512DotAdapt)
 #endif
 
-const NNKernels kScalar{ScalarCompress, ScalarDecompress, "scalar"};
+const NNKernels kScalar{ScalarCompress, ScalarDecompress, ScalarCompressPair, ScalarDecompressPair,
+                        "scalar"};
 #ifdef VLK_APE_X86
-const NNKernels kSse2{Sse2Compress, Sse2Decompress, "sse2"};
-const NNKernels kAvx2{Avx2Compress, Avx2Decompress, "avx2"};
-const NNKernels kAvx512{Avx512Compress, Avx512Decompress, "avx512"};
+const NNKernels kSse2{Sse2Compress, Sse2Decompress, Sse2CompressPair, Sse2DecompressPair, "sse2"};
+const NNKernels kAvx2{Avx2Compress, Avx2Decompress, Avx2CompressPair, Avx2DecompressPair, "avx2"};
+const NNKernels kAvx512{Avx512Compress, Avx512Decompress, Avx512CompressPair, Avx512DecompressPair,
+                        "avx512"};
 #endif
 
 const NNKernels* g_selected = nullptr;
