@@ -74,6 +74,18 @@ VLK_INLINE uint32_t Scaled(const NNState& s, int32_t dot) {
 // the compiler keeps it in registers. The pair loops run two independent filters (the two
 // channels of a stereo frame) side by side: each filter's samples form one long dependency
 // chain, and interleaving two chains lets the processor overlap them.
+#define VLK_NN_RUN(ONE)                                             \
+    NNState s = state;                                              \
+    for (uint32_t i = 0; i < count; ++i) data[i] = ONE(s, data[i]); \
+    state = s
+#define VLK_NN_RUN_PAIR(ONE)               \
+    NNState s0 = state0, s1 = state1;      \
+    for (uint32_t i = 0; i < count; ++i) { \
+        data0[i] = ONE(s0, data0[i]);      \
+        data1[i] = ONE(s1, data1[i]);      \
+    }                                      \
+    state0 = s0;                           \
+    state1 = s1
 #define VLK_NN_LOOPS(ATTR, PREFIX, ADAPT_DOT, DOT_ADAPT)                                    \
     ATTR VLK_INLINE int32_t PREFIX##CompressOne(NNState& s, int32_t input) {                \
         const int32_t dot = ADAPT_DOT(s.coeffs, s.history + s.pos - s.order,                \
@@ -93,34 +105,18 @@ VLK_INLINE uint32_t Scaled(const NNState& s, int32_t dot) {
         return output;                                                                      \
     }                                                                                       \
     ATTR void PREFIX##Compress(NNState& state, int32_t* data, uint32_t count) {             \
-        NNState s = state;                                                                  \
-        for (uint32_t i = 0; i < count; ++i) data[i] = PREFIX##CompressOne(s, data[i]);     \
-        state = s;                                                                          \
+        VLK_NN_RUN(PREFIX##CompressOne);                                                    \
     }                                                                                       \
     ATTR void PREFIX##Decompress(NNState& state, int32_t* data, uint32_t count) {           \
-        NNState s = state;                                                                  \
-        for (uint32_t i = 0; i < count; ++i) data[i] = PREFIX##DecompressOne(s, data[i]);   \
-        state = s;                                                                          \
+        VLK_NN_RUN(PREFIX##DecompressOne);                                                  \
     }                                                                                       \
     ATTR void PREFIX##CompressPair(NNState& state0, int32_t* data0, NNState& state1,        \
                                    int32_t* data1, uint32_t count) {                        \
-        NNState s0 = state0, s1 = state1;                                                   \
-        for (uint32_t i = 0; i < count; ++i) {                                              \
-            data0[i] = PREFIX##CompressOne(s0, data0[i]);                                   \
-            data1[i] = PREFIX##CompressOne(s1, data1[i]);                                   \
-        }                                                                                   \
-        state0 = s0;                                                                        \
-        state1 = s1;                                                                        \
+        VLK_NN_RUN_PAIR(PREFIX##CompressOne);                                               \
     }                                                                                       \
     ATTR void PREFIX##DecompressPair(NNState& state0, int32_t* data0, NNState& state1,      \
                                      int32_t* data1, uint32_t count) {                      \
-        NNState s0 = state0, s1 = state1;                                                   \
-        for (uint32_t i = 0; i < count; ++i) {                                              \
-            data0[i] = PREFIX##DecompressOne(s0, data0[i]);                                 \
-            data1[i] = PREFIX##DecompressOne(s1, data1[i]);                                 \
-        }                                                                                   \
-        state0 = s0;                                                                        \
-        state1 = s1;                                                                        \
+        VLK_NN_RUN_PAIR(PREFIX##DecompressOne);                                             \
     }
 
 // ---- plain C++ (the portable fallback, and the baseline the benchmark compares against).
