@@ -242,8 +242,9 @@ class RangeDecoder {
 // at 32 bits, stereo at levels up to 4000 wraps each part at 32 bits, stereo at 5000 is 64-bit.
 enum class Mode { kMono, kStereo32, kStereo64 };
 
-inline int Sign(int32_t v) {
-    return (v > 0) - (v < 0);
+// -1, 0 or 1, in four plain integer operations.
+inline int32_t Sign(int32_t v) {
+    return (v >> 31) | int32_t((0u - uint32_t(v)) >> 31);
 }
 inline int32_t Add(int32_t a, int32_t b) {
     return int32_t(uint32_t(a) + uint32_t(b));
@@ -591,14 +592,15 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
             if (std::all_of(c0, c0 + blocks, [](int32_t v) { return v == 0; }))
                 flags = kFrameMonoSilence;
         } else {
-            bool zero0 = true, zero1 = true, same = true;
+            // Bits accumulated with OR rather than flags with AND: the loop vectorises.
+            uint32_t any0 = 0, any1 = 0, differ = 0;
             for (uint32_t i = 0; i < blocks; ++i) {
-                zero0 &= c0[i] == 0;
-                zero1 &= c1[i] == 0;
-                same &= c0[i] == c1[i];
+                any0 |= uint32_t(c0[i]);
+                any1 |= uint32_t(c1[i]);
+                differ |= uint32_t(c0[i] ^ c1[i]);
             }
-            flags = (zero1 ? kFrameLeftSilence : 0) | (zero0 ? kFrameRightSilence : 0) |
-                    (same ? kFramePseudoStereo : 0);
+            flags = (any1 == 0 ? kFrameLeftSilence : 0) | (any0 == 0 ? kFrameRightSilence : 0) |
+                    (differ == 0 ? kFramePseudoStereo : 0);
         }
     }
 
