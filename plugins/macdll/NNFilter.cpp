@@ -86,37 +86,61 @@ VLK_INLINE uint32_t Scaled(const NNState& s, int32_t dot) {
     }                                      \
     state0 = s0;                           \
     state1 = s1
-#define VLK_NN_LOOPS(ATTR, PREFIX, ADAPT_DOT, DOT_ADAPT)                                    \
-    ATTR VLK_INLINE int32_t PREFIX##CompressOne(NNState& s, int32_t input) {                \
-        const int32_t dot = ADAPT_DOT(s.coeffs, s.history + s.pos - s.order,                \
-                                      s.adapt + s.pos - 1 - s.order, s.order, s.direction); \
-        if (s.damp_pending) Damp(s.adapt + s.pos - 1);                                      \
-        const int32_t output = int32_t(uint32_t(input) - Scaled(s, dot));                   \
-        s.direction = Sign(output);                                                         \
-        Push<false>(s, input);                                                              \
-        s.damp_pending = true;                                                              \
-        return output;                                                                      \
-    }                                                                                       \
-    ATTR VLK_INLINE int32_t PREFIX##DecompressOne(NNState& s, int32_t input) {              \
-        const int32_t dot = DOT_ADAPT(s.coeffs, s.history + s.pos - s.order,                \
-                                      s.adapt + s.pos - s.order, s.order, Sign(input));     \
-        const int32_t output = int32_t(uint32_t(input) + Scaled(s, dot));                   \
-        Push<true>(s, output);                                                              \
-        return output;                                                                      \
-    }                                                                                       \
-    ATTR void PREFIX##Compress(NNState& state, int32_t* data, uint32_t count) {             \
-        VLK_NN_RUN(PREFIX##CompressOne);                                                    \
-    }                                                                                       \
-    ATTR void PREFIX##Decompress(NNState& state, int32_t* data, uint32_t count) {           \
-        VLK_NN_RUN(PREFIX##DecompressOne);                                                  \
-    }                                                                                       \
-    ATTR void PREFIX##CompressPair(NNState& state0, int32_t* data0, NNState& state1,        \
-                                   int32_t* data1, uint32_t count) {                        \
-        VLK_NN_RUN_PAIR(PREFIX##CompressOne);                                               \
-    }                                                                                       \
-    ATTR void PREFIX##DecompressPair(NNState& state0, int32_t* data0, NNState& state1,      \
-                                     int32_t* data1, uint32_t count) {                      \
-        VLK_NN_RUN_PAIR(PREFIX##DecompressOne);                                             \
+// The short filters get loops with their order fixed, so the kernels' loops unroll away.
+#define VLK_NN_BY_ORDER(RUN, ONE, ORDER) \
+    switch (ORDER) {                     \
+        case 16: {                       \
+            RUN(ONE<16>);                \
+            return;                      \
+        }                                \
+        case 32: {                       \
+            RUN(ONE<32>);                \
+            return;                      \
+        }                                \
+        case 64: {                       \
+            RUN(ONE<64>);                \
+            return;                      \
+        }                                \
+        default: {                       \
+            RUN(ONE<0>);                 \
+            return;                      \
+        }                                \
+    }
+#define VLK_NN_LOOPS(ATTR, PREFIX, ADAPT_DOT, DOT_ADAPT)                                \
+    template <int kOrder>                                                               \
+    ATTR VLK_INLINE int32_t PREFIX##CompressOne(NNState& s, int32_t input) {            \
+        const int order = kOrder ? kOrder : s.order;                                    \
+        const int32_t dot = ADAPT_DOT(s.coeffs, s.history + s.pos - order,              \
+                                      s.adapt + s.pos - 1 - order, order, s.direction); \
+        if (s.damp_pending) Damp(s.adapt + s.pos - 1);                                  \
+        const int32_t output = int32_t(uint32_t(input) - Scaled(s, dot));               \
+        s.direction = Sign(output);                                                     \
+        Push<false>(s, input);                                                          \
+        s.damp_pending = true;                                                          \
+        return output;                                                                  \
+    }                                                                                   \
+    template <int kOrder>                                                               \
+    ATTR VLK_INLINE int32_t PREFIX##DecompressOne(NNState& s, int32_t input) {          \
+        const int order = kOrder ? kOrder : s.order;                                    \
+        const int32_t dot = DOT_ADAPT(s.coeffs, s.history + s.pos - order,              \
+                                      s.adapt + s.pos - order, order, Sign(input));     \
+        const int32_t output = int32_t(uint32_t(input) + Scaled(s, dot));               \
+        Push<true>(s, output);                                                          \
+        return output;                                                                  \
+    }                                                                                   \
+    ATTR void PREFIX##Compress(NNState& state, int32_t* data, uint32_t count) {         \
+        VLK_NN_BY_ORDER(VLK_NN_RUN, PREFIX##CompressOne, state.order);                  \
+    }                                                                                   \
+    ATTR void PREFIX##Decompress(NNState& state, int32_t* data, uint32_t count) {       \
+        VLK_NN_BY_ORDER(VLK_NN_RUN, PREFIX##DecompressOne, state.order);                \
+    }                                                                                   \
+    ATTR void PREFIX##CompressPair(NNState& state0, int32_t* data0, NNState& state1,    \
+                                   int32_t* data1, uint32_t count) {                    \
+        VLK_NN_BY_ORDER(VLK_NN_RUN_PAIR, PREFIX##CompressOne, state0.order);            \
+    }                                                                                   \
+    ATTR void PREFIX##DecompressPair(NNState& state0, int32_t* data0, NNState& state1,  \
+                                     int32_t* data1, uint32_t count) {                  \
+        VLK_NN_BY_ORDER(VLK_NN_RUN_PAIR, PREFIX##DecompressOne, state0.order);          \
     }
 
 // ---- plain C++ (the portable fallback, and the baseline the benchmark compares against).
