@@ -331,8 +331,19 @@ struct Predictor {
     template <Mode M>
     __attribute__((always_inline)) int32_t Predict(int32_t bRaw) {
         if constexpr (M != Mode::kMono) {
-            b = Sub(bRaw, Stage1Part(lastB));
+            const int32_t crossStage1 = Sub(bRaw, Stage1Part(lastB));
             lastB = bRaw;
+            return PredictFrom<M>(crossStage1);
+        } else {
+            return PredictFrom<M>(0);
+        }
+    }
+
+    // The same from the cross-channel input's first-stage output.
+    template <Mode M>
+    __attribute__((always_inline)) int32_t PredictFrom(int32_t crossStage1) {
+        if constexpr (M != Mode::kMono) {
+            b = crossStage1;
             db = Sub(b, bPrev);
             sb = Sign(b);
             sdb = Sign(db);
@@ -390,12 +401,11 @@ struct Predictor {
         }
     }
 
-    // Encoder: one raw value to its residual.
+    // Encoder: one value's residual from the first-stage outputs of the value and of the cross
+    // input (the first stage depends on the inputs alone, so the encoder runs it beforehand).
     template <Mode M>
-    __attribute__((always_inline)) int32_t Encode(int32_t x, int32_t bRaw) {
-        const int32_t a = Sub(x, Stage1Part(lastA));
-        lastA = x;
-        const int32_t r = Sub(a, Predict<M>(bRaw));
+    __attribute__((always_inline)) int32_t Encode(int32_t a, int32_t crossStage1) {
+        const int32_t r = Sub(a, PredictFrom<M>(crossStage1));
         Adapt<M>(r, a);
         return r;
     }
@@ -437,29 +447,49 @@ struct FrameCoder::Channel {
         for (NNFilter& f : filters) f.Reset();
     }
 
-    // Encoder, one channel alone: raw values to coded residuals.
-    void CompressMono(const int32_t* x, int32_t* out, uint32_t n) {
-        Predictor p = predictor;
-        for (uint32_t i = 0; i < n; ++i) out[i] = p.Encode<Mode::kMono>(x[i], 0);
-        predictor = p;
-        for (NNFilter& f : filters) f.Compress(out, n);
+    // Encoder: the first stage over a run of raw values, `previous` being the one before the
+    // run. A loop of its own, free of the predictor's dependencies, vectorises.
+    static void Stage1(const int32_t* x, int32_t previous, int32_t* out, uint32_t n) {
+        if (n == 0) return;
+        out[0] = Sub(x[0], Stage1Part(previous));
+        for (uint32_t i = 1; i < n; ++i) out[i] = Sub(x[i], Stage1Part(x[i - 1]));
     }
 
-    // Encoder, both channels of a stereo frame. The side channel's cross input is the previous
-    // mid value, the mid channel's the current side value. The prediction chains run one after
-    // the other (side by side they need more registers than there are); the NN filters, whose
-    // state lives in memory, run in pairs.
+    // Encoder, one channel alone: raw values to coded residuals in place; `scratch` holds n
+    // values.
+    void CompressMono(int32_t* x, int32_t* scratch, uint32_t n) {
+        if (n == 0) return;
+        Predictor p = predictor;
+        Stage1(x, p.lastA, scratch, n);
+        p.lastA = x[n - 1];
+        for (uint32_t i = 0; i < n; ++i) x[i] = p.Encode<Mode::kMono>(scratch[i], 0);
+        predictor = p;
+        for (NNFilter& f : filters) f.Compress(x, n);
+    }
+
+    // Encoder, both channels of a stereo frame, from predictors fresh from Reset (as every frame
+    // starts): raw values to coded residuals in place; the scratch arrays hold n values each.
+    // The side channel's cross input is the previous raw mid value (0 for the first), the mid
+    // channel's the current raw side value, so their first-stage outputs are the mid channel's
+    // one step back and the side channel's. The prediction chains run one after the other (side
+    // by side they need more registers than there are); the NN filters run in pairs.
     template <Mode M>
-    static void CompressStereo(Channel& sideCh, Channel& midCh, const int32_t* side,
-                               const int32_t* mid, int32_t* sideOut, int32_t* midOut, uint32_t n) {
+    static void CompressStereo(Channel& sideCh, Channel& midCh, int32_t* side, int32_t* mid,
+                               int32_t* sideStage1, int32_t* midStage1, uint32_t n) {
+        if (n == 0) return;
         Predictor ps = sideCh.predictor, pm = midCh.predictor;
-        if (n) sideOut[0] = ps.Encode<M>(side[0], 0);
-        for (uint32_t i = 1; i < n; ++i) sideOut[i] = ps.Encode<M>(side[i], mid[i - 1]);
-        for (uint32_t i = 0; i < n; ++i) midOut[i] = pm.Encode<M>(mid[i], side[i]);
+        ps.lastA = pm.lastB = side[n - 1];
+        pm.lastA = mid[n - 1];
+        ps.lastB = n > 1 ? mid[n - 2] : 0;
+        Stage1(side, 0, sideStage1, n);
+        Stage1(mid, 0, midStage1, n);
+        side[0] = ps.Encode<M>(sideStage1[0], 0);
+        for (uint32_t i = 1; i < n; ++i) side[i] = ps.Encode<M>(sideStage1[i], midStage1[i - 1]);
+        for (uint32_t i = 0; i < n; ++i) mid[i] = pm.Encode<M>(midStage1[i], sideStage1[i]);
         sideCh.predictor = ps;
         midCh.predictor = pm;
         for (size_t k = 0; k < sideCh.filters.size(); ++k)
-            NNFilter::CompressPair(sideCh.filters[k], sideOut, midCh.filters[k], midOut, n);
+            NNFilter::CompressPair(sideCh.filters[k], side, midCh.filters[k], mid, n);
     }
 
     // Decoder, NN part: coded values to predictor residuals, in place.
@@ -625,7 +655,7 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
             // With identical channels the mid value equals channel 0 and the side is 0.
             channel_[0]->CompressMono(c0, r0, blocks);
             uint32_t ksum = kInitialKSum;
-            for (uint32_t i = 0; i < blocks; ++i) coder.EncodeValue(r0[i], ksum);
+            for (uint32_t i = 0; i < blocks; ++i) coder.EncodeValue(c0[i], ksum);
         } else {
             // c0/c1 become side and mid in place.
             for (uint32_t i = 0; i < blocks; ++i) {
@@ -633,8 +663,9 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
                 c0[i] = c0[i] + side / 2;
                 c1[i] = side;
             }
-            const int32_t* mid = c0;
-            const int32_t* side = c1;
+            // Coded in place: side in c1, mid in c0.
+            int32_t* mid = c0;
+            int32_t* side = c1;
             if (f.level >= 5000)
                 Channel::CompressStereo<Mode::kStereo64>(*channel_[0], *channel_[1], side, mid, r0,
                                                          r1, blocks);
@@ -643,8 +674,8 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
                                                          r1, blocks);
             uint32_t ksum0 = kInitialKSum, ksum1 = kInitialKSum;
             for (uint32_t i = 0; i < blocks; ++i) {
-                coder.EncodeValue(r0[i], ksum0);
-                coder.EncodeValue(r1[i], ksum1);
+                coder.EncodeValue(side[i], ksum0);
+                coder.EncodeValue(mid[i], ksum1);
             }
         }
     }
