@@ -330,8 +330,48 @@ VLK_AVX512_INLINE int32_t Avx512Dot(const int16_t* c, const int16_t* h, int n) {
 // Walks the window from its newest end: the newest history and step entries were stored one
 // sample ago, and a wide load over them waits for those stores to complete; issued first, that
 // wait overlaps the rest of the loop instead of ending it.
+// Long windows (a multiple of 32 entries): one loop per direction rather than the direction
+// applied lane by lane. Over 1280 entries the saved work outweighs the branch, which the
+// processor cannot predict.
+template <int kDirection>
+VLK_AVX512_INLINE int32_t Avx512DotAdaptLong(int16_t* c, const int16_t* h, const int16_t* g,
+                                             int n) {
+    __m512i sum = _mm512_setzero_si512();
+    for (int j = n - 32; j >= 0; j -= 32) {
+        const __m512i cv = _mm512_loadu_si512(c + j);
+        sum = _mm512_add_epi32(sum, _mm512_madd_epi16(cv, _mm512_loadu_si512(h + j)));
+        const __m512i gv = _mm512_loadu_si512(g + j);
+        _mm512_storeu_si512(c + j,
+                            kDirection > 0 ? _mm512_add_epi16(cv, gv) : _mm512_sub_epi16(cv, gv));
+    }
+    return Avx512Sum(sum);
+}
+
+template <int kDirection>
+VLK_AVX512_INLINE int32_t Avx512AdaptDotLong(int16_t* c, const int16_t* h, const int16_t* g,
+                                             int n) {
+    __m512i sum = _mm512_setzero_si512();
+    for (int j = 0; j < n; j += 32) {
+        const __m512i gv = _mm512_loadu_si512(g + j);
+        const __m512i cv = kDirection > 0 ? _mm512_add_epi16(_mm512_loadu_si512(c + j), gv)
+                                          : _mm512_sub_epi16(_mm512_loadu_si512(c + j), gv);
+        _mm512_storeu_si512(c + j, cv);
+        sum = _mm512_add_epi32(sum, _mm512_madd_epi16(cv, _mm512_loadu_si512(h + j)));
+    }
+    return Avx512Sum(sum);
+}
+
+constexpr bool IsLongWindow(int n) {
+    return n >= 512 && n % 32 == 0;
+}
+
 VLK_AVX512_INLINE int32_t Avx512DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                          int direction) {
+    if (IsLongWindow(n)) {
+        if (direction == 0) return Avx512Dot(c, h, n);
+        return direction > 0 ? Avx512DotAdaptLong<1>(c, h, g, n)
+                             : Avx512DotAdaptLong<-1>(c, h, g, n);
+    }
     const __m512i negate = _mm512_set1_epi16(int16_t(direction < 0 ? -1 : 0));
     const __m512i active = _mm512_set1_epi16(int16_t(direction != 0 ? -1 : 0));
     __m512i sum = _mm512_setzero_si512();
@@ -352,6 +392,9 @@ VLK_AVX512_INLINE int32_t Avx512DotAdapt(int16_t* c, const int16_t* h, const int
 VLK_AVX512_INLINE int32_t Avx512AdaptDot(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                          int direction) {
     if (direction == 0) return Avx512Dot(c, h, n);
+    if (IsLongWindow(n))
+        return direction > 0 ? Avx512AdaptDotLong<1>(c, h, g, n)
+                             : Avx512AdaptDotLong<-1>(c, h, g, n);
     const __m512i negate = _mm512_set1_epi16(int16_t(direction < 0 ? -1 : 0));
     __m512i sum = _mm512_setzero_si512();
     int j = 0;
