@@ -30,6 +30,20 @@ constexpr bool ModelIsConsistent() {
 }
 static_assert(ModelIsConsistent());
 
+// For the decoder: the symbol of the first value of each 64-value bucket of cumulative
+// frequencies, for the search to start from.
+constexpr int kBucketBits = 6;
+constexpr auto kBucketSymbol = [] {
+    std::array<uint8_t, (65536 >> kBucketBits)> t{};
+    uint32_t symbol = 0;
+    for (uint32_t b = 0; b < t.size(); ++b) {
+        const uint32_t cf = b << kBucketBits;
+        while (symbol < 20 && kCumulative[symbol + 1] <= cf) ++symbol;
+        t[b] = uint8_t(symbol);
+    }
+    return t;
+}();
+
 constexpr uint32_t SymbolStart(uint32_t s) {
     return s <= 21 ? kCumulative[s] : 65472 + s;
 }
@@ -143,7 +157,7 @@ class RangeDecoder {
 
     bool Failed() const { return error_; }
 
-    int32_t DecodeValue(uint32_t& ksum) {
+    __attribute__((always_inline)) int32_t DecodeValue(uint32_t& ksum) {
         const uint32_t pivot = std::max(ksum >> 5, 1u);
         uint32_t overflow = DecodeSymbol();
         if (overflow == kModelSymbols - 1) {
@@ -191,7 +205,9 @@ class RangeDecoder {
             Update(step, cf, 1);
             return symbol;
         }
-        uint32_t symbol = 0;
+        // The table gives the first symbol of cf's 64-value bucket; a bucket straddles at most
+        // a few boundaries, all of them among the rare symbols.
+        uint32_t symbol = kBucketSymbol[cf >> kBucketBits];
         while (kCumulative[symbol + 1] <= cf) ++symbol;
         Update(step, kCumulative[symbol], kWidth[symbol]);
         return symbol;
@@ -226,8 +242,9 @@ class RangeDecoder {
 // at 32 bits, stereo at levels up to 4000 wraps each part at 32 bits, stereo at 5000 is 64-bit.
 enum class Mode { kMono, kStereo32, kStereo64 };
 
-inline int Sign(int32_t v) {
-    return (v > 0) - (v < 0);
+// -1, 0 or 1, in four plain integer operations.
+inline int32_t Sign(int32_t v) {
+    return (v >> 31) | int32_t((0u - uint32_t(v)) >> 31);
 }
 inline int32_t Add(int32_t a, int32_t b) {
     return int32_t(uint32_t(a) + uint32_t(b));
@@ -300,88 +317,102 @@ uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
     return ~crc;
 }
 
-struct FrameCoder::Channel {
-    explicit Channel(int level) {
-        for (const NNSpec& spec : FiltersForLevel(level))
-            filters.emplace_back(spec.order, spec.shift);
-    }
+namespace {
 
-    void Reset() {
-        lastA = lastB = 0;
-        aPrev = bPrev = 0;
-        dA = {0, 0, 0};
-        eB = {0, 0, 0};
-        cA = {360, 317, -109, 98};
-        cB = {0, 0, 0, 0, 0};
-        for (NNFilter& f : filters) f.Reset();
-    }
+// The stage-2 predictor of one channel. Each history value's sign is taken once, as the value
+// enters the history, rather than at every adaption; a run of values works on a local copy so
+// the compiler keeps the whole state in registers.
+struct Predictor {
+    void Reset() { *this = Predictor{}; }
 
-    // Stage-2 prediction for the next value; `bRaw` is the cross-channel input (unused in mono).
-    // Leaves the cross-channel history of this step in hB for Adapt.
+    // The prediction for the next value from the history and, in stereo, the cross-channel
+    // input `bRaw`, whose stage-1 output and difference wait in b/db for Adapt. Mono and stereo
+    // below level 5000 wrap at 32 bits, so 32-bit products give the same sums.
     template <Mode M>
-    int32_t Predict(int32_t bRaw) {
-        const int64_t pa = int64_t(cA[0]) * aPrev + int64_t(cA[1]) * dA[0] +
-                           int64_t(cA[2]) * dA[1] + int64_t(cA[3]) * dA[2];
-        if constexpr (M == Mode::kMono) {
-            return int32_t(pa) >> 10;
-        } else {
-            const int32_t b = Sub(bRaw, Stage1Part(lastB));
-            lastB = bRaw;
-            hB = {b, Sub(b, bPrev), eB[0], eB[1], eB[2]};
-            const int64_t pb = int64_t(cB[0]) * hB[0] + int64_t(cB[1]) * hB[1] +
-                               int64_t(cB[2]) * hB[2] + int64_t(cB[3]) * hB[3] +
-                               int64_t(cB[4]) * hB[4];
-            if constexpr (M == Mode::kStereo32)
-                return Add(int32_t(pa), int32_t(pb) >> 1) >> 10;
-            else
-                return int32_t((pa + (pb >> 1)) >> 10);
-        }
-    }
-
-    // Sign-sign adaption of the stage-2 coefficients, then the new value enters the history.
-    template <Mode M>
-    void Adapt(int32_t residual, int32_t a) {
-        const int s = Sign(residual);
-        if (s != 0) {
-            cA[0] += s * Sign(aPrev);
-            cA[1] += s * Sign(dA[0]);
-            cA[2] += s * Sign(dA[1]);
-            cA[3] += s * Sign(dA[2]);
-            if constexpr (M != Mode::kMono)
-                for (int i = 0; i < 5; ++i) cB[i] += s * Sign(hB[i]);
-        }
-        dA = {Sub(a, aPrev), dA[0], dA[1]};
-        aPrev = a;
+    __attribute__((always_inline)) int32_t Predict(int32_t bRaw) {
         if constexpr (M != Mode::kMono) {
-            eB = {hB[1], eB[0], eB[1]};
-            bPrev = hB[0];
+            const int32_t crossStage1 = Sub(bRaw, Stage1Part(lastB));
+            lastB = bRaw;
+            return PredictFrom<M>(crossStage1);
+        } else {
+            return PredictFrom<M>(0);
         }
     }
 
-    // Encoder: raw values to coded residuals. With kPrevious the cross input of value n is
-    // cross[n-1] (0 for the first), otherwise cross[n].
-    template <Mode M, bool kPrevious>
-    void Compress(const int32_t* x, const int32_t* cross, int32_t* out, uint32_t n) {
-        for (uint32_t i = 0; i < n; ++i) {
-            const int32_t a = Sub(x[i], Stage1Part(lastA));
-            lastA = x[i];
-            int32_t bRaw = 0;
-            if constexpr (M != Mode::kMono) bRaw = kPrevious ? (i ? cross[i - 1] : 0) : cross[i];
-            const int32_t r = Sub(a, Predict<M>(bRaw));
-            Adapt<M>(r, a);
-            out[i] = r;
-        }
-        for (NNFilter& f : filters) f.Compress(out, n);
-    }
-
-    // Decoder, NN part: coded values to predictor residuals, in place.
-    void UndoFilters(int32_t* values, uint32_t n) {
-        for (auto f = filters.rbegin(); f != filters.rend(); ++f) f->Decompress(values, n);
-    }
-
-    // Decoder, predictor part: one residual back to the raw value.
+    // The same from the cross-channel input's first-stage output.
     template <Mode M>
-    int32_t Restore(int32_t residual, int32_t bRaw) {
+    __attribute__((always_inline)) int32_t PredictFrom(int32_t crossStage1) {
+        if constexpr (M != Mode::kMono) {
+            b = crossStage1;
+            db = Sub(b, bPrev);
+            sb = Sign(b);
+            sdb = Sign(db);
+        }
+        if constexpr (M == Mode::kStereo64) {
+            const int64_t pa =
+                int64_t(cA0) * a0 + int64_t(cA1) * d0 + int64_t(cA2) * d1 + int64_t(cA3) * d2;
+            const int64_t pb = int64_t(cB0) * b + int64_t(cB1) * db + int64_t(cB2) * e0 +
+                               int64_t(cB3) * e1 + int64_t(cB4) * e2;
+            return int32_t((pa + (pb >> 1)) >> 10);
+        } else {
+            const uint32_t pa = uint32_t(cA0) * uint32_t(a0) + uint32_t(cA1) * uint32_t(d0) +
+                                uint32_t(cA2) * uint32_t(d1) + uint32_t(cA3) * uint32_t(d2);
+            if constexpr (M == Mode::kMono) {
+                return int32_t(pa) >> 10;
+            } else {
+                const uint32_t pb = uint32_t(cB0) * uint32_t(b) + uint32_t(cB1) * uint32_t(db) +
+                                    uint32_t(cB2) * uint32_t(e0) + uint32_t(cB3) * uint32_t(e1) +
+                                    uint32_t(cB4) * uint32_t(e2);
+                return Add(int32_t(pa), int32_t(pb) >> 1) >> 10;
+            }
+        }
+    }
+
+    // Sign-sign adaption of the coefficients, then the new value `a` enters the history.
+    template <Mode M>
+    __attribute__((always_inline)) void Adapt(int32_t residual, int32_t a) {
+        const int32_t s = Sign(residual);
+        cA0 += s * sa0;
+        cA1 += s * sd0;
+        cA2 += s * sd1;
+        cA3 += s * sd2;
+        const int32_t d = Sub(a, a0);
+        d2 = d1;
+        d1 = d0;
+        d0 = d;
+        sd2 = sd1;
+        sd1 = sd0;
+        sd0 = Sign(d);
+        a0 = a;
+        sa0 = Sign(a);
+        if constexpr (M != Mode::kMono) {
+            cB0 += s * sb;
+            cB1 += s * sdb;
+            cB2 += s * se0;
+            cB3 += s * se1;
+            cB4 += s * se2;
+            e2 = e1;
+            e1 = e0;
+            e0 = db;
+            se2 = se1;
+            se1 = se0;
+            se0 = sdb;
+            bPrev = b;
+        }
+    }
+
+    // Encoder: one value's residual from the first-stage outputs of the value and of the cross
+    // input (the first stage depends on the inputs alone, so the encoder runs it beforehand).
+    template <Mode M>
+    __attribute__((always_inline)) int32_t Encode(int32_t a, int32_t crossStage1) {
+        const int32_t r = Sub(a, PredictFrom<M>(crossStage1));
+        Adapt<M>(r, a);
+        return r;
+    }
+
+    // Decoder: one residual back to the raw value.
+    template <Mode M>
+    __attribute__((always_inline)) int32_t Decode(int32_t residual, int32_t bRaw) {
         const int32_t a = Add(residual, Predict<M>(bRaw));
         Adapt<M>(residual, a);
         const int32_t x = Add(a, Stage1Part(lastA));
@@ -389,14 +420,92 @@ struct FrameCoder::Channel {
         return x;
     }
 
-    std::vector<NNFilter> filters;
     int32_t lastA = 0, lastB = 0;  // previous raw inputs of the first-order stage
-    int32_t aPrev = 0, bPrev = 0;  // previous first-order outputs
-    std::array<int32_t, 3> dA{};   // differences of past outputs, newest first
-    std::array<int32_t, 3> eB{};
-    std::array<int32_t, 5> hB{};  // cross-channel history of the current step
-    std::array<int32_t, 4> cA{};
-    std::array<int32_t, 5> cB{};
+    // Own history: previous first-order output and the last three differences, newest first,
+    // with their signs.
+    int32_t a0 = 0, d0 = 0, d1 = 0, d2 = 0;
+    int32_t sa0 = 0, sd0 = 0, sd1 = 0, sd2 = 0;
+    // Cross-channel history: previous first-order output, the last three differences.
+    int32_t bPrev = 0, e0 = 0, e1 = 0, e2 = 0;
+    int32_t se0 = 0, se1 = 0, se2 = 0;
+    // The current step's cross-channel output and difference, between Predict and Adapt.
+    int32_t b = 0, db = 0, sb = 0, sdb = 0;
+    int32_t cA0 = 360, cA1 = 317, cA2 = -109, cA3 = 98;
+    int32_t cB0 = 0, cB1 = 0, cB2 = 0, cB3 = 0, cB4 = 0;
+};
+
+}  // namespace
+
+struct FrameCoder::Channel {
+    explicit Channel(int level) {
+        for (const NNSpec& spec : FiltersForLevel(level))
+            filters.emplace_back(spec.order, spec.shift);
+    }
+
+    void Reset() {
+        predictor.Reset();
+        for (NNFilter& f : filters) f.Reset();
+    }
+
+    // Encoder: the first stage over a run of raw values, `previous` being the one before the
+    // run. A loop of its own, free of the predictor's dependencies, vectorises.
+    static void Stage1(const int32_t* x, int32_t previous, int32_t* out, uint32_t n) {
+        if (n == 0) return;
+        out[0] = Sub(x[0], Stage1Part(previous));
+        for (uint32_t i = 1; i < n; ++i) out[i] = Sub(x[i], Stage1Part(x[i - 1]));
+    }
+
+    // Encoder, one channel alone: raw values to coded residuals in place; `scratch` holds n
+    // values.
+    void CompressMono(int32_t* x, int32_t* scratch, uint32_t n) {
+        if (n == 0) return;
+        Predictor p = predictor;
+        Stage1(x, p.lastA, scratch, n);
+        p.lastA = x[n - 1];
+        for (uint32_t i = 0; i < n; ++i) x[i] = p.Encode<Mode::kMono>(scratch[i], 0);
+        predictor = p;
+        for (NNFilter& f : filters) f.Compress(x, n);
+    }
+
+    // Encoder, both channels of a stereo frame, from predictors fresh from Reset (as every frame
+    // starts): raw values to coded residuals in place; the scratch arrays hold n values each.
+    // The side channel's cross input is the previous raw mid value (0 for the first), the mid
+    // channel's the current raw side value, so their first-stage outputs are the mid channel's
+    // one step back and the side channel's. The prediction chains run one after the other (side
+    // by side they need more registers than there are); the NN filters run in pairs.
+    template <Mode M>
+    static void CompressStereo(Channel& sideCh, Channel& midCh, int32_t* side, int32_t* mid,
+                               int32_t* sideStage1, int32_t* midStage1, uint32_t n) {
+        if (n == 0) return;
+        Predictor ps = sideCh.predictor, pm = midCh.predictor;
+        ps.lastA = pm.lastB = side[n - 1];
+        pm.lastA = mid[n - 1];
+        ps.lastB = n > 1 ? mid[n - 2] : 0;
+        Stage1(side, 0, sideStage1, n);
+        Stage1(mid, 0, midStage1, n);
+        side[0] = ps.Encode<M>(sideStage1[0], 0);
+        for (uint32_t i = 1; i < n; ++i) side[i] = ps.Encode<M>(sideStage1[i], midStage1[i - 1]);
+        for (uint32_t i = 0; i < n; ++i) mid[i] = pm.Encode<M>(midStage1[i], sideStage1[i]);
+        sideCh.predictor = ps;
+        midCh.predictor = pm;
+        for (size_t k = 0; k < sideCh.filters.size(); ++k)
+            NNFilter::CompressPair(sideCh.filters[k], side, midCh.filters[k], mid, n);
+    }
+
+    // Decoder, NN part: coded values to predictor residuals, in place.
+    void UndoFilters(int32_t* values, uint32_t n) {
+        for (auto f = filters.rbegin(); f != filters.rend(); ++f) f->Decompress(values, n);
+    }
+
+    // The same for both channels of a stereo frame at once.
+    static void UndoFilters(Channel& a, int32_t* valuesA, Channel& b, int32_t* valuesB,
+                            uint32_t n) {
+        for (size_t k = a.filters.size(); k-- > 0;)
+            NNFilter::DecompressPair(a.filters[k], valuesA, b.filters[k], valuesB, n);
+    }
+
+    std::vector<NNFilter> filters;
+    Predictor predictor;
 };
 
 FrameCoder::FrameCoder(const FrameFormat& format) : format_(format) {
@@ -408,15 +517,33 @@ FrameCoder::~FrameCoder() = default;
 
 namespace {
 
-void Unpack(const uint8_t* pcm, uint32_t blocks, const FrameFormat& f, int32_t* c0, int32_t* c1) {
-    const int bytes = f.bits / 8;
+// Decoder, predictor part of a stereo frame: the side value needs the previous mid value, the
+// mid value the current side value. previousMid carries over from one slice of a frame to the
+// next; it starts at 0 for each frame.
+template <Mode M>
+void RestoreStereo(Predictor& sideState, Predictor& midState, const int32_t* sideIn,
+                   const int32_t* midIn, int32_t* side, int32_t* mid, uint32_t n,
+                   int32_t& previousMid) {
+    Predictor ps = sideState, pm = midState;
+    for (uint32_t i = 0; i < n; ++i) {
+        side[i] = ps.Decode<M>(sideIn[i], previousMid);
+        mid[i] = previousMid = pm.Decode<M>(midIn[i], side[i]);
+    }
+    sideState = ps;
+    midState = pm;
+}
+
+// PCM layout conversions, stamped out per sample width and channel count so each inner loop
+// is straight code the compiler can vectorise.
+template <int kBytes, int kChannels>
+void UnpackAs(const uint8_t* pcm, uint32_t blocks, int32_t* c0, int32_t* c1) {
     int32_t* out[2] = {c0, c1};
     for (uint32_t i = 0; i < blocks; ++i) {
-        for (int c = 0; c < f.channels; ++c, pcm += bytes) {
+        for (int c = 0; c < kChannels; ++c, pcm += kBytes) {
             int32_t v;
-            if (bytes == 1)
+            if constexpr (kBytes == 1)
                 v = int32_t(pcm[0]) - 128;
-            else if (bytes == 2)
+            else if constexpr (kBytes == 2)
                 v = int16_t(uint16_t(pcm[0] | (pcm[1] << 8)));
             else
                 v = int32_t(uint32_t(pcm[0] | (pcm[1] << 8) | (pcm[2] << 16)) << 8) >> 8;
@@ -425,21 +552,48 @@ void Unpack(const uint8_t* pcm, uint32_t blocks, const FrameFormat& f, int32_t* 
     }
 }
 
-void Pack(const int32_t* c0, const int32_t* c1, uint32_t blocks, const FrameFormat& f,
-          uint8_t* pcm) {
-    const int bytes = f.bits / 8;
+template <int kBytes, int kChannels>
+void PackAs(const int32_t* c0, const int32_t* c1, uint32_t blocks, uint8_t* pcm) {
     const int32_t* in[2] = {c0, c1};
     for (uint32_t i = 0; i < blocks; ++i) {
-        for (int c = 0; c < f.channels; ++c, pcm += bytes) {
+        for (int c = 0; c < kChannels; ++c, pcm += kBytes) {
             const uint32_t v = uint32_t(in[c][i]);
-            if (bytes == 1) {
+            if constexpr (kBytes == 1) {
                 pcm[0] = uint8_t(v + 128);
             } else {
                 pcm[0] = uint8_t(v);
                 pcm[1] = uint8_t(v >> 8);
-                if (bytes == 3) pcm[2] = uint8_t(v >> 16);
+                if constexpr (kBytes == 3) pcm[2] = uint8_t(v >> 16);
             }
         }
+    }
+}
+
+void Unpack(const uint8_t* pcm, uint32_t blocks, const FrameFormat& f, int32_t* c0, int32_t* c1) {
+    const bool stereo = f.channels == 2;
+    switch (f.bits) {
+        case 8:
+            return stereo ? UnpackAs<1, 2>(pcm, blocks, c0, c1)
+                          : UnpackAs<1, 1>(pcm, blocks, c0, c1);
+        case 16:
+            return stereo ? UnpackAs<2, 2>(pcm, blocks, c0, c1)
+                          : UnpackAs<2, 1>(pcm, blocks, c0, c1);
+        default:
+            return stereo ? UnpackAs<3, 2>(pcm, blocks, c0, c1)
+                          : UnpackAs<3, 1>(pcm, blocks, c0, c1);
+    }
+}
+
+void Pack(const int32_t* c0, const int32_t* c1, uint32_t blocks, const FrameFormat& f,
+          uint8_t* pcm) {
+    const bool stereo = f.channels == 2;
+    switch (f.bits) {
+        case 8:
+            return stereo ? PackAs<1, 2>(c0, c1, blocks, pcm) : PackAs<1, 1>(c0, c1, blocks, pcm);
+        case 16:
+            return stereo ? PackAs<2, 2>(c0, c1, blocks, pcm) : PackAs<2, 1>(c0, c1, blocks, pcm);
+        default:
+            return stereo ? PackAs<3, 2>(c0, c1, blocks, pcm) : PackAs<3, 1>(c0, c1, blocks, pcm);
     }
 }
 
@@ -469,14 +623,15 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
             if (std::all_of(c0, c0 + blocks, [](int32_t v) { return v == 0; }))
                 flags = kFrameMonoSilence;
         } else {
-            bool zero0 = true, zero1 = true, same = true;
+            // Bits accumulated with OR rather than flags with AND: the loop vectorises.
+            uint32_t any0 = 0, any1 = 0, differ = 0;
             for (uint32_t i = 0; i < blocks; ++i) {
-                zero0 &= c0[i] == 0;
-                zero1 &= c1[i] == 0;
-                same &= c0[i] == c1[i];
+                any0 |= uint32_t(c0[i]);
+                any1 |= uint32_t(c1[i]);
+                differ |= uint32_t(c0[i] ^ c1[i]);
             }
-            flags = (zero1 ? kFrameLeftSilence : 0) | (zero0 ? kFrameRightSilence : 0) |
-                    (same ? kFramePseudoStereo : 0);
+            flags = (any1 == 0 ? kFrameLeftSilence : 0) | (any0 == 0 ? kFrameRightSilence : 0) |
+                    (differ == 0 ? kFramePseudoStereo : 0);
         }
     }
 
@@ -499,9 +654,9 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
         int32_t* r1 = residuals_[1].data();
         if (!stereo || (flags & kFramePseudoStereo)) {
             // With identical channels the mid value equals channel 0 and the side is 0.
-            channel_[0]->Compress<Mode::kMono, false>(c0, nullptr, r0, blocks);
+            channel_[0]->CompressMono(c0, r0, blocks);
             uint32_t ksum = kInitialKSum;
-            for (uint32_t i = 0; i < blocks; ++i) coder.EncodeValue(r0[i], ksum);
+            for (uint32_t i = 0; i < blocks; ++i) coder.EncodeValue(c0[i], ksum);
         } else {
             // c0/c1 become side and mid in place.
             for (uint32_t i = 0; i < blocks; ++i) {
@@ -509,19 +664,19 @@ void FrameCoder::Encode(const uint8_t* pcm, uint32_t blocks, std::vector<uint8_t
                 c0[i] = c0[i] + side / 2;
                 c1[i] = side;
             }
-            const int32_t* mid = c0;
-            const int32_t* side = c1;
-            if (f.level >= 5000) {
-                channel_[0]->Compress<Mode::kStereo64, true>(side, mid, r0, blocks);
-                channel_[1]->Compress<Mode::kStereo64, false>(mid, side, r1, blocks);
-            } else {
-                channel_[0]->Compress<Mode::kStereo32, true>(side, mid, r0, blocks);
-                channel_[1]->Compress<Mode::kStereo32, false>(mid, side, r1, blocks);
-            }
+            // Coded in place: side in c1, mid in c0.
+            int32_t* mid = c0;
+            int32_t* side = c1;
+            if (f.level >= 5000)
+                Channel::CompressStereo<Mode::kStereo64>(*channel_[0], *channel_[1], side, mid, r0,
+                                                         r1, blocks);
+            else
+                Channel::CompressStereo<Mode::kStereo32>(*channel_[0], *channel_[1], side, mid, r0,
+                                                         r1, blocks);
             uint32_t ksum0 = kInitialKSum, ksum1 = kInitialKSum;
             for (uint32_t i = 0; i < blocks; ++i) {
-                coder.EncodeValue(r0[i], ksum0);
-                coder.EncodeValue(r1[i], ksum1);
+                coder.EncodeValue(side[i], ksum0);
+                coder.EncodeValue(mid[i], ksum1);
             }
         }
     }
@@ -579,7 +734,9 @@ int FrameCoder::Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_
             for (uint32_t i = begin; i < end; ++i) r0[i] = coder.DecodeValue(ksum);
             if (int rc = stop()) return rc;
             ch.UndoFilters(r0 + begin, end - begin);
-            for (uint32_t i = begin; i < end; ++i) x0[i] = ch.Restore<Mode::kMono>(r0[i], 0);
+            Predictor p = ch.predictor;
+            for (uint32_t i = begin; i < end; ++i) x0[i] = p.Decode<Mode::kMono>(r0[i], 0);
+            ch.predictor = p;
         }
         if (stereo) std::copy(x0, x0 + blocks, x1);
     } else {
@@ -596,19 +753,14 @@ int FrameCoder::Decode(const uint8_t* data, size_t size, uint32_t blocks, uint8_
                 r1[i] = coder.DecodeValue(ksum1);
             }
             if (int rc = stop()) return rc;
-            sideCh.UndoFilters(r0 + begin, end - begin);
-            midCh.UndoFilters(r1 + begin, end - begin);
-            if (f.level >= 5000) {
-                for (uint32_t i = begin; i < end; ++i) {
-                    x0[i] = sideCh.Restore<Mode::kStereo64>(r0[i], previousMid);
-                    x1[i] = previousMid = midCh.Restore<Mode::kStereo64>(r1[i], x0[i]);
-                }
-            } else {
-                for (uint32_t i = begin; i < end; ++i) {
-                    x0[i] = sideCh.Restore<Mode::kStereo32>(r0[i], previousMid);
-                    x1[i] = previousMid = midCh.Restore<Mode::kStereo32>(r1[i], x0[i]);
-                }
-            }
+            const uint32_t n = end - begin;
+            Channel::UndoFilters(sideCh, r0 + begin, midCh, r1 + begin, n);
+            if (f.level >= 5000)
+                RestoreStereo<Mode::kStereo64>(sideCh.predictor, midCh.predictor, r0 + begin,
+                                               r1 + begin, x0 + begin, x1 + begin, n, previousMid);
+            else
+                RestoreStereo<Mode::kStereo32>(sideCh.predictor, midCh.predictor, r0 + begin,
+                                               r1 + begin, x0 + begin, x1 + begin, n, previousMid);
         }
         // Side and mid back to the two channels.
         for (uint32_t i = 0; i < blocks; ++i) {

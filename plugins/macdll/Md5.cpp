@@ -4,63 +4,121 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ByteOrder.h"
+
 namespace vlk::ape {
 namespace {
 
-constexpr uint32_t kSine[64] = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
-    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
-    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
-    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
-    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-constexpr int kRotate[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                             5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                             4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                             6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+// The four rounds' mixing functions, written with fewer operations than the textbook forms.
+inline uint32_t F(uint32_t b, uint32_t c, uint32_t d) {
+    return d ^ (b & (c ^ d));
+}
+inline uint32_t G(uint32_t b, uint32_t c, uint32_t d) {
+    return c ^ (d & (b ^ c));
+}
+inline uint32_t H(uint32_t b, uint32_t c, uint32_t d) {
+    return b ^ c ^ d;
+}
+inline uint32_t I(uint32_t b, uint32_t c, uint32_t d) {
+    return c ^ (b | ~d);
+}
 
-inline uint32_t Rotl(uint32_t v, int n) {
-    return (v << n) | (v >> (32 - n));
+// One of the 64 steps, unrolled with its message word, constant and rotate fixed, so the
+// compiler emits a rotate by an immediate and keeps the four words in registers.
+template <uint32_t (*Mix)(uint32_t, uint32_t, uint32_t)>
+__attribute__((always_inline)) inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d,
+                                                uint32_t word, uint32_t sine, int rotate) {
+    const uint32_t v = a + Mix(b, c, d) + sine + word;
+    a = b + ((v << rotate) | (v >> (32 - rotate)));
 }
 
 }  // namespace
 
 Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
 
-void Md5::Block(const uint8_t* p) {
-    uint32_t m[16];
-    for (int i = 0; i < 16; ++i)
-        m[i] = uint32_t(p[4 * i]) | uint32_t(p[4 * i + 1]) << 8 | uint32_t(p[4 * i + 2]) << 16 |
-               uint32_t(p[4 * i + 3]) << 24;
-    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) & 15;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) & 15;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) & 15;
-        }
-        const uint32_t next = b + Rotl(a + f + kSine[i] + m[g], kRotate[i]);
-        a = d;
-        d = c;
-        c = b;
-        b = next;
+void Md5::Blocks(const uint8_t* p, size_t count) {
+    uint32_t s0 = state_[0], s1 = state_[1], s2 = state_[2], s3 = state_[3];
+    for (; count > 0; --count, p += 64) {
+        uint32_t m[16];
+        for (int i = 0; i < 16; ++i) m[i] = LoadLe32(p + 4 * i);
+        uint32_t a = s0, b = s1, c = s2, d = s3;
+        Step<F>(a, b, c, d, m[0], 0xd76aa478u, 7);
+        Step<F>(d, a, b, c, m[1], 0xe8c7b756u, 12);
+        Step<F>(c, d, a, b, m[2], 0x242070dbu, 17);
+        Step<F>(b, c, d, a, m[3], 0xc1bdceeeu, 22);
+        Step<F>(a, b, c, d, m[4], 0xf57c0fafu, 7);
+        Step<F>(d, a, b, c, m[5], 0x4787c62au, 12);
+        Step<F>(c, d, a, b, m[6], 0xa8304613u, 17);
+        Step<F>(b, c, d, a, m[7], 0xfd469501u, 22);
+        Step<F>(a, b, c, d, m[8], 0x698098d8u, 7);
+        Step<F>(d, a, b, c, m[9], 0x8b44f7afu, 12);
+        Step<F>(c, d, a, b, m[10], 0xffff5bb1u, 17);
+        Step<F>(b, c, d, a, m[11], 0x895cd7beu, 22);
+        Step<F>(a, b, c, d, m[12], 0x6b901122u, 7);
+        Step<F>(d, a, b, c, m[13], 0xfd987193u, 12);
+        Step<F>(c, d, a, b, m[14], 0xa679438eu, 17);
+        Step<F>(b, c, d, a, m[15], 0x49b40821u, 22);
+
+        Step<G>(a, b, c, d, m[1], 0xf61e2562u, 5);
+        Step<G>(d, a, b, c, m[6], 0xc040b340u, 9);
+        Step<G>(c, d, a, b, m[11], 0x265e5a51u, 14);
+        Step<G>(b, c, d, a, m[0], 0xe9b6c7aau, 20);
+        Step<G>(a, b, c, d, m[5], 0xd62f105du, 5);
+        Step<G>(d, a, b, c, m[10], 0x02441453u, 9);
+        Step<G>(c, d, a, b, m[15], 0xd8a1e681u, 14);
+        Step<G>(b, c, d, a, m[4], 0xe7d3fbc8u, 20);
+        Step<G>(a, b, c, d, m[9], 0x21e1cde6u, 5);
+        Step<G>(d, a, b, c, m[14], 0xc33707d6u, 9);
+        Step<G>(c, d, a, b, m[3], 0xf4d50d87u, 14);
+        Step<G>(b, c, d, a, m[8], 0x455a14edu, 20);
+        Step<G>(a, b, c, d, m[13], 0xa9e3e905u, 5);
+        Step<G>(d, a, b, c, m[2], 0xfcefa3f8u, 9);
+        Step<G>(c, d, a, b, m[7], 0x676f02d9u, 14);
+        Step<G>(b, c, d, a, m[12], 0x8d2a4c8au, 20);
+
+        Step<H>(a, b, c, d, m[5], 0xfffa3942u, 4);
+        Step<H>(d, a, b, c, m[8], 0x8771f681u, 11);
+        Step<H>(c, d, a, b, m[11], 0x6d9d6122u, 16);
+        Step<H>(b, c, d, a, m[14], 0xfde5380cu, 23);
+        Step<H>(a, b, c, d, m[1], 0xa4beea44u, 4);
+        Step<H>(d, a, b, c, m[4], 0x4bdecfa9u, 11);
+        Step<H>(c, d, a, b, m[7], 0xf6bb4b60u, 16);
+        Step<H>(b, c, d, a, m[10], 0xbebfbc70u, 23);
+        Step<H>(a, b, c, d, m[13], 0x289b7ec6u, 4);
+        Step<H>(d, a, b, c, m[0], 0xeaa127fau, 11);
+        Step<H>(c, d, a, b, m[3], 0xd4ef3085u, 16);
+        Step<H>(b, c, d, a, m[6], 0x04881d05u, 23);
+        Step<H>(a, b, c, d, m[9], 0xd9d4d039u, 4);
+        Step<H>(d, a, b, c, m[12], 0xe6db99e5u, 11);
+        Step<H>(c, d, a, b, m[15], 0x1fa27cf8u, 16);
+        Step<H>(b, c, d, a, m[2], 0xc4ac5665u, 23);
+
+        Step<I>(a, b, c, d, m[0], 0xf4292244u, 6);
+        Step<I>(d, a, b, c, m[7], 0x432aff97u, 10);
+        Step<I>(c, d, a, b, m[14], 0xab9423a7u, 15);
+        Step<I>(b, c, d, a, m[5], 0xfc93a039u, 21);
+        Step<I>(a, b, c, d, m[12], 0x655b59c3u, 6);
+        Step<I>(d, a, b, c, m[3], 0x8f0ccc92u, 10);
+        Step<I>(c, d, a, b, m[10], 0xffeff47du, 15);
+        Step<I>(b, c, d, a, m[1], 0x85845dd1u, 21);
+        Step<I>(a, b, c, d, m[8], 0x6fa87e4fu, 6);
+        Step<I>(d, a, b, c, m[15], 0xfe2ce6e0u, 10);
+        Step<I>(c, d, a, b, m[6], 0xa3014314u, 15);
+        Step<I>(b, c, d, a, m[13], 0x4e0811a1u, 21);
+        Step<I>(a, b, c, d, m[4], 0xf7537e82u, 6);
+        Step<I>(d, a, b, c, m[11], 0xbd3af235u, 10);
+        Step<I>(c, d, a, b, m[2], 0x2ad7d2bbu, 15);
+        Step<I>(b, c, d, a, m[9], 0xeb86d391u, 21);
+
+        s0 += a;
+        s1 += b;
+        s2 += c;
+        s3 += d;
     }
-    state_[0] += a;
-    state_[1] += b;
-    state_[2] += c;
-    state_[3] += d;
+    state_[0] = s0;
+    state_[1] = s1;
+    state_[2] = s2;
+    state_[3] = s3;
 }
 
 void Md5::Update(const void* data, size_t size) {
@@ -74,10 +132,12 @@ void Md5::Update(const void* data, size_t size) {
         p += take;
         size -= take;
         if (used_ < sizeof buffer_) return;
-        Block(buffer_);
+        Blocks(buffer_, 1);
         used_ = 0;
     }
-    for (; size >= 64; p += 64, size -= 64) Block(p);
+    Blocks(p, size / 64);
+    p += size / 64 * 64;
+    size %= 64;
     std::memcpy(buffer_, p, size);
     used_ = size;
 }

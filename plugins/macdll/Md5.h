@@ -14,7 +14,8 @@ class Md5 {
     std::array<uint8_t, 16> Final();
 
   private:
-    void Block(const uint8_t* block);
+    // Runs the compression function over `count` consecutive 64-byte blocks.
+    void Blocks(const uint8_t* p, size_t count);
     uint32_t state_[4];
     uint64_t length_ = 0;
     uint8_t buffer_[64];

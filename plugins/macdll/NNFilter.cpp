@@ -69,29 +69,78 @@ VLK_INLINE uint32_t Scaled(const NNState& s, int32_t dot) {
 // applies it in the next sample's pass over the coefficients, one pass instead of two. The
 // steps it then adds are those of one sample earlier, before that sample's damping, which is
 // therefore deferred until after the pass.
-#define VLK_NN_LOOPS(ATTR, PREFIX, ADAPT_DOT, DOT_ADAPT)                                        \
-    ATTR void PREFIX##Compress(NNState& s, int32_t* data, uint32_t count) {                     \
-        for (uint32_t i = 0; i < count; ++i) {                                                  \
-            const int32_t input = data[i];                                                      \
-            const int32_t dot = ADAPT_DOT(s.coeffs, s.history + s.pos - s.order,                \
-                                          s.adapt + s.pos - 1 - s.order, s.order, s.direction); \
-            if (s.damp_pending) Damp(s.adapt + s.pos - 1);                                      \
-            const int32_t output = int32_t(uint32_t(input) - Scaled(s, dot));                   \
-            s.direction = Sign(output);                                                         \
-            Push<false>(s, input);                                                              \
-            s.damp_pending = true;                                                              \
-            data[i] = output;                                                                   \
-        }                                                                                       \
-    }                                                                                           \
-    ATTR void PREFIX##Decompress(NNState& s, int32_t* data, uint32_t count) {                   \
-        for (uint32_t i = 0; i < count; ++i) {                                                  \
-            const int32_t input = data[i];                                                      \
-            const int32_t dot = DOT_ADAPT(s.coeffs, s.history + s.pos - s.order,                \
-                                          s.adapt + s.pos - s.order, s.order, Sign(input));     \
-            const int32_t output = int32_t(uint32_t(input) + Scaled(s, dot));                   \
-            Push<true>(s, output);                                                              \
-            data[i] = output;                                                                   \
-        }                                                                                       \
+//
+// Each loop works on a local copy of the state, which the stores to the arrays cannot alias, so
+// the compiler keeps it in registers. The pair loops run two independent filters (the two
+// channels of a stereo frame) side by side: each filter's samples form one long dependency
+// chain, and interleaving two chains lets the processor overlap them.
+#define VLK_NN_RUN(ONE)                                             \
+    NNState s = state;                                              \
+    for (uint32_t i = 0; i < count; ++i) data[i] = ONE(s, data[i]); \
+    state = s
+#define VLK_NN_RUN_PAIR(ONE)               \
+    NNState s0 = state0, s1 = state1;      \
+    for (uint32_t i = 0; i < count; ++i) { \
+        data0[i] = ONE(s0, data0[i]);      \
+        data1[i] = ONE(s1, data1[i]);      \
+    }                                      \
+    state0 = s0;                           \
+    state1 = s1
+// The short filters get loops with their order fixed, so the kernels' loops unroll away.
+#define VLK_NN_BY_ORDER(RUN, ONE, ORDER) \
+    switch (ORDER) {                     \
+        case 16: {                       \
+            RUN(ONE<16>);                \
+            return;                      \
+        }                                \
+        case 32: {                       \
+            RUN(ONE<32>);                \
+            return;                      \
+        }                                \
+        case 64: {                       \
+            RUN(ONE<64>);                \
+            return;                      \
+        }                                \
+        default: {                       \
+            RUN(ONE<0>);                 \
+            return;                      \
+        }                                \
+    }
+#define VLK_NN_LOOPS(ATTR, PREFIX, ADAPT_DOT, DOT_ADAPT)                                \
+    template <int kOrder>                                                               \
+    ATTR VLK_INLINE int32_t PREFIX##CompressOne(NNState& s, int32_t input) {            \
+        const int order = kOrder ? kOrder : s.order;                                    \
+        const int32_t dot = ADAPT_DOT(s.coeffs, s.history + s.pos - order,              \
+                                      s.adapt + s.pos - 1 - order, order, s.direction); \
+        if (s.damp_pending) Damp(s.adapt + s.pos - 1);                                  \
+        const int32_t output = int32_t(uint32_t(input) - Scaled(s, dot));               \
+        s.direction = Sign(output);                                                     \
+        Push<false>(s, input);                                                          \
+        s.damp_pending = true;                                                          \
+        return output;                                                                  \
+    }                                                                                   \
+    template <int kOrder>                                                               \
+    ATTR VLK_INLINE int32_t PREFIX##DecompressOne(NNState& s, int32_t input) {          \
+        const int order = kOrder ? kOrder : s.order;                                    \
+        const int32_t dot = DOT_ADAPT(s.coeffs, s.history + s.pos - order,              \
+                                      s.adapt + s.pos - order, order, Sign(input));     \
+        const int32_t output = int32_t(uint32_t(input) + Scaled(s, dot));               \
+        Push<true>(s, output);                                                          \
+        return output;                                                                  \
+    }                                                                                   \
+    ATTR void PREFIX##Compress(NNState& state, int32_t* data, uint32_t count) {         \
+        VLK_NN_BY_ORDER(VLK_NN_RUN, PREFIX##CompressOne, state.order);                  \
+    }                                                                                   \
+    ATTR void PREFIX##Decompress(NNState& state, int32_t* data, uint32_t count) {       \
+        VLK_NN_BY_ORDER(VLK_NN_RUN, PREFIX##DecompressOne, state.order);                \
+    }                                                                                   \
+    ATTR void PREFIX##CompressPair(NNState& state0, int32_t* data0, NNState& state1,    \
+                                   int32_t* data1, uint32_t count) {                    \
+        VLK_NN_BY_ORDER(VLK_NN_RUN_PAIR, PREFIX##CompressOne, state0.order);            \
+    }                                                                                   \
+    ATTR void PREFIX##DecompressPair(NNState& state0, int32_t* data0, NNState& state1,  \
+                                     int32_t* data1, uint32_t count) {                  \
+        VLK_NN_BY_ORDER(VLK_NN_RUN_PAIR, PREFIX##DecompressOne, state0.order);          \
     }
 
 // ---- plain C++ (the portable fallback, and the baseline the benchmark compares against).
@@ -281,8 +330,48 @@ VLK_AVX512_INLINE int32_t Avx512Dot(const int16_t* c, const int16_t* h, int n) {
 // Walks the window from its newest end: the newest history and step entries were stored one
 // sample ago, and a wide load over them waits for those stores to complete; issued first, that
 // wait overlaps the rest of the loop instead of ending it.
+// Long windows (a multiple of 32 entries): one loop per direction rather than the direction
+// applied lane by lane. Over 1280 entries the saved work outweighs the branch, which the
+// processor cannot predict.
+template <int kDirection>
+VLK_AVX512_INLINE int32_t Avx512DotAdaptLong(int16_t* c, const int16_t* h, const int16_t* g,
+                                             int n) {
+    __m512i sum = _mm512_setzero_si512();
+    for (int j = n - 32; j >= 0; j -= 32) {
+        const __m512i cv = _mm512_loadu_si512(c + j);
+        sum = _mm512_add_epi32(sum, _mm512_madd_epi16(cv, _mm512_loadu_si512(h + j)));
+        const __m512i gv = _mm512_loadu_si512(g + j);
+        _mm512_storeu_si512(c + j,
+                            kDirection > 0 ? _mm512_add_epi16(cv, gv) : _mm512_sub_epi16(cv, gv));
+    }
+    return Avx512Sum(sum);
+}
+
+template <int kDirection>
+VLK_AVX512_INLINE int32_t Avx512AdaptDotLong(int16_t* c, const int16_t* h, const int16_t* g,
+                                             int n) {
+    __m512i sum = _mm512_setzero_si512();
+    for (int j = 0; j < n; j += 32) {
+        const __m512i gv = _mm512_loadu_si512(g + j);
+        const __m512i cv = kDirection > 0 ? _mm512_add_epi16(_mm512_loadu_si512(c + j), gv)
+                                          : _mm512_sub_epi16(_mm512_loadu_si512(c + j), gv);
+        _mm512_storeu_si512(c + j, cv);
+        sum = _mm512_add_epi32(sum, _mm512_madd_epi16(cv, _mm512_loadu_si512(h + j)));
+    }
+    return Avx512Sum(sum);
+}
+
+constexpr bool IsLongWindow(int n) {
+    return n >= 512 && n % 32 == 0;
+}
+
 VLK_AVX512_INLINE int32_t Avx512DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                          int direction) {
+    if (IsLongWindow(n)) {
+        if (direction == 0) return Avx512Dot(c, h, n);
+        return direction > 0 ? Avx512DotAdaptLong<1>(c, h, g, n)
+                             : Avx512DotAdaptLong<-1>(c, h, g, n);
+    }
     const __m512i negate = _mm512_set1_epi16(int16_t(direction < 0 ? -1 : 0));
     const __m512i active = _mm512_set1_epi16(int16_t(direction != 0 ? -1 : 0));
     __m512i sum = _mm512_setzero_si512();
@@ -303,6 +392,9 @@ VLK_AVX512_INLINE int32_t Avx512DotAdapt(int16_t* c, const int16_t* h, const int
 VLK_AVX512_INLINE int32_t Avx512AdaptDot(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                          int direction) {
     if (direction == 0) return Avx512Dot(c, h, n);
+    if (IsLongWindow(n))
+        return direction > 0 ? Avx512AdaptDotLong<1>(c, h, g, n)
+                             : Avx512AdaptDotLong<-1>(c, h, g, n);
     const __m512i negate = _mm512_set1_epi16(int16_t(direction < 0 ? -1 : 0));
     __m512i sum = _mm512_setzero_si512();
     int j = 0;
@@ -323,11 +415,13 @@ VLK_AVX512_INLINE int32_t Avx512AdaptDot(int16_t* c, const int16_t* h, const int
 VLK_NN_LOOPS(VLK_AVX512, Avx512, Avx512AdaptDot, Avx512DotAdapt)
 #endif
 
-const NNKernels kScalar{ScalarCompress, ScalarDecompress, "scalar"};
+const NNKernels kScalar{ScalarCompress, ScalarDecompress, ScalarCompressPair, ScalarDecompressPair,
+                        "scalar"};
 #ifdef VLK_APE_X86
-const NNKernels kSse2{Sse2Compress, Sse2Decompress, "sse2"};
-const NNKernels kAvx2{Avx2Compress, Avx2Decompress, "avx2"};
-const NNKernels kAvx512{Avx512Compress, Avx512Decompress, "avx512"};
+const NNKernels kSse2{Sse2Compress, Sse2Decompress, Sse2CompressPair, Sse2DecompressPair, "sse2"};
+const NNKernels kAvx2{Avx2Compress, Avx2Decompress, Avx2CompressPair, Avx2DecompressPair, "avx2"};
+const NNKernels kAvx512{Avx512Compress, Avx512Decompress, Avx512CompressPair, Avx512DecompressPair,
+                        "avx512"};
 #endif
 
 const NNKernels* g_selected = nullptr;

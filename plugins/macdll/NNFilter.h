@@ -27,6 +27,11 @@ struct NNState {
 struct NNKernels {
     void (*compress)(NNState& state, int32_t* data, uint32_t count);
     void (*decompress)(NNState& state, int32_t* data, uint32_t count);
+    // Two filters with the same order over two arrays of `count` values, interleaved.
+    void (*compress_pair)(NNState& state0, int32_t* data0, NNState& state1, int32_t* data1,
+                          uint32_t count);
+    void (*decompress_pair)(NNState& state0, int32_t* data0, NNState& state1, int32_t* data1,
+                            uint32_t count);
     const char* name;
 };
 
@@ -51,6 +56,16 @@ class NNFilter {
     void Compress(int32_t* data, uint32_t count) { kernels_->compress(state_, data, count); }
     // Decoder direction: coded values in, predictor residuals out.
     void Decompress(int32_t* data, uint32_t count) { kernels_->decompress(state_, data, count); }
+    // Both directions for two filters of the same order and kernels at once (the two channels
+    // of a stereo frame): the same results as one call each, in less time.
+    static void CompressPair(NNFilter& a, int32_t* dataA, NNFilter& b, int32_t* dataB,
+                             uint32_t count) {
+        a.kernels_->compress_pair(a.state_, dataA, b.state_, dataB, count);
+    }
+    static void DecompressPair(NNFilter& a, int32_t* dataA, NNFilter& b, int32_t* dataB,
+                               uint32_t count) {
+        a.kernels_->decompress_pair(a.state_, dataA, b.state_, dataB, count);
+    }
 
   private:
     void Bind();

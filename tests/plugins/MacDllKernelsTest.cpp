@@ -1,6 +1,7 @@
 // The NN filter's vector kernels (SSE2, AVX2, AVX-512) against the plain C++ ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,25 @@ TEST(MacDllKernels, EveryKernelSetFiltersExactlyLikePlainCpp) {
             NNFilter decoder(f.order, f.shift, k);
             decoder.Decompress(coded.data(), uint32_t(coded.size()));
             EXPECT_TRUE(coded == input) << k->name << " order " << f.order;
+
+            // The paired loops (the two channels of a stereo frame) must give each filter the
+            // results it gets alone; the second array is the first reversed, so the two
+            // filters' states differ throughout.
+            std::vector<int32_t> first = input, second(input.rbegin(), input.rend());
+            std::vector<int32_t> second_expected = second;
+            NNFilter(f.order, f.shift, &ScalarNNKernels())
+                .Compress(second_expected.data(), uint32_t(second_expected.size()));
+            NNFilter a(f.order, f.shift, k), b(f.order, f.shift, k);
+            NNFilter::CompressPair(a, first.data(), b, second.data(), 1000);
+            NNFilter::CompressPair(a, first.data() + 1000, b, second.data() + 1000,
+                                   uint32_t(first.size() - 1000));
+            EXPECT_TRUE(first == expected) << k->name << " pair order " << f.order;
+            EXPECT_TRUE(second == second_expected) << k->name << " pair order " << f.order;
+            NNFilter da(f.order, f.shift, k), db(f.order, f.shift, k);
+            NNFilter::DecompressPair(da, first.data(), db, second.data(), uint32_t(first.size()));
+            EXPECT_TRUE(first == input) << k->name << " pair order " << f.order;
+            EXPECT_TRUE(std::equal(second.begin(), second.end(), input.rbegin()))
+                << k->name << " pair order " << f.order;
         }
     }
 }
