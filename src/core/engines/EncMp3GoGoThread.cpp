@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "GoGoInterface.h"
 #include "base/File.h"
@@ -147,10 +148,11 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
 
     // The GoGo interface has no handle: one encoding per process at a time. Files converted at
     // once take turns here, and a waiting one still answers a cancel.
-    static std::timed_mutex coderInUse;
+    static std::mutex coderInUse;
     std::unique_lock turn(coderInUse, std::defer_lock);
-    while (!turn.try_lock_for(std::chrono::milliseconds(50))) {
+    while (!turn.try_lock()) {
         if (task.cancel.load() != 0) return StepOutcome::Cancelled();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     Coder coder(api);
     if (!coder.Start())
