@@ -58,6 +58,9 @@ TEST_F(EncMp3GoGoTest, SettingsShowInTheOutput) {
              s.emphasis = 0;
          },
          2, 22050, 0, 0, 160, "", false},
+        // MP3 has no 96 kHz: keeping the rate means the nearest one it has.
+        {"96 kHz source, rate kept", 96000, [](Mp3GoGoSettings& s) { s.tagKind = 1; }, 2, 48000, 0,
+         1, 128, "Info", true},
         {"VBR 96..256 with the VBR tag", 44100,
          [](Mp3GoGoSettings& s) {
              s.bitrateMode = 3;

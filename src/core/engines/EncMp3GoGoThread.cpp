@@ -68,6 +68,18 @@ class Coder {
     bool open_ = false;
 };
 
+// MPEG audio has nine sample rates; "keep the rate" on any other source rate (96 kHz, say) means
+// the nearest of them, as LAME and Blade choose, instead of a rate the encoder refuses.
+uint32_t NearestMp3Rate(uint32_t rate) {
+    static constexpr uint32_t kRates[] = {8000,  11025, 12000, 16000, 22050,
+                                          24000, 32000, 44100, 48000};
+    uint32_t best = kRates[0];
+    for (uint32_t r : kRates) {
+        if ((r > rate ? r - rate : rate - r) < (best > rate ? best - rate : rate - best)) best = r;
+    }
+    return best;
+}
+
 // Sets the items: files, mode, rates, filters, processor units, source layout, emphasis,
 // quality, bitrates and tag. Results are not examined: MPGE_detectConfigure judges the whole.
 void Configure(const GoGoApi& api, const Mp3GoGoSettings& s, const ConversionTask& task,
@@ -89,7 +101,7 @@ void Configure(const GoGoApi& api, const Mp3GoGoSettings& s, const ConversionTas
             break;
     }
     set(MC_INPFREQ, header.sampleRate);
-    if (s.sampleRateMode == 1) set(MC_OUTFREQ, header.sampleRate);
+    if (s.sampleRateMode == 1) set(MC_OUTFREQ, NearestMp3Rate(header.sampleRate));
     if (s.sampleRateMode == 2) set(MC_OUTFREQ, UPARAM(s.resampleRate));
     set(MC_USEPSY, UPARAM(s.psychoacoustics));
     set(MC_USELPF16, UPARAM(s.lowpassFilter));
