@@ -117,9 +117,7 @@ class ProgressLines {
     void Show(const std::string& status, const std::vector<vlk::FileInFlight>& files,
               const std::vector<std::string>& paths) {
         if (!enabled_) return;
-        std::string text = "\r";
-        if (shown_ > 1) text += "\033[" + std::to_string(shown_ - 1) + "A";
-        text += "\033[J" + status;
+        std::string text = Rewind() + status;
         for (const auto& file : files) {
             constexpr int kWidth = 30;
             const int percent = std::clamp(int(file.progress), 0, 100);
@@ -137,13 +135,18 @@ class ProgressLines {
     }
     void Clear() {
         if (!enabled_ || shown_ == 0) return;
-        std::string text = "\r";
-        if (shown_ > 1) text += "\033[" + std::to_string(shown_ - 1) + "A";
-        std::fputs((text + "\033[J").c_str(), stderr);
+        std::fputs(Rewind().c_str(), stderr);
         shown_ = 0;
     }
 
   private:
+    // Back to the start of the first line drawn last time, everything below it cleared.
+    std::string Rewind() const {
+        std::string text = "\r";
+        if (shown_ > 1) text += "\033[" + std::to_string(shown_ - 1) + "A";
+        return text + "\033[J";
+    }
+
     bool enabled_;
     int shown_ = 0;  // lines drawn last time
 };

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <variant>
 
+#include "base/OutputFiles.h"
 #include "engines/StepOutcome.h"
 #include "settings/ConverterSettings.h"
 
@@ -70,6 +71,7 @@ inline constexpr std::string_view kDecOggVorbis = "DECOGGVORBIS";
 inline constexpr std::string_view kDecApeMonkey = "DECAPEMONKEY";
 }  // namespace engine_ids
 
-inline constexpr std::string_view kTemporaryFileName = "Temp-VLK-File";
+// The planner's stand-in for a temporary file: our temporaries' own prefix.
+inline constexpr std::string_view kTemporaryFileName = kTemporaryPrefix;
 
 }  // namespace vlk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -68,16 +69,13 @@ class Coder {
     bool open_ = false;
 };
 
-// MPEG audio has nine sample rates; "keep the rate" on any other source rate (96 kHz, say) means
-// the nearest of them, as LAME and Blade choose, instead of a rate the encoder refuses.
+// MPEG audio has nine sample rates (LAME's resampling list holds them all); "keep the rate" on any
+// other source rate (96 kHz, say) means the nearest of them instead of a rate the encoder refuses.
 uint32_t NearestMp3Rate(uint32_t rate) {
-    static constexpr uint32_t kRates[] = {8000,  11025, 12000, 16000, 22050,
-                                          24000, 32000, 44100, 48000};
-    uint32_t best = kRates[0];
-    for (uint32_t r : kRates) {
-        if ((r > rate ? r - rate : rate - r) < (best > rate ? best - rate : rate - best)) best = r;
-    }
-    return best;
+    const auto distance = [rate](int32_t r) { return std::abs(int64_t(r) - int64_t(rate)); };
+    return uint32_t(
+        *std::min_element(lists::kLameResampleRates.begin(), lists::kLameResampleRates.end(),
+                          [&](int32_t a, int32_t b) { return distance(a) < distance(b); }));
 }
 
 // Sets the items: files, mode, rates, filters, processor units, source layout, emphasis,

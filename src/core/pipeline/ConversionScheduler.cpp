@@ -44,14 +44,18 @@ std::string ConvertingStatusText(int32_t fileIndex, int32_t totalFiles) {
 }
 
 ConversionScheduler::~ConversionScheduler() {
+    StopAll();
+}
+
+void ConversionScheduler::StopAll() {
+    // Every worker is told first, so they all stop together.
     for (auto& slot : slots_) slot->task.cancel.store(1);
     for (auto& slot : slots_) StopSlot(*slot);
 }
 
 void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::string>& files,
                                     std::optional<int> filesAtOnce) {
-    for (auto& slot : slots_) slot->task.cancel.store(1);
-    for (auto& slot : slots_) StopSlot(*slot);
+    StopAll();
     runSettings_ = *settings_;
     queue_.clear();
     totalFiles_ = int32_t(files.size());
@@ -325,13 +329,9 @@ void ConversionScheduler::Skip(int32_t fileIndex) {
 
 void ConversionScheduler::RequestClose() {
     if (finished_) return;
-    // Every worker is told first, so they all stop together.
-    for (auto& slot : slots_) slot->task.cancel.store(1);
     std::vector<int32_t> cancelled;
-    for (auto& slot : slots_) {
-        if (slot->fileIndex != -1) cancelled.push_back(slot->fileIndex);
-        StopSlot(*slot);
-    }
+    for (const FileInFlight& file : InFlight()) cancelled.push_back(file.fileIndex);
+    StopAll();
     for (const auto& task : queue_) {
         if (cancelled.empty() || cancelled.back() != task.fileIndex) {
             cancelled.push_back(task.fileIndex);

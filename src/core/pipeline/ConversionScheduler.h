@@ -131,6 +131,8 @@ class ConversionScheduler {
     void FinishStep(Slot& slot);
     StepOutcome Commit(Slot& slot, std::string& committed);
     void StopSlot(Slot& slot);
+    // Cancels every file in flight and waits for their workers.
+    void StopAll();
     void FreeSlot(Slot& slot);
     void MarkRow(int32_t row, FileState state, const std::string& detail = {});
     void ShowStatus(const std::string& text);
