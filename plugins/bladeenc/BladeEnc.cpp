@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -16,7 +15,7 @@
 #include <vector>
 
 #include "BladeEncInterface.h"
-#include "Mp3InfoFrame.h"
+#include "LameInfoTag.h"
 
 #define VLK_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -172,26 +171,12 @@ VLK_EXPORT BE_ERR beDeinitStream(HBE_STREAM stream, uint8_t* mp3, uint32_t* mp3B
 
 namespace {
 
-// The tag of a finished stream for a reserved frame of the given length.
+// The tag of a finished stream for its reserved frame. Every sample taken counts: the padding
+// is what the last frame holds beyond them.
 bool MakeTag(const Stream& s, std::vector<uint8_t>& frame) {
-    vlk::mp3info::Facts f;
-    const int frames = lame_get_frameNum(s.gfp);
-    const int delay = lame_get_encoder_delay(s.gfp);
-    // The decoder drops delay + its own lag in front and padding - its lag at the end: what is
-    // left is every sample taken, no more.
-    const int64_t padding = int64_t(frames) * kFrameSamples - delay - int64_t(s.samples);
-    if (frames < 0 || delay < 0 || padding < 0) return false;
-    f.frames = uint32_t(frames);
-    f.bytes = uint32_t(std::min<uint64_t>(UINT32_MAX, frame.size() + s.bytes));
-    f.musicCrc = s.crc;
-    f.delay = uint32_t(delay);
-    f.padding = uint32_t(padding);
-    f.lowpassHz = uint32_t(std::max(0, lame_get_lowpassfreq(s.gfp)));
-    f.quality = uint8_t(std::clamp(100 - 10 * lame_get_quality(s.gfp), 0, 100));
-    char name[16];
-    std::snprintf(name, sizeof name, "LAME%-5.5s", get_lame_short_version());
-    std::memcpy(f.encoder, name, sizeof f.encoder);
-    return vlk::mp3info::FillTag(frame.data(), frame.size(), f);
+    const int64_t padding = int64_t(lame_get_frameNum(s.gfp)) * kFrameSamples -
+                            lame_get_encoder_delay(s.gfp) - int64_t(s.samples);
+    return vlk::mp3info::FillLameTag(s.gfp, frame, s.bytes, s.crc, padding);
 }
 
 // Whether the reserved frame suits the stream: its version, rate and channel mode, silent.

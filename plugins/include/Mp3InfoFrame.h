@@ -91,6 +91,7 @@ struct Shape {
     uint32_t kbps = 0;  // the stream's bitrate
     unsigned mode = 0;  // header mode bits
     bool privateBit = false, copyright = false, original = false;
+    unsigned emphasis = 0;  // header emphasis bits
 };
 
 // A silent frame of the stream's version, rate and mode, without CRC and all zero after its
@@ -117,7 +118,8 @@ inline std::vector<uint8_t> ReservedFrame(const Shape& s) {
         h[0] = 0xFF;
         h[1] = uint8_t(0xE0 | ((version == 0 ? 3u : version == 1 ? 2u : 0u) << 3) | (1 << 1) | 1);
         h[2] = uint8_t((index << 4) | (rateIndex << 2) | (s.privateBit ? 1 : 0));
-        h[3] = uint8_t(((s.mode & 3) << 6) | (s.copyright ? 8 : 0) | (s.original ? 4 : 0));
+        h[3] = uint8_t(((s.mode & 3) << 6) | (s.copyright ? 8 : 0) | (s.original ? 4 : 0) |
+                       (s.emphasis & 3));
         const std::optional<Header> parsed = ParseHeader(h.data());
         if (!parsed || parsed->Bytes() < parsed->TagOffset() + kXingBytes + kLameBytes) continue;
         std::vector<uint8_t> frame(parsed->Bytes(), 0);

@@ -64,6 +64,19 @@ const Case kCases[] = {
     {"GoGo, stereo, not whole frames", Encoder::GoGo, 44100, 2, 2 * 44100 + 333, Keep, 44100, 2},
     {"GoGo, mono at 8000", Encoder::GoGo, 8000, 2, 12345,
      [](ConverterSettings& s) { s.mp3GoGo.channelMode = 1; }, 8000, 1},
+    // LAME's own tag frame would not fit a frame of 32 kbit/s at 48000: ours takes a larger one.
+    {"GoGo, joint stereo at 32 kbit/s and 48000", Encoder::GoGo, 48000, 2, 48000,
+     [](ConverterSettings& s) {
+         s.mp3GoGo.channelMode = 3;
+         s.mp3GoGo.bitrate = 32;
+     },
+     48000, 2},
+    {"GoGo, ABR at 8000", Encoder::GoGo, 8000, 2, 8000 + 5,
+     [](ConverterSettings& s) {
+         s.mp3GoGo.bitrateMode = 2;
+         s.mp3GoGo.bitrate = 16;
+     },
+     8000, 2},
     {"GoGo, 100 samples", Encoder::GoGo, 44100, 2, 100, Keep, 44100, 2},
     {"GoGo, 96000 kept as 48000", Encoder::GoGo, 96000, 2, 96000 + 77, Keep, 48000, 2},
     {"GoGo, resampled to 32000, VBR", Encoder::GoGo, 44100, 2, 50000,
