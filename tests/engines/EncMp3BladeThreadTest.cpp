@@ -168,13 +168,13 @@ TEST_F(EncMp3BladeTest, ConvertsWavMp3AndOggSources) {
                        " -ar 44100 -f s16le -c:a pcm_s16le -",
                    &raw);
         const auto reference = PcmSamples({raw.begin(), raw.end()});
+        // Every step keeps the length: the output holds the source's samples, in place.
         const auto decoded = FfmpegDecode(dir / c.output);
-        // The encoder delay, found on the left channel, holds for both.
         const Alignment a = AlignedSnr(Channel(reference, 2, 0), Channel(decoded, 2, 0));
         EXPECT_GT(a.snr, 15.0);
-        EXPECT_GT(SnrAtLag(Channel(reference, 2, 1), Channel(decoded, 2, 1), a.lag), 15.0);
-        ASSERT_GE(decoded.size() / 2, a.lag);
-        EXPECT_NEAR(double(decoded.size() / 2 - a.lag), double(reference.size() / 2), 1152.0);
+        EXPECT_EQ(a.lag, 0u);
+        EXPECT_GT(SnrDb(Channel(reference, 2, 1), Channel(decoded, 2, 1)), 15.0);
+        EXPECT_EQ(decoded.size(), reference.size());
     }
 }
 

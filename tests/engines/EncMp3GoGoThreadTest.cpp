@@ -158,7 +158,6 @@ TEST_F(EncMp3GoGoTest, ConvertsWavMp3AndOggSources) {
                          ShellQuote(dir / "src.wav")),
               0);
     ConverterSettings s = DefaultSettings();
-    s.mp3GoGo.tagKind = 1;  // gapless: the LAME tag tells ffmpeg the encoder delay
     s.general.existingFilePolicy = ExistingFilePolicy::Rename;
     s.checkValue = ComputeSettingsCheckValue(s);
     const auto image = EncodeSettings(s);
@@ -186,8 +185,9 @@ TEST_F(EncMp3GoGoTest, ConvertsWavMp3AndOggSources) {
         EXPECT_NEAR(facts.Playing(), 2.0, 1152.0 / c.rate);
         const auto reference = FfmpegDecode(dir / c.source);
         const auto decoded = FfmpegDecode(dir / c.output);
-        // The LAME tag lets ffmpeg drop the encoder delay: the decode lines up with the source.
-        EXPECT_NEAR(double(decoded.size() / 2), double(reference.size() / 2), 1152.0);
+        // Every step keeps the length: the output holds the source's samples, in place, with
+        // the default (VBR) tag kind as well.
+        EXPECT_EQ(decoded.size(), reference.size());
         const Alignment a = AlignedSnr(Channel(reference, 2, 0), Channel(decoded, 2, 0));
         EXPECT_EQ(a.lag, 0u);
         EXPECT_GT(a.snr, 15.0);
