@@ -125,7 +125,8 @@ TEST_F(ConversionSchedulerTest, FailedStepDropsTheRestOfItsFileAndTheRunGoesOn) 
     const std::vector<std::string> files{Make("a.wav"), Make("fail.ogg"), Make("b.mp3"),
                                          Make("c.vqf"), Make("d.ape")};
     d.scheduler.PlanTasks(TargetByEngine("ENCMP3LAME")->code, files);
-    ASSERT_EQ(d.scheduler.Queue().size(), 2u + 2u + 2u + 2u);
+    // a.wav is already 16-bit stereo: LAME reads it as it is.
+    ASSERT_EQ(d.scheduler.Queue().size(), 1u + 2u + 2u + 2u);
     d.scheduler.Start();
     d.RunToEnd();
     EXPECT_TRUE(d.scheduler.Finished());
@@ -163,7 +164,7 @@ TEST_F(ConversionSchedulerTest, SkipStopsTheCurrentFileOnly) {
     EXPECT_EQ(d.rows[0], "已取消   ");
     EXPECT_EQ(d.scheduler.CurrentFile(), -1);
     EXPECT_EQ(d.scheduler.Progress(), 0);
-    ASSERT_EQ(d.scheduler.Queue().size(), 2u);
+    ASSERT_EQ(d.scheduler.Queue().size(), 1u);
     EXPECT_EQ(d.scheduler.Queue().front().fileIndex, 1);
     d.RunToEnd();
     EXPECT_EQ(d.rows[0], "已取消   ");

@@ -99,6 +99,29 @@ TEST_F(TaskPlannerTest, ChainsByExtension) {
     }
 }
 
+// A WAV already in the encoder's layout is read by the encoder itself; any other goes through the
+// PCM step first.
+TEST_F(TaskPlannerTest, WavInTheEncodersLayoutSkipsThePcmStep) {
+    const std::string temp = P("Temp-VLK-File");
+    test::WriteBytes(P("s16.wav"), test::MakeWav(2, 44100, 16, std::vector<uint8_t>(400, 1)));
+    test::WriteBytes(P("m16.wav"), test::MakeWav(1, 44100, 16, std::vector<uint8_t>(400, 1)));
+    test::WriteBytes(P("s8.wav"), test::MakeWav(2, 44100, 8, std::vector<uint8_t>(400, 1)));
+    const Target& lame = *TargetByEngine("ENCMP3LAME");  // stereo 16-bit by default
+    struct Case {
+        const char* file;
+        size_t steps;
+        const char* output;
+    };
+    for (const Case c : {Case{"s16.wav", 1, "s16.mp3"}, Case{"m16.wav", 2, "m16.mp3"},
+                         Case{"s8.wav", 2, "s8.mp3"}}) {
+        const auto steps = Steps(PlanTasks(lame, {P(c.file)}, settings_), 0);
+        ASSERT_EQ(steps.size(), c.steps) << c.file;
+        EXPECT_EQ(steps.front().source, P(c.file));
+        EXPECT_EQ(steps.front().engineId, c.steps == 1 ? "ENCMP3LAME" : "ENCWAVPCM");
+        EXPECT_EQ(steps.back().destination, P(c.output));
+    }
+}
+
 TEST_F(TaskPlannerTest, WorkedExampleKeepsListPositions) {
     Touch("x.wav");
     Touch("y.ogg");

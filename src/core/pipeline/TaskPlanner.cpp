@@ -4,7 +4,9 @@
 #include <cstring>
 #include <set>
 
+#include "base/File.h"
 #include "base/Paths.h"
+#include "engines/WavHeader.h"
 #include "pipeline/SourceKinds.h"
 
 namespace vlk {
@@ -23,6 +25,17 @@ ConversionTask MakeTask(int32_t fileIndex, int32_t base, int32_t span, EngineSet
     return task;
 }
 
+// Whether a WAV source already holds plain PCM in the layout the encoder takes, so that the encoder
+// can read it as it is, without a copy of the audio in between.
+bool AlreadyInLayout(const std::string& source, const WavPcmSettings& layout) {
+    File file = File::OpenRead(source);
+    if (!file) return false;
+    const std::optional<WavAudio> wav = ReadWavAudio(file);
+    return wav && wav->channels == layout.channelCount &&
+           wav->bitsPerSample == 8 * layout.bytesPerSample &&
+           wav->blockAlign == layout.channelCount * layout.bytesPerSample;
+}
+
 }  // namespace
 
 TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
@@ -38,7 +51,8 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
     auto alreadyPlanned = [&](const std::string& p) { return planned.count(p) != 0; };
 
     const EngineSettings finalSettings = target.finalSettings(settings);
-    const EngineSettings pcmLayout = target.pcmLayout(settings);
+    const WavPcmSettings layout = target.pcmLayout(settings);
+    const EngineSettings pcmLayout = layout;
     const bool wavTarget = target.engineId == engine_ids::kEncWavPcm;
 
     for (size_t n = 0; n < files.size(); ++n) {
@@ -66,6 +80,9 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
         if (wavSource && wavTarget) {
             plan.queue.push_back(
                 MakeTask(fileIndex, 0, 100, finalSettings, source, final, engine_ids::kEncWavPcm));
+        } else if (wavSource && AlreadyInLayout(source, layout)) {
+            plan.queue.push_back(
+                MakeTask(fileIndex, 0, 100, finalSettings, source, final, target.engineId));
         } else if (wavSource) {
             plan.queue.push_back(
                 MakeTask(fileIndex, 0, 10, pcmLayout, source, temp, engine_ids::kEncWavPcm));
