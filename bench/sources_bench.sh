@@ -10,14 +10,14 @@ ffmpeg -v error -i "$work/src.wav" -c:a flac "$work/music.flac"
 ffmpeg -v error -i "$work/src.wav" -c:a aac -b:a 192k "$work/music.m4a"
 "$BUILD/vlk_make_settings" "$work/s.dat" policy=1 lame.mode=1 lame.cbr=128 ogg.position=5 \
   location=2 "folder=$work/out/"
-mkdir "$work/out"
+fresh() { rm -rf "$work/out" && mkdir "$work/out"; }
 
-flac_ours() { "$BUILD/vlkconvert" --settings "$work/s.dat" --target lame "$work/music.flac"; }
+flac_ours() { fresh && "$BUILD/vlkconvert" --settings "$work/s.dat" --target lame "$work/music.flac"; }
 flac_ref() {
   ffmpeg -v error -y -i "$work/music.flac" -c:a libmp3lame -b:a 128k -joint_stereo 0 \
     "$work/ref.mp3"
 }
-m4a_ours() { "$BUILD/vlkconvert" --settings "$work/s.dat" --target ogg "$work/music.m4a"; }
+m4a_ours() { fresh && "$BUILD/vlkconvert" --settings "$work/s.dat" --target ogg "$work/music.m4a"; }
 m4a_ref() { ffmpeg -v error -y -i "$work/music.m4a" -c:a libvorbis -q:a 5 "$work/ref.ogg"; }
 
 median_ratio "sources: 5 min FLAC -> MP3 CBR 128 stereo (ffmpeg -c:a libmp3lame -b:a 128k -joint_stereo 0)" flac_ours flac_ref
