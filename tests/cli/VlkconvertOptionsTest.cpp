@@ -3,6 +3,7 @@
 // rows read by Python's JSON parser, -r over a folder tree and --write-settings read back.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -55,6 +56,18 @@ bool Contains(const std::string& path, std::string_view text) {
     const auto bytes = test::ReadBytes(path);
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()).find(text) !=
            std::string_view::npos;
+}
+
+// Whether text holds word with neither a letter nor a '-' right before or after it.
+bool HasWord(const std::string& text, const std::string& word) {
+    const auto part = [](char c) { return c == '-' || std::isalnum((unsigned char)c); };
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        if ((at == 0 || !part(text[at - 1])) && (end == text.size() || !part(text[end]))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class VlkconvertOptionsTest : public ::testing::Test {
@@ -241,6 +254,26 @@ TEST_F(VlkconvertOptionsTest, HelpAndVersionGoToStandardOutput) {
     for (const char* option : {"--output-dir", "--bitrate", "--json", "--write-settings", "-r,"}) {
         EXPECT_NE(out.find(option), std::string::npos) << option;
     }
+    // Every option the help names is in the manual page and the bash completion too.
+    const auto read = [](const std::string& path) {
+        const auto bytes = test::ReadBytes(std::string(VLK_SOURCE_DIR) + "/" + path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string manual = read("docs/man/vlkconvert.1");
+    const std::string completion = read("src/cli/vlkconvert-completion.bash");
+    size_t options = 0;
+    for (size_t at = out.find(" -"); at != std::string::npos; at = out.find(" -", at + 1)) {
+        const size_t end = out.find_first_of(" ,=\n", at + 1);
+        const std::string option = out.substr(at + 1, end - at - 1);
+        if (option.size() < 2) continue;
+        ++options;
+        std::string roff;
+        for (const char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_TRUE(HasWord(manual, roff)) << option << " not in the manual";
+        EXPECT_TRUE(HasWord(completion, option)) << option << " not completed";
+    }
+    EXPECT_GT(options, 25u);
+
     ASSERT_EQ(Run("--version", &out), 0);
     EXPECT_TRUE(out.starts_with("vlkconvert ")) << out;
     EXPECT_EQ(Lines(out).size(), 1u);
