@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # MP3 speed: a 5-minute WAV to MP3 at 128 kbit/s CBR against `lame` doing the same work, and the MP3 back to
-# WAV through libmad against ffmpeg's decoder.
+# WAV through libmpg123 against ffmpeg's decoder.
 source "$(dirname "$0")/lib.sh"
 bench_begin
 

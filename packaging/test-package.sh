@@ -32,7 +32,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # The libraries the plug-ins load at run time, and some of those the binaries link, which only
 # dpkg-shlibdeps can have added.
-for package in libmad0 libogg0 libvorbis0a libvorbisenc2 libmp3lame0 libc6 libsoxr0 \
+for package in libmpg123-0 libmad0 libogg0 libvorbis0a libvorbisenc2 libmp3lame0 libc6 libsoxr0 \
   libqt6widgets6; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
@@ -88,7 +88,7 @@ with wave.open(sys.argv[1], "wb") as w:
                            for i in range(44100)))
 PY
 cd "$work"
-# LAME's plug-in, then the libmad link back to WAV; the Vorbis links; our own Monkey's Audio.
+# LAME's plug-in, then an MP3 decoder link back to WAV; the Vorbis links; our own Monkey's Audio.
 convert() { "$vlkconvert" -q --lang en "$@" || fail "vlkconvert $*"; }
 convert --target lame --bitrate 128 -o mp3 tone.wav >/dev/null
 convert --target wav -o back mp3/tone.mp3 >/dev/null

@@ -101,17 +101,57 @@ TEST_F(DecMp3Test, MonoGivesStereoWavOfTheSourceLengthWithEqualChannels) {
     EXPECT_LE(trace.highest, 100);
 }
 
-TEST_F(DecMp3Test, StereoMatchesFfmpegWithinDitherAndRepeatsExactly) {
-    const std::string mp3 = MakeMp3("stereo", 2, 100000, "-b 192");
-    const auto first = Decode(mp3, dir / "a.wav");
-    ASSERT_EQ(task.result.load(), 1);
-    const auto second = Decode(mp3, dir / "b.wav");
-    EXPECT_EQ(first, second);  // the dither restarts from its seed every run
-    const auto ours = PcmSamples(first, 44);
-    const auto theirs = FfmpegDecode(mp3);
-    ASSERT_EQ(ours.size(), theirs.size());
-    EXPECT_LE(MaxAbsDiff(ours, theirs), 3);
-    EXPECT_GT(SnrDb(source, ours), 30.0);
+// libmpg123 decodes where it is present and libmad where it is not. Both start from the same
+// confirmed frame and trim by the same tag, so both give ffmpeg's decode of the stream: libmpg123
+// rounded like ffmpeg, libmad within its dither. Each run repeats the one before exactly.
+TEST_F(DecMp3Test, EitherLibraryMatchesFfmpegAndRepeatsExactly) {
+    namespace fs = std::filesystem;
+    const fs::path madOnly = dir.Path() / "mad-only";
+    fs::create_directories(madOnly);
+    fs::create_symlink(fs::canonical(BinaryDir() + "/Plugins/libMAD.so"), madOnly / "libMAD.so");
+    ASSERT_TRUE(PathExists(BinaryDir() + "/Plugins/libMPG123.so"));
+    const char* chosen = std::getenv("VLK_PLUGIN_DIR");
+    const std::string usual = chosen ? chosen : "";
+
+    struct Stream {
+        const char* name;
+        uint16_t channels;
+        const char* options;
+        bool sourceAligned;  // the output is the source, sample for sample
+    };
+    const Stream streams[] = {
+        {"joint stereo VBR", 2, "-V 2", true},
+        {"stereo CBR", 2, "-m s -b 192", true},
+        {"mono MPEG-2 at 22050 Hz", 1, "-m m -b 32 --resample 22.05", false},
+        {"no LAME tag", 2, "-b 128 -t", false},
+    };
+    const struct {
+        const char* name;
+        std::string folder;
+        int maxDiff;
+    } libraries[] = {{"libmpg123", usual, 1}, {"libmad", madOnly.string(), 3}};
+    for (const Stream& stream : streams) {
+        const std::string mp3 = MakeMp3("s", stream.channels, 100000, stream.options);
+        const auto theirs = FfmpegDecode(mp3);
+        for (const auto& library : libraries) {
+            SCOPED_TRACE(std::string(stream.name) + " through " + library.name);
+            ::setenv("VLK_PLUGIN_DIR", library.folder.c_str(), 1);
+            const auto first = Decode(mp3, dir / "a.wav");
+            ASSERT_EQ(task.result.load(), 1) << task.Outcome().Text();
+            EXPECT_EQ(Decode(mp3, dir / "b.wav"), first);
+            const auto stereo = PcmSamples(first, 44);
+            // ffmpeg keeps a mono stream mono; ours carries it in both channels.
+            const auto ours = stream.channels == 1 ? Channel(stereo, 2, 0) : stereo;
+            ASSERT_EQ(ours.size(), theirs.size());
+            EXPECT_LE(MaxAbsDiff(ours, theirs), library.maxDiff);
+            if (stream.sourceAligned) EXPECT_GT(SnrDb(source, ours), 30.0);
+        }
+    }
+    if (chosen) {
+        ::setenv("VLK_PLUGIN_DIR", usual.c_str(), 1);
+    } else {
+        ::unsetenv("VLK_PLUGIN_DIR");
+    }
 }
 
 TEST_F(DecMp3Test, BadInputs) {

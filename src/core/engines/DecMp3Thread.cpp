@@ -1,7 +1,9 @@
-// DecMp3Thread: MPEG audio to 16-bit stereo PCM WAV through the libMAD plug-in.
+// DecMp3Thread: MPEG audio to 16-bit stereo PCM WAV through the libmpg123 plug-in, or the libMAD
+// plug-in where libmpg123 is absent.
 #include "engines/DecMp3Thread.h"
 
-#include <mad.h>  // types only: the decoder is the dlopen'd plug-in
+#include <mad.h>     // types only: the decoders are dlopen'd plug-ins
+#include <mpg123.h>  // likewise
 #include <unistd.h>
 
 #include <array>
@@ -58,6 +60,33 @@ struct MadApi {
                lib.Resolve("mad_frame_decode", frameDecode) &&
                lib.Resolve("mad_synth_frame", synthFrame) &&
                lib.Resolve("mad_stream_buffer", streamBuffer);
+    }
+};
+
+// libmpg123 decodes MPEG audio in about a third of libmad's instructions; both are driven from the
+// same confirmed first frame and trimmed by the same tag, so either gives the same stream.
+struct Mpg123Api {
+    decltype(&::mpg123_init) init;
+    decltype(&::mpg123_new) create;
+    decltype(&::mpg123_delete) destroy;
+    decltype(&::mpg123_param) param;
+    decltype(&::mpg123_rates) rates;
+    decltype(&::mpg123_format_none) formatNone;
+    decltype(&::mpg123_format) format;
+    decltype(&::mpg123_open_feed) openFeed;
+    decltype(&::mpg123_feed) feed;
+    decltype(&::mpg123_decode_frame) decodeFrame;
+    decltype(&::mpg123_getformat) getFormat;
+
+    bool Resolve(const PluginLibrary& lib) {
+        return lib.Resolve("mpg123_init", init) && lib.Resolve("mpg123_new", create) &&
+               lib.Resolve("mpg123_delete", destroy) && lib.Resolve("mpg123_param", param) &&
+               lib.Resolve("mpg123_rates", rates) &&
+               lib.Resolve("mpg123_format_none", formatNone) &&
+               lib.Resolve("mpg123_format", format) && lib.Resolve("mpg123_open_feed", openFeed) &&
+               lib.Resolve("mpg123_feed", feed) &&
+               lib.Resolve("mpg123_decode_frame", decodeFrame) &&
+               lib.Resolve("mpg123_getformat", getFormat);
     }
 };
 
@@ -122,6 +151,7 @@ constexpr size_t kScanBlock = 65536;
 struct StreamStart {
     enum class Kind { Found, NoAudio, Cancelled, Unreadable } kind;
     uint64_t offset = 0;
+    uint32_t frameBytes = 0;  // length of the first frame
 };
 
 bool SameStream(const CMPAFrameHeader& a, const CMPAFrameHeader& b) {
@@ -175,7 +205,7 @@ StreamStart FindStreamStart(File& in, const std::string& path, uint64_t from, ui
             const CMPAFrameHeader& frame = mpa.firstFrame();
             const uint64_t at = candidate + frame.offset;
             if (RunFollows(path, in.Descriptor(), at, frame, size)) {
-                return {StreamStart::Kind::Found, at};
+                return {StreamStart::Kind::Found, at, frame.frameDistance};
             }
             pos = at + 1;
         } catch (const CMPAException& e) {
@@ -192,8 +222,10 @@ class Decoder {
     StepOutcome Run();
 
   private:
-    bool Decode(const MadApi& mad, File& in, File& out);
+    bool DecodeMad(const MadApi& mad, File& in, File& out);
+    bool DecodeMpg123(const Mpg123Api& api, File& in, File& out);
     bool Emit(const mad_pcm& pcm, bool stereo, File& out);
+    bool Emit(const int16_t* frames, size_t count, File& out);
     bool FlushOutput(File& out);
 
     ConversionTask& task_;
@@ -216,9 +248,15 @@ StepOutcome Decoder::Run() {
     if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
     File out = File::Create(task_.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
-    PluginLibrary lib("libMAD");
+    PluginLibrary mpg123Lib("libMPG123");
+    Mpg123Api mpg123{};
+    const bool useMpg123 = mpg123Lib.IsLoaded() && mpg123.Resolve(mpg123Lib);
+    PluginLibrary madLib;
     MadApi mad{};
-    if (!lib.IsLoaded() || !mad.Resolve(lib)) return PluginFailure(lib);
+    if (!useMpg123) {
+        madLib = PluginLibrary("libMAD");
+        if (!madLib.IsLoaded() || !mad.Resolve(madLib)) return PluginFailure(madLib);
+    }
 
     sourceSize_ = in.Size().value_or(0);
     const std::array<uint8_t, kWavHeaderSize> placeholder{};
@@ -238,10 +276,25 @@ StepOutcome Decoder::Run() {
         case StreamStart::Kind::Unreadable:
             return StepOutcome::Failed(FailReason::SourceUnreadable);
     }
-    if (!in.Seek(start.offset)) return StepOutcome::Failed(FailReason::SourceUnreadable);
-    bytesRead_ = start.offset;
+    // A Xing/Info or VBRI frame first describes the stream and holds no audio: it is read here and
+    // neither library sees it.
+    std::vector<uint8_t> first(start.frameBytes);
+    if (!in.Seek(start.offset) || in.Read(first.data(), first.size()) != first.size())
+        return StepOutcome::Failed(FailReason::SourceUnreadable);
+    uint64_t audioStart = start.offset;
+    if (const TagFrame tag = ReadTagFrame(first.data(), first.size()); tag.present) {
+        audioStart += first.size();
+        tagFrames_ = tag.frames;
+        if (tag.delay + tag.padding > 0) {
+            skip_ = tag.delay + kDecoderDelay;
+            trimEnd_ = tag.padding > kDecoderDelay ? tag.padding - kDecoderDelay : 0;
+        }
+    }
+    if (!in.Seek(audioStart)) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    bytesRead_ = audioStart;
 
-    if (!Decode(mad, in, out)) return StepOutcome::Failed(FailReason::CodecError);
+    const bool decoded = useMpg123 ? DecodeMpg123(mpg123, in, out) : DecodeMad(mad, in, out);
+    if (!decoded) return StepOutcome::Failed(FailReason::CodecError);
     if (!FlushOutput(out)) return StepOutcome::Failed(FailReason::WriteFailed);
     // The encoder's end padding is known only as a count: take it off what was written, unless
     // the stream was cut short and its end is not the end the tag describes.
@@ -260,7 +313,7 @@ StepOutcome Decoder::Run() {
     return StepOutcome::Done();
 }
 
-bool Decoder::Decode(const MadApi& mad, File& in, File& out) {
+bool Decoder::DecodeMad(const MadApi& mad, File& in, File& out) {
     std::vector<uint8_t> input(kInputSize + MAD_BUFFER_GUARD);
     mad_stream stream;
     mad_frame frame;
@@ -278,7 +331,6 @@ bool Decoder::Decode(const MadApi& mad, File& in, File& out) {
         }
     } finish{mad, stream, frame};
 
-    bool firstFrame = true;
     for (;;) {
         if (stream.buffer == nullptr || stream.error == MAD_ERROR_BUFLEN) {
             // libmad may search a long way for its next sync word without giving a frame.
@@ -306,19 +358,6 @@ bool Decoder::Decode(const MadApi& mad, File& in, File& out) {
             if (MAD_RECOVERABLE(stream.error) || stream.error == MAD_ERROR_BUFLEN) continue;
             return false;  // out of memory or a broken buffer: the decoder itself failed
         }
-        if (firstFrame) {
-            firstFrame = false;
-            const TagFrame tag =
-                ReadTagFrame(stream.this_frame, size_t(stream.next_frame - stream.this_frame));
-            if (tag.present) {
-                tagFrames_ = tag.frames;
-                if (tag.delay + tag.padding > 0) {
-                    skip_ = tag.delay + kDecoderDelay;
-                    trimEnd_ = tag.padding > kDecoderDelay ? tag.padding - kDecoderDelay : 0;
-                }
-                continue;
-            }
-        }
         mad.synthFrame(&synth, &frame);
         ++audioFrames_;
         sampleRate_ = frame.header.samplerate;
@@ -328,17 +367,82 @@ bool Decoder::Decode(const MadApi& mad, File& in, File& out) {
     return true;
 }
 
+bool Decoder::DecodeMpg123(const Mpg123Api& api, File& in, File& out) {
+    api.init();  // a no-op in current releases, required by older ones
+    int error = MPG123_OK;
+    mpg123_handle* handle = api.create(nullptr, &error);
+    if (handle == nullptr) return false;
+    struct Delete {
+        const Mpg123Api& api;
+        mpg123_handle* handle;
+        ~Delete() { api.destroy(handle); }
+    } release{api, handle};
+
+    // Our own tag reading trims the delay and padding (as with libmad), junk between frames is
+    // skipped however long it is, and every output is stereo 16-bit at the stream's rate.
+    api.param(handle, MPG123_FLAGS, MPG123_FORCE_STEREO | MPG123_QUIET | MPG123_IGNORE_INFOFRAME,
+              0.0);
+    api.param(handle, MPG123_RESYNC_LIMIT, -1, 0.0);
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    api.rates(&rates, &rateCount);
+    api.formatNone(handle);
+    for (size_t i = 0; i < rateCount; ++i)
+        api.format(handle, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (api.openFeed(handle) != MPG123_OK) return false;
+
+    std::vector<uint8_t> input(kInputSize);
+    std::vector<int16_t> frames;
+    for (;;) {
+        off_t number = 0;
+        unsigned char* audio = nullptr;
+        size_t bytes = 0;
+        const int status = api.decodeFrame(handle, &number, &audio, &bytes);
+        if (status == MPG123_NEW_FORMAT) {
+            long rate = 0;
+            int channels = 0, encoding = 0;
+            if (api.getFormat(handle, &rate, &channels, &encoding) != MPG123_OK) return false;
+            sampleRate_ = uint32_t(rate);
+        } else if (status == MPG123_OK) {
+            if (bytes == 0) continue;
+            ++audioFrames_;
+            frames.resize(bytes / 2);
+            std::memcpy(frames.data(), audio, frames.size() * 2);
+            if (!Emit(frames.data(), frames.size() / 2, out)) return false;
+            if (task_.cancel.load() != 0) return false;
+        } else if (status == MPG123_NEED_MORE) {
+            if (task_.cancel.load() != 0) return false;
+            const size_t got = in.Read(input.data(), input.size());
+            bytesRead_ += got;
+            if (got == 0) break;
+            if (api.feed(handle, input.data(), got) != MPG123_OK) return false;
+        } else if (status == MPG123_DONE) {
+            break;
+        } else {
+            return false;  // out of memory or a broken stream the library gave up on
+        }
+    }
+    return true;
+}
+
 bool Decoder::Emit(const mad_pcm& pcm, bool stereo, File& out) {
     const unsigned length = std::min<unsigned>(pcm.length, 1152);
+    std::array<int16_t, 2 * 1152> frames;
     for (unsigned i = 0; i < length; ++i) {
-        const int16_t left = DitherToPcm16(pcm.samples[0][i], dither_);
-        const int16_t right = stereo ? DitherToPcm16(pcm.samples[1][i], dither_) : left;
+        frames[2 * i] = DitherToPcm16(pcm.samples[0][i], dither_);
+        frames[2 * i + 1] = stereo ? DitherToPcm16(pcm.samples[1][i], dither_) : frames[2 * i];
+    }
+    return Emit(frames.data(), length, out);
+}
+
+bool Decoder::Emit(const int16_t* frames, size_t count, File& out) {
+    for (size_t i = 0; i < count; ++i) {
         if (skip_ > 0) {
             --skip_;
             continue;
         }
-        StoreLe16(&output_[outputFill_], uint16_t(left));
-        StoreLe16(&output_[outputFill_ + 2], uint16_t(right));
+        StoreLe16(&output_[outputFill_], uint16_t(frames[2 * i]));
+        StoreLe16(&output_[outputFill_ + 2], uint16_t(frames[2 * i + 1]));
         outputFill_ += 4;
         if (outputFill_ == output_.size()) {
             if (!FlushOutput(out)) return false;

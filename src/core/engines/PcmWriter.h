@@ -1,0 +1,72 @@
+// The PCM step's conversion as a stream: the WAV writer that the PCM step and every decoder write
+// their audio through, so that a decoder's output is already in the layout the next step takes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "base/File.h"
+#include "settings/ConverterSettings.h"
+
+namespace vlk {
+
+// Samples as a WAV source or a decoder delivers them.
+struct PcmFormat {
+    uint16_t channels = 2;
+    unsigned bytes = 2;  // per sample
+    bool isFloat = false;
+    uint32_t rate = 44100;
+    size_t FrameBytes() const { return size_t(channels) * bytes; }
+};
+
+// Whether the conversion takes samples of this format (1 to 8 channels, 8- to 32-bit integer,
+// 32- or 64-bit float).
+bool IsConvertible(const PcmFormat& format);
+// Whether a step may ask for this layout (mono or stereo, 8 or 16 bits).
+bool IsPcmLayout(const WavPcmSettings& layout);
+
+class PcmWriter {
+  public:
+    // Writes into out, converting to layout, or keeping the samples as they come when there is
+    // none (an integer format only).
+    PcmWriter(File& out, std::optional<WavPcmSettings> layout);
+
+    // The header first: exact when the number of frames is known (with the format), else a
+    // placeholder that Finish replaces.
+    bool BeginKnown(const PcmFormat& format, uint64_t frames);
+    bool BeginUnknown();
+    // The format of what follows, when the header did not give it; false when it cannot be
+    // converted to the layout. Set before the first Write.
+    bool SetFormat(const PcmFormat& format);
+
+    // Bytes in the format, little-endian; frames may be split across calls.
+    bool Write(const uint8_t* bytes, size_t count);
+    // Interleaved 16-bit frames of the format's channel count.
+    bool WriteFrames(const int16_t* samples, size_t frames);
+    // Writes what is pending and, after BeginUnknown, the header. An incomplete last frame is not
+    // audio. Past 4 GiB the file becomes RF64, its audio moved up to make room for the ds64 chunk.
+    bool Finish();
+
+    uint64_t FramesIn() const { return framesIn_; }
+
+  private:
+    bool Convert(const uint8_t* frames, size_t count);
+    bool Flush();
+    uint16_t OutChannels() const;
+    unsigned OutBytes() const;
+
+    File& out_;
+    std::optional<WavPcmSettings> layout_;
+    PcmFormat format_;
+    bool known_ = false;
+    uint64_t framesIn_ = 0;
+    uint64_t bytesOut_ = 0;
+    uint64_t ditherState_ = 0x9E3779B97F4A7C15ull;
+    std::vector<uint8_t> partial_;  // the start of a frame split across two calls
+    std::vector<uint8_t> buffer_;   // converted bytes not yet written
+};
+
+}  // namespace vlk
