@@ -1,5 +1,6 @@
 // vlkconvert: converts files from a terminal with the program's settings file, planner and
-// scheduler, or describes them (--info) exactly as the file list would.
+// scheduler, the options changing the settings for one run; or describes them (--info) exactly
+// as the file list would. Rows are tab-separated lines or JSON objects.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -277,11 +278,12 @@ bool ExpandFolders(std::vector<std::string>& files, bool recursive, std::string*
                                             ec);
         for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             const fs::path& entry = it->path();
+            std::error_code typeError;  // an entry that vanished is skipped, the walk goes on
             if (entry.filename().string().starts_with('.')) {
-                if (it->is_directory(ec)) it.disable_recursion_pending();
+                if (it->is_directory(typeError)) it.disable_recursion_pending();
                 continue;
             }
-            if (it->is_regular_file(ec) && vlk::SourceKindForPath(entry.string())) {
+            if (it->is_regular_file(typeError) && vlk::SourceKindForPath(entry.string())) {
                 found.push_back(entry.string());
             }
         }
