@@ -1,15 +1,21 @@
 // BladeEnc.so: the plain BladeEnc encoder interface over libmp3lame, limited as that interface
 // is: configuration kind 0 only, CBR at the listed bitrates, 32/44.1/48 kHz, stereo, dual
-// channel or mono, and the private, CRC, copyright and original header bits.
+// channel or mono, and the private, CRC, copyright and original header bits. One extension,
+// beWriteInfoTag, completes a frame the caller reserved with the stream's delay and padding.
+#include <fcntl.h>
 #include <lame/lame.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <set>
+#include <vector>
 
 #include "BladeEncInterface.h"
+#include "LameInfoTag.h"
 
 #define VLK_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -25,7 +31,17 @@ struct Stream {
     uint32_t channels = 2;
     uint32_t samplesPerChunk = 0;
     uint32_t bufferSize = 0;
-    bool flushed = false;  // after beDeinitStream only beCloseStream is left
+    bool flushed = false;  // after beDeinitStream only the tag and beCloseStream are left
+    // What the finished stream's tag records: samples per channel taken, bytes handed back and
+    // their checksum.
+    uint64_t samples = 0;
+    uint64_t bytes = 0;
+    uint16_t crc = 0;
+
+    void Handed(const uint8_t* mp3, int n) {
+        bytes += uint64_t(n);
+        crc = vlk::mp3info::Crc16(mp3, size_t(n), crc);
+    }
 };
 
 // The handles we gave out and have not closed: anything else is refused, never dereferenced.
@@ -132,6 +148,8 @@ VLK_EXPORT BE_ERR beEncodeChunk(HBE_STREAM stream, uint32_t samples, int16_t* pc
                                    : lame_encode_buffer_interleaved(s->gfp, pcm, frames, mp3, room);
     if (n == -1) return BE_ERR_BUFFER_TOO_SMALL;
     if (n < 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    s->samples += uint64_t(frames);
+    s->Handed(mp3, n);
     *mp3Bytes = uint32_t(n);
     return BE_ERR_SUCCESSFUL;
 }
@@ -146,8 +164,57 @@ VLK_EXPORT BE_ERR beDeinitStream(HBE_STREAM stream, uint8_t* mp3, uint32_t* mp3B
     if (n == -1) return BE_ERR_BUFFER_TOO_SMALL;
     if (n < 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
     s->flushed = true;
+    s->Handed(mp3, n);
     *mp3Bytes = uint32_t(n);
     return BE_ERR_SUCCESSFUL;
+}
+
+namespace {
+
+// The tag of a finished stream for its reserved frame. Every sample taken counts: the padding
+// is what the last frame holds beyond them.
+bool MakeTag(const Stream& s, std::vector<uint8_t>& frame) {
+    const int64_t padding = int64_t(lame_get_frameNum(s.gfp)) * kFrameSamples -
+                            lame_get_encoder_delay(s.gfp) - int64_t(s.samples);
+    return vlk::mp3info::FillLameTag(s.gfp, frame, s.bytes, s.crc, padding);
+}
+
+// Whether the reserved frame suits the stream: its version, rate and channel mode, silent.
+bool Reserved(const Stream& s, const std::vector<uint8_t>& frame) {
+    const auto h = vlk::mp3info::ParseHeader(frame.data());
+    return h && h->rate == uint32_t(lame_get_out_samplerate(s.gfp)) &&
+           (h->mode == 3) == (s.channels == 1) &&
+           std::all_of(frame.begin() + 4, frame.end(), [](uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+VLK_EXPORT BE_ERR beWriteInfoTag(HBE_STREAM stream, const char* mp3FileName) noexcept {
+    Stream* s = Live(stream);
+    if (!s || !s->flushed) return BE_ERR_INVALID_HANDLE;
+    if (!mp3FileName) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    const int fd = ::open(mp3FileName, O_RDWR | O_CLOEXEC);
+    if (fd < 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    BE_ERR error = BE_ERR_INVALID_FORMAT;
+    try {
+        uint8_t head[4] = {};
+        struct stat st {};
+        const auto h =
+            ::pread(fd, head, 4, 0) == 4 ? vlk::mp3info::ParseHeader(head) : std::nullopt;
+        if (h && ::fstat(fd, &st) == 0 && uint64_t(st.st_size) >= h->Bytes() + s->bytes) {
+            std::vector<uint8_t> frame(h->Bytes());
+            if (::pread(fd, frame.data(), frame.size(), 0) == ssize_t(frame.size()) &&
+                Reserved(*s, frame) && MakeTag(*s, frame)) {
+                error = ::pwrite(fd, frame.data(), frame.size(), 0) == ssize_t(frame.size())
+                            ? BE_ERR_SUCCESSFUL
+                            : BE_ERR_INVALID_FORMAT_PARAMETERS;
+            }
+        }
+    } catch (...) {
+        error = BE_ERR_NO_MORE_HANDLES;
+    }
+    if (::close(fd) != 0 && error == BE_ERR_SUCCESSFUL) error = BE_ERR_INVALID_FORMAT_PARAMETERS;
+    return error;
 }
 
 VLK_EXPORT BE_ERR beCloseStream(HBE_STREAM stream) noexcept {

@@ -1,6 +1,8 @@
 // GoGo.so: the GOGO encoder interface (MPGE_*) over libmp3lame. It reads the PCM WAV source and
 // writes the MP3 file itself, one frame of input per MPGE_processFrame, and completes the
-// requested tag frame (LAME or Xing) at the start of the file once the last frame is out.
+// requested tag frame (LAME or Xing) at the start of the file once the last frame is out. At a
+// constant bitrate the LAME tag frame is our own Info frame: LAME drops its tag where the
+// stream's frames are too small to hold it, ours takes a larger bitrate then.
 #include <fcntl.h>
 #include <lame/lame.h>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@
 
 #include "ByteOrder.h"
 #include "GoGoInterface.h"
+#include "LameInfoTag.h"
 #include "RiffWave.h"
 
 #define VLK_EXPORT extern "C" __attribute__((visibility("default")))
@@ -25,7 +28,8 @@
 namespace {
 
 enum class Phase { Configuring, Ready, Done, Failed, Closed };
-enum class Tag { None, Lame, Xing };
+// Lame and Xing: LAME's own tag frame, with or without its extension; Info: ours.
+enum class Tag { None, Lame, Xing, Info };
 
 constexpr std::array<UPARAM, 8> kUnitItems{MC_USEMMX,  MC_USE3DNOW, MC_USEKNI,  MC_USEE3DNOW,
                                            MC_USECMOV, MC_USEEMMX,  MC_USESSE2, MC_USEALTIVEC};
@@ -82,6 +86,10 @@ struct Work {
     uint64_t totalFrames = 0, framesDone = 0, samplesDone = 0;
     std::vector<uint8_t> raw, mp3;
     std::vector<int16_t> pcm;
+    // Our Info frame as reserved, and the audio bytes written after it with their checksum.
+    std::vector<uint8_t> reserved;
+    uint64_t musicBytes = 0;
+    uint16_t musicCrc = 0;
 
     ~Work() {
         if (gfp) lame_close(gfp);
@@ -285,12 +293,24 @@ MERET Detect(Work& w) {
     }
     if (w.lowpass16 && outRate / 2 > 16000) lame_set_lowpassfreq(gfp, 16000);
     // The LAME tag goes on every stream; a bare Xing tag only where the bitrate varies.
-    w.tag = w.lameTag ? Tag::Lame : (vbr || w.abr) && w.vbrTag ? Tag::Xing : Tag::None;
-    lame_set_bWriteVbrTag(gfp, w.tag != Tag::None);
+    const bool varies = vbr || w.abr;
+    w.tag = w.lameTag            ? (varies ? Tag::Lame : Tag::Info)
+            : varies && w.vbrTag ? Tag::Xing
+                                 : Tag::None;
+    lame_set_bWriteVbrTag(gfp, w.tag == Tag::Lame || w.tag == Tag::Xing);
     if (lame_init_params(gfp) < 0) return ME_PARAMERROR;
 
     w.out.fd = ::open(w.outputName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (w.out.fd < 0) return ME_OUTFILE_NOFOUND;
+    if (w.tag == Tag::Info) {
+        w.reserved = vlk::mp3info::ReservedFrame(
+            {uint32_t(lame_get_out_samplerate(gfp)), uint32_t(lame_get_brate(gfp)),
+             unsigned(lame_get_mode(gfp)), lame_get_extension(gfp) != 0,
+             lame_get_copyright(gfp) != 0, lame_get_original(gfp) != 0,
+             unsigned(lame_get_emphasis(gfp))});
+        if (w.reserved.empty()) return ME_INTERNALERROR;
+        if (!WriteAll(w.out.fd, w.reserved.data(), w.reserved.size())) return ME_WRITEERROR;
+    }
 
     // One call takes the source samples of one MP3 frame.
     const uint64_t frameSize = uint64_t(lame_get_framesize(gfp));
@@ -305,13 +325,30 @@ MERET Detect(Work& w) {
     return ME_NOERR;
 }
 
-// Replaces LAME's placeholder frame at the start of the file with the finished tag frame.
+// Encoded bytes to the output, counted for our Info frame.
+bool WriteAudio(Work& w, int n) {
+    w.musicBytes += uint64_t(n);
+    w.musicCrc = vlk::mp3info::Crc16(w.mp3.data(), size_t(n), w.musicCrc);
+    return WriteAll(w.out.fd, w.mp3.data(), size_t(n));
+}
+
+// Replaces the placeholder frame at the start of the file with the finished tag frame.
 MERET WriteTag(Work& w) {
     if (w.tag == Tag::None) return ME_NOERR;
-    std::vector<uint8_t> frame(lame_get_lametag_frame(w.gfp, nullptr, 0));
-    if (frame.empty() ||
-        lame_get_lametag_frame(w.gfp, frame.data(), frame.size()) != frame.size()) {
-        return ME_INTERNALERROR;
+    std::vector<uint8_t> frame;
+    if (w.tag == Tag::Info) {
+        // LAME resamples inside, so only its own padding figure counts the samples it made.
+        frame = w.reserved;
+        if (!vlk::mp3info::FillLameTag(w.gfp, frame, w.musicBytes, w.musicCrc,
+                                       lame_get_encoder_padding(w.gfp))) {
+            return ME_INTERNALERROR;
+        }
+    } else {
+        frame.resize(lame_get_lametag_frame(w.gfp, nullptr, 0));
+        if (frame.empty() ||
+            lame_get_lametag_frame(w.gfp, frame.data(), frame.size()) != frame.size()) {
+            return ME_INTERNALERROR;
+        }
     }
     if (w.tag == Tag::Xing) {
         // A bare Xing tag: the LAME extension after the Xing part is blanked.
@@ -339,7 +376,7 @@ MERET WriteTag(Work& w) {
 MERET Finish(Work& w) {
     const int n = lame_encode_flush(w.gfp, w.mp3.data(), int(w.mp3.size()));
     if (n < 0) return ME_INTERNALERROR;
-    if (!WriteAll(w.out.fd, w.mp3.data(), size_t(n))) return ME_WRITEERROR;
+    if (!WriteAudio(w, n)) return ME_WRITEERROR;
     return WriteTag(w);
 }
 
@@ -376,7 +413,7 @@ MERET ProcessFrame(Work& w) {
                           : lame_encode_buffer_interleaved(w.gfp, w.pcm.data(), int(frames),
                                                            w.mp3.data(), int(w.mp3.size()));
         if (n < 0) return ME_INTERNALERROR;
-        if (!WriteAll(w.out.fd, w.mp3.data(), size_t(n))) return ME_WRITEERROR;
+        if (!WriteAudio(w, n)) return ME_WRITEERROR;
         w.samplesDone += frames;
         ++w.framesDone;
     }

@@ -189,5 +189,11 @@ using BEVERSION = void (*)(PBE_VERSION version);
 // beWriteVBRHeader: completes the Xing/LAME header frame at the start of the finished MP3 file
 // of the stream finished last (LAME extension; call after the file is closed).
 using BEWRITEVBRHEADER = BE_ERR (*)(const char* mp3FileName);
+// beWriteInfoTag (our plain plug-in's extension, optional): completes the reserved first frame of
+// the stream's finished file with an Info tag carrying the encoder delay and end padding. The
+// caller writes that frame (Mp3InfoFrame.h: ReservedFrame) before the stream's first bytes,
+// closes the file after beDeinitStream and calls this before beCloseStream. Fails, leaving the
+// file alone, when the file does not begin with such a frame followed by the stream.
+using BEWRITEINFOTAG = BE_ERR (*)(HBE_STREAM stream, const char* mp3FileName);
 
 }  // extern "C"

@@ -38,6 +38,10 @@ inline void StoreLe64(uint8_t* p, uint64_t v) {
     StoreLe32(p, uint32_t(v));
     StoreLe32(p + 4, uint32_t(v >> 32));
 }
+inline void StoreBe16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
 inline void StoreBe32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v >> 24);
     p[1] = uint8_t(v >> 16);

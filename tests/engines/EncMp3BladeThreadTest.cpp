@@ -72,7 +72,13 @@ TEST_F(EncMp3BladeTest, EncodesCheckedByFfprobeFfmpegAndTheFrameHeader) {
         EXPECT_GE(trace.lowest, 40);
         EXPECT_EQ(trace.highest, 100);
 
-        const Mp3Frame f = FirstFrame(mp3);
+        // The Info frame leads; the settings show in the audio frames after it.
+        const Mp3Tag tag = TagFrame(mp3);
+        EXPECT_EQ(tag.name, "Info");
+        EXPECT_TRUE(tag.lameExtension);
+        Mp3Frame f = FirstFrame(mp3);
+        ASSERT_TRUE(f.found);
+        f = FirstFrame({mp3.begin() + long(f.length), mp3.end()});
         ASSERT_TRUE(f.found);
         EXPECT_EQ(f.rate, s.sampleRate);
         EXPECT_EQ(f.bitrate, s.bitrate);
@@ -87,15 +93,14 @@ TEST_F(EncMp3BladeTest, EncodesCheckedByFfprobeFfmpegAndTheFrameHeader) {
         EXPECT_EQ(facts.codec, "mp3");
         EXPECT_EQ(facts.channels, c.channels);
         EXPECT_EQ(facts.sampleRate, s.sampleRate);
-        // The plain interface writes no tag: the decode starts with the encoder delay, found by
-        // alignment; after it the output lasts as long as the source, within one frame.
+        // The Info tag's delay and padding leave exactly the source's samples, in place.
         const auto decoded = Channel(FfmpegDecode(dir / "out.mp3"), size_t(c.channels), 0);
         const auto outFrames = size_t(kSeconds * s.sampleRate);
         const auto reference = TwoTones(uint32_t(s.sampleRate), outFrames, {kLeftTones});
         const Alignment a = AlignedSnr(reference, decoded);
         EXPECT_GT(a.snr, c.snrFloor);
-        ASSERT_GE(decoded.size(), a.lag);
-        EXPECT_NEAR(double(decoded.size() - a.lag), double(outFrames), 1152.0);
+        EXPECT_EQ(a.lag, 0u);
+        EXPECT_EQ(decoded.size(), outFrames);
         if (c.channels == 2) {
             const auto right = Channel(FfmpegDecode(dir / "out.mp3"), 2, 1);
             const auto expected = TwoTones(uint32_t(s.sampleRate), outFrames,
@@ -163,13 +168,13 @@ TEST_F(EncMp3BladeTest, ConvertsWavMp3AndOggSources) {
                        " -ar 44100 -f s16le -c:a pcm_s16le -",
                    &raw);
         const auto reference = PcmSamples({raw.begin(), raw.end()});
+        // Every step keeps the length: the output holds the source's samples, in place.
         const auto decoded = FfmpegDecode(dir / c.output);
-        // The encoder delay, found on the left channel, holds for both.
         const Alignment a = AlignedSnr(Channel(reference, 2, 0), Channel(decoded, 2, 0));
         EXPECT_GT(a.snr, 15.0);
-        EXPECT_GT(SnrAtLag(Channel(reference, 2, 1), Channel(decoded, 2, 1), a.lag), 15.0);
-        ASSERT_GE(decoded.size() / 2, a.lag);
-        EXPECT_NEAR(double(decoded.size() / 2 - a.lag), double(reference.size() / 2), 1152.0);
+        EXPECT_EQ(a.lag, 0u);
+        EXPECT_GT(SnrDb(Channel(reference, 2, 1), Channel(decoded, 2, 1)), 15.0);
+        EXPECT_EQ(decoded.size(), reference.size());
     }
 }
 

@@ -23,20 +23,19 @@ TEST_F(EncMp3GoGoTest, SettingsShowInTheOutput) {
         uint32_t sourceRate;
         void (*edit)(Mp3GoGoSettings&);
         int channels, rate, mode, emphasis, bitrate;  // bitrate 0: varies
-        const char* tag;
-        bool lameExtension;
+        const char* tag;  // "Info" at a constant bitrate, else "Xing"; with the LAME extension
     };
     const Case cases[] = {
-        // CBR with the VBR tag kind carries no tag frame.
+        // The VBR tag kind gets the LAME tag too, at a constant bitrate as well.
         {"defaults: stereo 128, 50/15 emphasis", 44100, [](Mp3GoGoSettings&) {}, 2, 44100, 0, 1,
-         128, "", false},
+         128, "Info"},
         {"joint, CCITT, LAME tag", 44100,
          [](Mp3GoGoSettings& s) {
              s.channelMode = 3;
              s.emphasis = 3;
              s.tagKind = 1;
          },
-         2, 44100, 1, 3, 128, "Info", true},
+         2, 44100, 1, 3, 128, "Info"},
         // Mono from the stereo intermediate is its left channel.
         {"mono 64, no emphasis", 44100,
          [](Mp3GoGoSettings& s) {
@@ -44,30 +43,30 @@ TEST_F(EncMp3GoGoTest, SettingsShowInTheOutput) {
              s.bitrate = 64;
              s.emphasis = 0;
          },
-         1, 44100, 3, 0, 64, "", false},
+         1, 44100, 3, 0, 64, "Info"},
         {"resampled to 32000", 44100,
          [](Mp3GoGoSettings& s) {
              s.sampleRateMode = 2;
              s.resampleRate = 32000;
              s.tagKind = 1;
          },
-         2, 32000, 0, 1, 128, "Info", true},
+         2, 32000, 0, 1, 128, "Info"},
         {"source rate kept at 22050, bitrate above MPEG-2's", 22050,
          [](Mp3GoGoSettings& s) {
              s.bitrate = 320;
              s.emphasis = 0;
          },
-         2, 22050, 0, 0, 160, "", false},
+         2, 22050, 0, 0, 160, "Info"},
         // MP3 has no 96 kHz: keeping the rate means the nearest one it has.
         {"96 kHz source, rate kept", 96000, [](Mp3GoGoSettings& s) { s.tagKind = 1; }, 2, 48000, 0,
-         1, 128, "Info", true},
+         1, 128, "Info"},
         {"VBR 96..256 with the VBR tag", 44100,
          [](Mp3GoGoSettings& s) {
              s.bitrateMode = 3;
              s.vbrMinBitrate = 96;
              s.vbrMaxBitrate = 256;
          },
-         2, 44100, 0, 1, 0, "Xing", false},
+         2, 44100, 0, 1, 0, "Xing"},
         {"ABR 160 with the LAME tag, quality 5, no psychoacoustics", 44100,
          [](Mp3GoGoSettings& s) {
              s.bitrateMode = 2;
@@ -77,7 +76,7 @@ TEST_F(EncMp3GoGoTest, SettingsShowInTheOutput) {
              s.psychoacoustics = 0;
              s.lowpassFilter = 0;
          },
-         2, 44100, 0, 1, 0, "Xing", true},
+         2, 44100, 0, 1, 0, "Xing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,10 +92,10 @@ TEST_F(EncMp3GoGoTest, SettingsShowInTheOutput) {
 
         const Mp3Tag tag = TagFrame(mp3);
         EXPECT_EQ(tag.name, c.tag);
-        EXPECT_EQ(tag.lameExtension, c.lameExtension);
+        EXPECT_TRUE(tag.lameExtension);
         Mp3Frame f = FirstFrame(mp3);
         ASSERT_TRUE(f.found);
-        if (!tag.name.empty()) f = FirstFrame({mp3.begin() + long(f.length), mp3.end()});
+        f = FirstFrame({mp3.begin() + long(f.length), mp3.end()});
         EXPECT_EQ(f.rate, c.rate);
         EXPECT_EQ(f.mode, c.mode);
         EXPECT_EQ(f.emphasis, c.emphasis);
@@ -110,8 +109,7 @@ TEST_F(EncMp3GoGoTest, SettingsShowInTheOutput) {
         EXPECT_EQ(facts.codec, "mp3");
         EXPECT_EQ(facts.channels, c.channels);
         EXPECT_EQ(facts.sampleRate, c.rate);
-        // With the LAME extension a player knows the encoder delay; without, it is found by
-        // alignment. Either way the audio lasts as long as the source, within one frame.
+        // The LAME extension's delay and padding leave exactly the source's samples, in place.
         const auto decoded = FfmpegDecode(dir / "out.mp3");
         const auto outFrames = size_t(kSeconds * c.rate);
         for (size_t ch = 0; ch < size_t(c.channels); ++ch) {
@@ -120,11 +118,8 @@ TEST_F(EncMp3GoGoTest, SettingsShowInTheOutput) {
             const auto channel = Channel(decoded, size_t(c.channels), ch);
             const Alignment a = AlignedSnr(reference, channel);
             EXPECT_GT(a.snr, 15.0) << "channel " << ch;
-            if (c.lameExtension) {
-                EXPECT_EQ(a.lag, 0u);
-            }
-            ASSERT_GE(channel.size(), a.lag);
-            EXPECT_NEAR(double(channel.size() - a.lag), double(outFrames), 1152.0);
+            EXPECT_EQ(a.lag, 0u);
+            EXPECT_EQ(channel.size(), outFrames);
         }
     }
 }
@@ -163,7 +158,6 @@ TEST_F(EncMp3GoGoTest, ConvertsWavMp3AndOggSources) {
                          ShellQuote(dir / "src.wav")),
               0);
     ConverterSettings s = DefaultSettings();
-    s.mp3GoGo.tagKind = 1;  // gapless: the LAME tag tells ffmpeg the encoder delay
     s.general.existingFilePolicy = ExistingFilePolicy::Rename;
     s.checkValue = ComputeSettingsCheckValue(s);
     const auto image = EncodeSettings(s);
@@ -191,8 +185,9 @@ TEST_F(EncMp3GoGoTest, ConvertsWavMp3AndOggSources) {
         EXPECT_NEAR(facts.Playing(), 2.0, 1152.0 / c.rate);
         const auto reference = FfmpegDecode(dir / c.source);
         const auto decoded = FfmpegDecode(dir / c.output);
-        // The LAME tag lets ffmpeg drop the encoder delay: the decode lines up with the source.
-        EXPECT_NEAR(double(decoded.size() / 2), double(reference.size() / 2), 1152.0);
+        // Every step keeps the length: the output holds the source's samples, in place, with
+        // the default (VBR) tag kind as well.
+        EXPECT_EQ(decoded.size(), reference.size());
         const Alignment a = AlignedSnr(Channel(reference, 2, 0), Channel(decoded, 2, 0));
         EXPECT_EQ(a.lag, 0u);
         EXPECT_GT(a.snr, 15.0);

@@ -34,8 +34,6 @@ TEST(EncoderFailure, EachFailureHasItsReason) {
     const Encoder lame{"LAME", &EncMp3LameThread, d.mp3Lame, ".mp3"};
     const Encoder ogg{"Ogg", &EncOggVorbisThread, d.oggVorbis, ".ogg"};
 
-    Mp3BladeSettings bladeRate = d.mp3Blade;
-    bladeRate.sampleRate = 22050;  // a rate the plain interface lacks
     Mp3BladeSettings bladeBitrate = d.mp3Blade;
     bladeBitrate.bitrate = 144;
     OggVorbisSettings oggMode = d.oggVorbis;
@@ -104,14 +102,6 @@ TEST(EncoderFailure, EachFailureHasItsReason) {
          false,
          StepStatus::Failed,
          FailReason::WriteFailed},
-        {"rate the plain interface lacks",
-         {&blade},
-         dir / "ok.wav",
-         "",
-         bladeRate,
-         false,
-         StepStatus::Failed,
-         FailReason::CodecError},
         {"bitrate the plain interface lacks",
          {&blade},
          dir / "ok.wav",

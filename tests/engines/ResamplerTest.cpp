@@ -1,4 +1,4 @@
-// Resampler: length and fidelity of converted sines, independence from the chunking, refusal
+// Resampler: length and fidelity of converted sines, repeatable output at any chunking, refusal
 // of impossible rates.
 #include "engines/Resampler.h"
 
@@ -50,14 +50,15 @@ TEST(Resampler, ConvertsSinesToTheNewRateAtFullLength) {
     }
 }
 
-TEST(Resampler, ChunkingDoesNotChangeTheOutput) {
+// An encoder that resamples gives the same file on every run and at any chunking.
+TEST(Resampler, RepeatsExactlyWhateverTheChunking) {
     const auto in = Sines(44100, 30000, {440.0, 1000.0});
     const auto whole = Convert(44100, 32000, 2, in, 30000);
-    // libsoxr dithers its 16-bit output, so the two lowest steps are noise; the rest must agree.
+    EXPECT_EQ(Convert(44100, 32000, 2, in, 30000), whole);
     for (const size_t chunk : {size_t(1), size_t(4097)}) {
         const auto pieces = Convert(44100, 32000, 2, in, chunk);
         EXPECT_EQ(pieces.size(), whole.size());
-        EXPECT_LE(MaxAbsDiff(pieces, whole), 2);
+        EXPECT_LE(MaxAbsDiff(pieces, whole), 1);  // rounding at the block edges
     }
 }
 

@@ -125,7 +125,7 @@ TEST_F(ConversionSchedulerTest, FailedStepDropsTheRestOfItsFileAndTheRunGoesOn) 
     const std::vector<std::string> files{Make("a.wav"), Make("fail.ogg"), Make("b.mp3"),
                                          Make("c.vqf"), Make("d.ape")};
     d.scheduler.PlanTasks(TargetByEngine("ENCMP3LAME")->code, files);
-    ASSERT_EQ(d.scheduler.Queue().size(), 2u + 3u + 3u + 3u);
+    ASSERT_EQ(d.scheduler.Queue().size(), 2u + 2u + 2u + 2u);
     d.scheduler.Start();
     d.RunToEnd();
     EXPECT_TRUE(d.scheduler.Finished());

@@ -82,7 +82,11 @@ TEST(ParallelScheduler, OutputsAreTheSameAtAnyNumberOfFilesAtOnce) {
     }
     ConverterSettings settings = DefaultSettings();
     settings.general.outputLocation = OutputLocation::OutputFolder;
-    for (const char* target : {"lame", "gogo", "ape"}) {
+    // Blade at 32 kHz resamples these 44.1 kHz sources; its output, and the WAV the decoders
+    // write straight, must repeat exactly too.
+    settings.mp3Blade.sampleRateIndex = 0;
+    settings.mp3Blade.sampleRate = 32000;
+    for (const char* target : {"lame", "gogo", "ape", "blade", "wav"}) {
         std::map<std::string, std::vector<uint8_t>> first;
         for (int n : {1, 2, 8}) {
             SCOPED_TRACE(std::string(target) + " with " + std::to_string(n) + " at once");

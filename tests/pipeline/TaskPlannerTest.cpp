@@ -54,37 +54,25 @@ TEST_F(TaskPlannerTest, ChainsByExtension) {
          "ENCAPEMONKEY",
          {{"ENCWAVPCM", 0, 10, P("a.wav"), temp, s.apeMonkey.pcm},
           {"ENCAPEMONKEY", 10, 90, temp, P("a.ape"), s.apeMonkey, true}}},
-        {"b.ogg",
-         "ENCWAVPCM",
-         {{"DECOGGVORBIS", 0, 90, P("b.ogg"), temp, {}},
-          {"ENCWAVPCM", 90, 10, temp, P("b.wav"), s.wavPcm, true}}},
+        {"b.ogg", "ENCWAVPCM", {{"DECOGGVORBIS", 0, 100, P("b.ogg"), P("b.wav"), s.wavPcm, true}}},
         {"c.MP3",
          "ENCOGGVORBIS",
-         {{"DECMP3", 0, 30, P("c.MP3"), temp, {}},
-          {"ENCWAVPCM", 30, 10, temp, temp, stereo16},
+         {{"DECMP3", 0, 40, P("c.MP3"), temp, stereo16},
           {"ENCOGGVORBIS", 40, 60, temp, P("c.ogg"), s.oggVorbis, true}}},
         // Outputs are named when they are committed: the plan holds the name each one wants,
         // even where that is the source itself.
         {"d.ape",
          "ENCAPEMONKEY",
-         {{"DECAPEMONKEY", 0, 30, P("d.ape"), temp, {}},
-          {"ENCWAVPCM", 30, 10, temp, temp, s.apeMonkey.pcm},
+         {{"DECAPEMONKEY", 0, 40, P("d.ape"), temp, s.apeMonkey.pcm},
           {"ENCAPEMONKEY", 40, 60, temp, P("d.ape"), s.apeMonkey, true}}},
         {"e.mp3",
          "ENCMP3BLADE",
-         {{"DECMP3", 0, 30, P("e.mp3"), temp, {}},
-          {"ENCWAVPCM", 30, 10, temp, temp, stereo16},
+         {{"DECMP3", 0, 40, P("e.mp3"), temp, stereo16},
           {"ENCMP3BLADE", 40, 60, temp, P("e.mp3"), s.mp3Blade, true}}},
         {"f.wav", "ENCWAVPCM", {{"ENCWAVPCM", 0, 100, P("f.wav"), P("f.wav"), s.wavPcm, true}}},
         // Layer II and .oga sources decode like .mp3 and .ogg.
-        {"g.mp2",
-         "ENCWAVPCM",
-         {{"DECMP3", 0, 90, P("g.mp2"), temp, {}},
-          {"ENCWAVPCM", 90, 10, temp, P("g.wav"), s.wavPcm, true}}},
-        {"i.oga",
-         "ENCWAVPCM",
-         {{"DECOGGVORBIS", 0, 90, P("i.oga"), temp, {}},
-          {"ENCWAVPCM", 90, 10, temp, P("i.wav"), s.wavPcm, true}}},
+        {"g.mp2", "ENCWAVPCM", {{"DECMP3", 0, 100, P("g.mp2"), P("g.wav"), s.wavPcm, true}}},
+        {"i.oga", "ENCWAVPCM", {{"DECOGGVORBIS", 0, 100, P("i.oga"), P("i.wav"), s.wavPcm, true}}},
         {"h.vqf", "ENCMP3GOGO", {}},
         {"readme", "ENCWAVPCM", {}},
         {"my.dir/readme", "ENCWAVPCM", {}},
@@ -118,14 +106,14 @@ TEST_F(TaskPlannerTest, WorkedExampleKeepsListPositions) {
     const TaskPlan plan =
         PlanTasks(*TargetByEngine("ENCMP3LAME"), {P("x.wav"), P("y.ogg"), P("z.vqf")}, settings_);
     EXPECT_EQ(plan.totalFiles, 3);
-    ASSERT_EQ(plan.queue.size(), 5u);
+    ASSERT_EQ(plan.queue.size(), 4u);
     EXPECT_EQ(Steps(plan, 0).back().destination, P("x.mp3"));
     EXPECT_EQ(Steps(plan, 1).back().destination, P("y.mp3"));
     EXPECT_TRUE(Steps(plan, 2).empty());
     // Steps of one file stay together, in list order.
     std::vector<int32_t> order;
     for (const auto& t : plan.queue) order.push_back(t.fileIndex);
-    EXPECT_EQ(order, (std::vector<int32_t>{0, 0, 1, 1, 1}));
+    EXPECT_EQ(order, (std::vector<int32_t>{0, 0, 1, 1}));
 }
 
 TEST_F(TaskPlannerTest, ExistingFilePolicies) {

@@ -1,8 +1,10 @@
 // BladeEnc.so through its plain interface alone: configurations accepted and refused with the
-// interface's codes, the header bits of the frames, chunk sizes, the flush and handle checks.
+// interface's codes, the header bits of the frames, chunk sizes, the flush and handle checks;
+// and its Info tag extension, which fills in only the frame reserved for it.
 #include <cstring>
 
 #include "BladeEncInterface.h"
+#include "Mp3InfoFrame.h"
 #include "engines/Mp3FrameTestSupport.h"
 #include "engines/PluginLibrary.h"
 
@@ -191,6 +193,64 @@ TEST_F(BladeEncPlugin, ChunkRulesAndHandles) {
     EXPECT_EQ(deinit(stream, mp3.data(), &bytes), BE_ERR_INVALID_HANDLE);
     EXPECT_EQ(close(stream), 0u);
     EXPECT_EQ(close(stream), BE_ERR_INVALID_HANDLE);
+}
+
+// The tag goes only where the caller reserved a silent frame of the stream's shape before the
+// stream's bytes, once the stream is flushed and before it is closed; any other file is left
+// as it was.
+TEST_F(BladeEncPlugin, InfoTagFillsOnlyTheFrameReservedForIt) {
+    BEWRITEINFOTAG writeTag = nullptr;
+    ASSERT_TRUE(lib.Resolve("beWriteInfoTag", writeTag));
+    BE_CONFIG config = Plain(44100, BE_MP3_MODE_STEREO, 128, 0, 1);
+    uint32_t chunk = 0, bufferSize = 0, bytes = 0;
+    HBE_STREAM stream = nullptr;
+    ASSERT_EQ(init(&config, &chunk, &bufferSize, &stream), 0u);
+    std::vector<uint8_t> mp3(bufferSize), audio;
+    auto pcm = Sines(44100, chunk / 2, {440.0, 550.0});
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(encode(stream, chunk, pcm.data(), mp3.data(), &bytes), 0u);
+        audio.insert(audio.end(), mp3.begin(), mp3.begin() + bytes);
+    }
+    const std::string path = dir / "out.mp3";
+    const auto withFrame = [&](mp3info::Shape shape) {
+        auto file = mp3info::ReservedFrame(shape);
+        file.insert(file.end(), audio.begin(), audio.end());
+        WriteBytes(path, file);
+        return file;
+    };
+    const mp3info::Shape stereo{44100, 128, 0};
+    withFrame(stereo);
+    EXPECT_EQ(writeTag(stream, path.c_str()), BE_ERR_INVALID_HANDLE) << "before the flush";
+    ASSERT_EQ(deinit(stream, mp3.data(), &bytes), 0u);
+    audio.insert(audio.end(), mp3.begin(), mp3.begin() + bytes);
+
+    WriteBytes(path, audio);
+    EXPECT_EQ(writeTag(stream, path.c_str()), BE_ERR_INVALID_FORMAT) << "nothing reserved";
+    EXPECT_EQ(ReadBytes(path), audio);
+    const auto mono = withFrame({44100, 128, 3});
+    EXPECT_EQ(writeTag(stream, path.c_str()), BE_ERR_INVALID_FORMAT) << "a mono frame";
+    EXPECT_EQ(ReadBytes(path), mono);
+    const auto otherRate = withFrame({48000, 128, 0});
+    EXPECT_EQ(writeTag(stream, path.c_str()), BE_ERR_INVALID_FORMAT) << "another rate";
+    EXPECT_EQ(ReadBytes(path), otherRate);
+    EXPECT_EQ(writeTag(stream, nullptr), BE_ERR_INVALID_FORMAT_PARAMETERS);
+    EXPECT_EQ(writeTag(stream, (dir / "none.mp3").c_str()), BE_ERR_INVALID_FORMAT_PARAMETERS);
+    int foreign = 0;
+    EXPECT_EQ(writeTag(&foreign, path.c_str()), BE_ERR_INVALID_HANDLE);
+
+    // A larger bitrate than the stream's is fine: the reserved frame only has to hold the tag.
+    const auto reserved = withFrame({44100, 160, 0});
+    EXPECT_EQ(writeTag(stream, path.c_str()), BE_ERR_SUCCESSFUL);
+    const auto tagged = ReadBytes(path);
+    ASSERT_EQ(tagged.size(), reserved.size());
+    EXPECT_TRUE(std::equal(tagged.begin() + long(reserved.size() - audio.size()), tagged.end(),
+                           audio.begin()));
+    EXPECT_EQ(TagFrame(tagged).name, "Info");
+    if (HaveOracles()) {
+        EXPECT_EQ(FfmpegDecode(path).size(), 10u * chunk);
+    }
+    EXPECT_EQ(close(stream), 0u);
+    EXPECT_EQ(writeTag(stream, path.c_str()), BE_ERR_INVALID_HANDLE) << "after closing";
 }
 
 TEST_F(BladeEncPlugin, VersionFillsOnlyThePlainRecord) {

@@ -5,8 +5,8 @@
 
 #include "MonkeysAudioInterface.h"
 #include "engines/Engines.h"
+#include "engines/PcmWriter.h"
 #include "engines/PluginLibrary.h"
-#include "engines/WavHeader.h"
 
 namespace vlk {
 namespace {
@@ -37,6 +37,7 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
     File::OpenError why{};
     if (!File::OpenRead(task.source, &why)) return SourceOpenFailure(why);
     if (FileSize(task.source).value_or(1) == 0) return StepOutcome::Failed(FailReason::NoAudio);
+    const WavPcmSettings* layout = task.Settings<WavPcmSettings>();
     File output = File::Create(task.destination);
     if (!output) return StepOutcome::Failed(FailReason::WriteFailed);
     // Declared before the handle so that the handle is destroyed while the library is loaded.
@@ -70,10 +71,13 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
         return StepOutcome::Failed(FailReason::LayoutNotSupported);
     }
     if (totalBlocks == 0) return StepOutcome::Failed(FailReason::NoAudio);
-    const std::vector<uint8_t> header =
-        EncodeSizedWavHeader(uint16_t(channels), uint32_t(sampleRate), uint16_t(bits),
-                             uint64_t(totalBlocks * blockAlign));
-    if (!output.Write(header.data(), header.size()))
+    const PcmFormat format{uint16_t(channels), unsigned(bits / 8), false, uint32_t(sampleRate)};
+    PcmWriter writer(output, layout ? std::optional(*layout) : std::nullopt);
+    if (bits % 8 != 0 || int64_t(format.FrameBytes()) != blockAlign ||
+        (layout && !IsConvertible(format))) {
+        return StepOutcome::Failed(FailReason::LayoutNotSupported);
+    }
+    if (!writer.BeginKnown(format, uint64_t(totalBlocks)))
         return StepOutcome::Failed(FailReason::WriteFailed);
 
     std::vector<char> buffer(size_t(blockAlign * kBlocksPerRequest));
@@ -87,7 +91,8 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
         }
         if (retrieved <= 0) break;
         if (retrieved > kBlocksPerRequest) return StepOutcome::Failed(FailReason::CodecError);
-        if (!output.Write(buffer.data(), size_t(retrieved * blockAlign))) {
+        if (!writer.Write(reinterpret_cast<const uint8_t*>(buffer.data()),
+                          size_t(retrieved * blockAlign))) {
             return StepOutcome::Failed(FailReason::WriteFailed);
         }
         written += retrieved;
@@ -97,13 +102,14 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
     // Fewer blocks than the file announced means the file was cut short.
     if (written != totalBlocks)
         return StepOutcome::Failed(FailReason::CodecError, "the file is cut short");
-    if (!output.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
+    if (!writer.Finish() || !output.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
     return StepOutcome::Done();
 }
 
 }  // namespace
 
 void DecApeMonkeyThread(ConversionTask* task) {
+    if (FailUnknownLayout(task)) return;
     RunEngineStep(task, &Decode);
 }
 

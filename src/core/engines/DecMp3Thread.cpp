@@ -4,7 +4,6 @@
 
 #include <mad.h>     // types only: the decoders are dlopen'd plug-ins
 #include <mpg123.h>  // likewise
-#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -14,8 +13,8 @@
 #include "Id3v2.h"
 #include "base/File.h"
 #include "engines/Engines.h"
+#include "engines/PcmWriter.h"
 #include "engines/PluginLibrary.h"
-#include "engines/WavHeader.h"
 #include "library/MPAFile.h"
 
 namespace vlk {
@@ -37,7 +36,6 @@ int16_t DitherToPcm16(int32_t sample, uint32_t& state) {
 namespace {
 
 constexpr size_t kInputSize = 40960;
-constexpr size_t kOutputSize = 8192;
 // libmad's synthesis lags its input by this many samples; LAME's delay figure leaves it out.
 constexpr uint32_t kDecoderDelay = 529;
 
@@ -222,32 +220,34 @@ class Decoder {
     StepOutcome Run();
 
   private:
-    bool DecodeMad(const MadApi& mad, File& in, File& out);
-    bool DecodeMpg123(const Mpg123Api& api, File& in, File& out);
-    bool Emit(const mad_pcm& pcm, bool stereo, File& out);
-    bool Emit(const int16_t* frames, size_t count, File& out);
-    bool FlushOutput(File& out);
+    bool DecodeMad(const MadApi& mad, File& in);
+    bool DecodeMpg123(const Mpg123Api& api, File& in);
+    bool Emit(const mad_pcm& pcm, bool stereo);
+    bool Emit(const int16_t* frames, size_t count);
 
     ConversionTask& task_;
     int32_t base_;
     uint64_t sourceSize_ = 0;
     uint64_t bytesRead_ = 0;
-    uint64_t pcmBytes_ = 0;
+    PcmWriter* writer_ = nullptr;
+    // The last trimEnd_ frames decoded, held back until the end shows whether they are padding.
+    std::vector<int16_t> held_;
     uint32_t sampleRate_ = 44100;
     uint32_t dither_ = kMp3DitherSeed;
     uint64_t skip_ = 0;     // samples per channel still to drop at the start
     uint64_t trimEnd_ = 0;  // samples per channel to drop at the end
     uint32_t tagFrames_ = 0;
     uint32_t audioFrames_ = 0;
-    std::array<uint8_t, kOutputSize> output_{};
-    size_t outputFill_ = 0;
 };
 
 StepOutcome Decoder::Run() {
     File in = File::OpenRead(task_.source);
     if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    const WavPcmSettings* layout = task_.Settings<WavPcmSettings>();
     File out = File::Create(task_.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
+    PcmWriter writer(out, layout ? std::optional(*layout) : std::nullopt);
+    writer_ = &writer;
     PluginLibrary mpg123Lib("libMPG123");
     Mpg123Api mpg123{};
     const bool useMpg123 = mpg123Lib.IsLoaded() && mpg123.Resolve(mpg123Lib);
@@ -259,9 +259,10 @@ StepOutcome Decoder::Run() {
     }
 
     sourceSize_ = in.Size().value_or(0);
-    const std::array<uint8_t, kWavHeaderSize> placeholder{};
-    if (!out.Write(placeholder.data(), placeholder.size()))
-        return StepOutcome::Failed(FailReason::WriteFailed);
+    // Every library gives stereo 16-bit frames; the rate comes with the first of them.
+    if (!writer.SetFormat({2, 2, false, 44100}))
+        return StepOutcome::Failed(FailReason::LayoutNotSupported);
+    if (!writer.BeginUnknown()) return StepOutcome::Failed(FailReason::WriteFailed);
     // libmad syncs on any 12 set bits, in a tag or in PCM named .mp3 alike: decoding starts only
     // on a confirmed run of frames after the ID3v2 tag.
     const uint64_t id3 = Id3v2Length(in);
@@ -293,27 +294,21 @@ StepOutcome Decoder::Run() {
     if (!in.Seek(audioStart)) return StepOutcome::Failed(FailReason::SourceUnreadable);
     bytesRead_ = audioStart;
 
-    const bool decoded = useMpg123 ? DecodeMpg123(mpg123, in, out) : DecodeMad(mad, in, out);
+    const bool decoded = useMpg123 ? DecodeMpg123(mpg123, in) : DecodeMad(mad, in);
     if (!decoded) return StepOutcome::Failed(FailReason::CodecError);
-    if (!FlushOutput(out)) return StepOutcome::Failed(FailReason::WriteFailed);
-    // The encoder's end padding is known only as a count: take it off what was written, unless
-    // the stream was cut short and its end is not the end the tag describes.
+    // The encoder's end padding is known only as a count: the frames held back are dropped,
+    // unless the stream was cut short and its end is not the end the tag describes.
     const bool complete = tagFrames_ == 0 || audioFrames_ + 1 >= tagFrames_;
-    const uint64_t trim = complete ? std::min<uint64_t>(trimEnd_ * 4, pcmBytes_) : 0;
-    if (trim > 0) {
-        pcmBytes_ -= trim;
-        if (::ftruncate(out.Descriptor(), off_t(kWavHeaderSize + pcmBytes_)) != 0)
-            return StepOutcome::Failed(FailReason::WriteFailed);
-    }
-    if (pcmBytes_ == 0) return StepOutcome::Failed(FailReason::NoAudio);
-    if (!out.Seek(0) || !WriteWavHeader(out, MakeWavHeader(2, sampleRate_, 16, pcmBytes_))) {
+    if (!complete && !writer.WriteFrames(held_.data(), held_.size() / 2))
         return StepOutcome::Failed(FailReason::WriteFailed);
-    }
+    if (writer.FramesIn() == 0) return StepOutcome::Failed(FailReason::NoAudio);
+    writer.SetRate(sampleRate_);
+    if (!writer.Finish()) return StepOutcome::Failed(FailReason::WriteFailed);
     if (!out.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
     return StepOutcome::Done();
 }
 
-bool Decoder::DecodeMad(const MadApi& mad, File& in, File& out) {
+bool Decoder::DecodeMad(const MadApi& mad, File& in) {
     std::vector<uint8_t> input(kInputSize + MAD_BUFFER_GUARD);
     mad_stream stream;
     mad_frame frame;
@@ -361,13 +356,13 @@ bool Decoder::DecodeMad(const MadApi& mad, File& in, File& out) {
         mad.synthFrame(&synth, &frame);
         ++audioFrames_;
         sampleRate_ = frame.header.samplerate;
-        if (!Emit(synth.pcm, frame.header.mode != MAD_MODE_SINGLE_CHANNEL, out)) return false;
+        if (!Emit(synth.pcm, frame.header.mode != MAD_MODE_SINGLE_CHANNEL)) return false;
         if (task_.cancel.load() != 0) return false;
     }
     return true;
 }
 
-bool Decoder::DecodeMpg123(const Mpg123Api& api, File& in, File& out) {
+bool Decoder::DecodeMpg123(const Mpg123Api& api, File& in) {
     api.init();  // a no-op in current releases, required by older ones
     int error = MPG123_OK;
     mpg123_handle* handle = api.create(nullptr, &error);
@@ -408,7 +403,7 @@ bool Decoder::DecodeMpg123(const Mpg123Api& api, File& in, File& out) {
             ++audioFrames_;
             frames.resize(bytes / 2);
             std::memcpy(frames.data(), audio, frames.size() * 2);
-            if (!Emit(frames.data(), frames.size() / 2, out)) return false;
+            if (!Emit(frames.data(), frames.size() / 2)) return false;
             if (task_.cancel.load() != 0) return false;
         } else if (status == MPG123_NEED_MORE) {
             if (task_.cancel.load() != 0) return false;
@@ -425,46 +420,42 @@ bool Decoder::DecodeMpg123(const Mpg123Api& api, File& in, File& out) {
     return true;
 }
 
-bool Decoder::Emit(const mad_pcm& pcm, bool stereo, File& out) {
+bool Decoder::Emit(const mad_pcm& pcm, bool stereo) {
     const unsigned length = std::min<unsigned>(pcm.length, 1152);
     std::array<int16_t, 2 * 1152> frames;
     for (unsigned i = 0; i < length; ++i) {
         frames[2 * i] = DitherToPcm16(pcm.samples[0][i], dither_);
         frames[2 * i + 1] = stereo ? DitherToPcm16(pcm.samples[1][i], dither_) : frames[2 * i];
     }
-    return Emit(frames.data(), length, out);
+    return Emit(frames.data(), length);
 }
 
-bool Decoder::Emit(const int16_t* frames, size_t count, File& out) {
-    for (size_t i = 0; i < count; ++i) {
-        if (skip_ > 0) {
-            --skip_;
-            continue;
-        }
-        StoreLe16(&output_[outputFill_], uint16_t(frames[2 * i]));
-        StoreLe16(&output_[outputFill_ + 2], uint16_t(frames[2 * i + 1]));
-        outputFill_ += 4;
-        if (outputFill_ == output_.size()) {
-            if (!FlushOutput(out)) return false;
-            const uint64_t span = uint64_t(task_.span);
-            const uint64_t done = sourceSize_ ? std::min(bytesRead_, sourceSize_) : 0;
-            task_.progress.store(base_ + int32_t(sourceSize_ ? done * span / sourceSize_ : 0));
+bool Decoder::Emit(const int16_t* frames, size_t count) {
+    const size_t skipped = size_t(std::min<uint64_t>(skip_, count));
+    skip_ -= skipped;
+    frames += 2 * skipped;
+    count -= skipped;
+    if (trimEnd_ == 0) {
+        if (!writer_->WriteFrames(frames, count)) return false;
+    } else {
+        held_.insert(held_.end(), frames, frames + 2 * count);
+        const size_t heldFrames = held_.size() / 2;
+        if (heldFrames > trimEnd_) {
+            const size_t ready = heldFrames - size_t(trimEnd_);
+            if (!writer_->WriteFrames(held_.data(), ready)) return false;
+            held_.erase(held_.begin(), held_.begin() + ptrdiff_t(2 * ready));
         }
     }
-    return true;
-}
-
-bool Decoder::FlushOutput(File& out) {
-    if (outputFill_ == 0) return true;
-    if (!out.Write(output_.data(), outputFill_)) return false;
-    pcmBytes_ += outputFill_;
-    outputFill_ = 0;
+    const uint64_t span = uint64_t(task_.span);
+    const uint64_t done = sourceSize_ ? std::min(bytesRead_, sourceSize_) : 0;
+    task_.progress.store(base_ + int32_t(sourceSize_ ? done * span / sourceSize_ : 0));
     return true;
 }
 
 }  // namespace
 
 void DecMp3Thread(ConversionTask* task) {
+    if (FailUnknownLayout(task)) return;
     RunEngineStep(task, [](ConversionTask& t, int32_t base) { return Decoder(t, base).Run(); });
 }
 

@@ -11,8 +11,8 @@
 #include "ByteOrder.h"
 #include "base/File.h"
 #include "engines/Engines.h"
+#include "engines/PcmWriter.h"
 #include "engines/PluginLibrary.h"
-#include "engines/WavHeader.h"
 
 namespace vlk {
 
@@ -112,16 +112,17 @@ class Decoder {
 
   private:
     enum class Outcome { kNextStream, kEndOfInput, kNotOgg, kFailed };
-    Outcome DecodeStream(File& in, File& out, ogg_sync_state& oy);
+    Outcome DecodeStream(File& in, ogg_sync_state& oy);
     size_t ReadMore(File& in, ogg_sync_state& oy);
-    bool WritePcm(LogicalStream& s, File& out);
+    bool WritePcm(LogicalStream& s);
 
     ConversionTask& task_;
     int32_t base_;
     VorbisDecodeApi api_{};
     uint64_t sourceSize_ = 0;
     uint64_t bytesRead_ = 0;
-    uint64_t pcmBytes_ = 0;
+    PcmWriter* writer_ = nullptr;
+    bool layoutRefused_ = false;
     int channels_ = 0;
     long sampleRate_ = 0;
     std::array<uint8_t, kConvertValues * 2> convert_{};
@@ -136,7 +137,7 @@ size_t Decoder::ReadMore(File& in, ogg_sync_state& oy) {
     return got;
 }
 
-bool Decoder::WritePcm(LogicalStream& s, File& out) {
+bool Decoder::WritePcm(LogicalStream& s) {
     const int channels = s.vi.channels;
     const int maxFrames = int(kConvertValues) / channels;
     float** pcm = nullptr;
@@ -151,14 +152,13 @@ bool Decoder::WritePcm(LogicalStream& s, File& out) {
             }
         }
         const size_t bytes = 2 * size_t(channels) * size_t(frames);
-        if (!out.Write(convert_.data(), bytes)) return false;
-        pcmBytes_ += bytes;
+        if (!writer_->Write(convert_.data(), bytes)) return false;
         api_.synthesisRead(&s.vd, frames);
     }
     return true;
 }
 
-Decoder::Outcome Decoder::DecodeStream(File& in, File& out, ogg_sync_state& oy) {
+Decoder::Outcome Decoder::DecodeStream(File& in, ogg_sync_state& oy) {
     size_t got = ReadMore(in, oy);
     ogg_page og;
     if (api_.syncPageout(&oy, &og) != 1) {
@@ -205,6 +205,11 @@ Decoder::Outcome Decoder::DecodeStream(File& in, File& out, ogg_sync_state& oy) 
     if (channels_ != 0 && (s.vi.channels != channels_ || s.vi.rate != sampleRate_)) {
         return Outcome::kFailed;
     }
+    if (channels_ == 0 && !writer_->SetFormat({uint16_t(std::min(s.vi.channels, 0xFFFF)), 2, false,
+                                               uint32_t(s.vi.rate)})) {
+        layoutRefused_ = true;
+        return Outcome::kFailed;
+    }
     channels_ = s.vi.channels;
     sampleRate_ = s.vi.rate;
     if (api_.synthesisInit(&s.vd, &s.vi) != 0) return Outcome::kFailed;
@@ -224,7 +229,7 @@ Decoder::Outcome Decoder::DecodeStream(File& in, File& out, ogg_sync_state& oy) 
                 if (packet == 0) break;
                 if (packet < 0) continue;
                 if (api_.synthesis(&s.vb, &op) == 0) api_.synthesisBlockin(&s.vd, &s.vb);
-                if (!WritePcm(s, out)) return Outcome::kFailed;
+                if (!WritePcm(s)) return Outcome::kFailed;
             }
             if (api_.pageEos(&og)) eos = true;
         }
@@ -242,17 +247,18 @@ StepOutcome Decoder::Run() {
     File::OpenError why{};
     File in = File::OpenRead(task_.source, &why);
     if (!in) return SourceOpenFailure(why);
+    const WavPcmSettings* layout = task_.Settings<WavPcmSettings>();
     File out = File::Create(task_.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
+    PcmWriter writer(out, layout ? std::optional(*layout) : std::nullopt);
+    writer_ = &writer;
     PluginLibrary ogg("Ogg");
     PluginLibrary vorbis("Vorbis");
     if (!ogg.IsLoaded() || !vorbis.IsLoaded() || !api_.Resolve(ogg, vorbis))
         return PluginFailure(!ogg.IsLoaded() ? ogg : vorbis);
 
     sourceSize_ = in.Size().value_or(0);
-    const std::array<uint8_t, kWavHeaderSize> placeholder{};
-    if (!out.Write(placeholder.data(), placeholder.size()))
-        return StepOutcome::Failed(FailReason::WriteFailed);
+    if (!writer.BeginUnknown()) return StepOutcome::Failed(FailReason::WriteFailed);
 
     ogg_sync_state oy;
     api_.syncInit(&oy);
@@ -263,18 +269,15 @@ StepOutcome Decoder::Run() {
     } syncClear{api_, oy};
 
     for (;;) {
-        const Outcome outcome = DecodeStream(in, out, oy);
+        const Outcome outcome = DecodeStream(in, oy);
         if (outcome == Outcome::kNotOgg) return StepOutcome::Failed(FailReason::NoAudio);
+        if (layoutRefused_) return StepOutcome::Failed(FailReason::LayoutNotSupported);
         if (outcome == Outcome::kFailed) return StepOutcome::Failed(FailReason::CodecError);
         if (outcome == Outcome::kEndOfInput) break;
     }
     // An empty source, or one that gave no audio at all, is not an Ogg Vorbis file.
-    if (pcmBytes_ == 0) return StepOutcome::Failed(FailReason::NoAudio);
-    const uint16_t channels = channels_ > 0 ? uint16_t(channels_) : 2;
-    const uint32_t rate = sampleRate_ > 0 ? uint32_t(sampleRate_) : 44100;
-    if (!out.Seek(0) || !WriteWavHeader(out, MakeWavHeader(channels, rate, 16, pcmBytes_))) {
-        return StepOutcome::Failed(FailReason::WriteFailed);
-    }
+    if (writer.FramesIn() == 0) return StepOutcome::Failed(FailReason::NoAudio);
+    if (!writer.Finish()) return StepOutcome::Failed(FailReason::WriteFailed);
     if (!out.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
     return StepOutcome::Done();
 }
@@ -282,6 +285,7 @@ StepOutcome Decoder::Run() {
 }  // namespace
 
 void DecOggVorbisThread(ConversionTask* task) {
+    if (FailUnknownLayout(task)) return;
     RunEngineStep(task, [](ConversionTask& t, int32_t base) { return Decoder(t, base).Run(); });
 }
 

@@ -1,10 +1,12 @@
-// EncMp3BladeThread: 16-bit PCM WAV to MP3 through the BladeEnc plug-in (plain interface).
+// EncMp3BladeThread: 16-bit PCM WAV to MP3 through the BladeEnc plug-in (plain interface), led
+// by an Info frame with the encoder delay and padding where the plug-in can complete one.
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "BladeEncInterface.h"
+#include "Mp3InfoFrame.h"
 #include "base/File.h"
 #include "engines/Engines.h"
 #include "engines/PcmFrames.h"
@@ -21,23 +23,29 @@ struct BladeApi {
     BEENCODECHUNK encodeChunk;
     BEDEINITSTREAM deinitStream;
     BECLOSESTREAM closeStream;
+    BEWRITEINFOTAG writeInfoTag = nullptr;  // optional: plug-ins without it write bare frames
 
     bool Resolve(const PluginLibrary& lib) {
-        return lib.Resolve("beInitStream", initStream) &&
-               lib.Resolve("beEncodeChunk", encodeChunk) &&
-               lib.Resolve("beDeinitStream", deinitStream) &&
-               lib.Resolve("beCloseStream", closeStream);
+        if (!lib.Resolve("beInitStream", initStream) ||
+            !lib.Resolve("beEncodeChunk", encodeChunk) ||
+            !lib.Resolve("beDeinitStream", deinitStream) ||
+            !lib.Resolve("beCloseStream", closeStream)) {
+            return false;
+        }
+        lib.Resolve("beWriteInfoTag", writeInfoTag);
+        return true;
     }
 };
 
 // The plain record: the settings' rate (the samples are brought to it), mode, bitrate and the
-// four header bits. A channel mode outside its list leaves the mode at 0.
+// four header bits. A channel mode outside its list leaves the mode at 0. The interface knows
+// MPEG-1 rates only: a settings record with another rate gets the nearest of them.
 BE_CONFIG MakeBladeConfig(const Mp3BladeSettings& s) {
     BE_CONFIG config;
     std::memset(&config, 0, sizeof config);
     config.dwConfig = BE_CONFIG_MP3;
     BE_CONFIG_MP3_RECORD& c = config.format.mp3;
-    c.dwSampleRate = uint32_t(s.sampleRate);
+    c.dwSampleRate = NearestRate(uint32_t(std::max(s.sampleRate, 0)), lists::kBladeGoGoSampleRates);
     switch (s.channelMode) {
         case 1:
             c.byMode = BE_MP3_MODE_MONO;
@@ -59,8 +67,9 @@ BE_CONFIG MakeBladeConfig(const Mp3BladeSettings& s) {
     return config;
 }
 
-// The open encoder stream: hands it whole chunks of samples and writes what comes back. The
-// stream is closed on every path.
+// The open encoder stream: hands it whole chunks of samples and writes what comes back, after
+// the frame its Info tag will take when the plug-in can write one. The stream is closed on
+// every path.
 class ChunkEncoder {
   public:
     ChunkEncoder(const BladeApi& api, File& out) : api_(api), out_(out) {}
@@ -83,6 +92,17 @@ class ChunkEncoder {
         pending_.reserve(2 * size_t(chunk));
         return true;
     }
+    // Writes the frame the Info tag will take, when the plug-in can complete one; false when
+    // the write failed.
+    bool Reserve(const BE_CONFIG& config) {
+        if (!api_.writeInfoTag) return true;
+        const BE_CONFIG_MP3_RECORD& c = config.format.mp3;
+        const std::vector<uint8_t> frame =
+            mp3info::ReservedFrame({c.dwSampleRate, c.wBitrate, c.byMode, c.bPrivate != 0,
+                                    c.bCopyright != 0, c.bOriginal != 0});
+        tagged_ = !frame.empty();
+        return !tagged_ || out_.Write(frame.data(), frame.size());
+    }
     size_t ChunkSamples() const { return chunk_; }
 
     // Queues samples and encodes every whole chunk.
@@ -96,17 +116,21 @@ class ChunkEncoder {
         return true;
     }
 
-    // Encodes the last, partial chunk, flushes the encoder and closes the stream.
+    // Encodes the last, partial chunk and flushes the encoder.
     bool Finish() {
         if (!pending_.empty() && !Encode(pending_.data(), pending_.size())) return false;
         pending_.clear();
         uint32_t bytes = 0;
-        if (api_.deinitStream(stream_, mp3_.data(), &bytes) != BE_ERR_SUCCESSFUL || !Write(bytes)) {
-            return false;
-        }
+        return api_.deinitStream(stream_, mp3_.data(), &bytes) == BE_ERR_SUCCESSFUL && Write(bytes);
+    }
+
+    // Once the finished file is closed: has the plug-in complete the reserved frame, then
+    // closes the stream.
+    bool Complete(const std::string& path) {
+        const bool tag = !tagged_ || api_.writeInfoTag(stream_, path.c_str()) == BE_ERR_SUCCESSFUL;
         const HBE_STREAM stream = stream_;
         stream_ = nullptr;
-        return api_.closeStream(stream) == BE_ERR_SUCCESSFUL;
+        return api_.closeStream(stream) == BE_ERR_SUCCESSFUL && tag;
     }
 
   private:
@@ -124,6 +148,7 @@ class ChunkEncoder {
     File& out_;
     HBE_STREAM stream_ = nullptr;
     size_t chunk_ = 0;
+    bool tagged_ = false;  // the first frame is reserved for the Info tag
     std::vector<uint8_t> mp3_;
     std::vector<int16_t> pending_;
 };
@@ -157,10 +182,12 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     ChunkEncoder encoder(api, out);
     if (!encoder.Init(config, channels))
         return StepOutcome::Failed(FailReason::CodecError, "the encoder refused the settings");
-    // The stream is declared at the settings' rate; a source at another rate is brought to it.
+    if (!encoder.Reserve(config)) return StepOutcome::Failed(FailReason::WriteFailed);
+    // The stream is declared at its configured rate; a source at another rate is brought to it.
+    const uint32_t rate = config.format.mp3.dwSampleRate;
     std::optional<Resampler> resampler;
-    if (header.sampleRate != uint32_t(settings.sampleRate)) {
-        resampler.emplace(header.sampleRate, double(settings.sampleRate), channels);
+    if (header.sampleRate != rate) {
+        resampler.emplace(header.sampleRate, double(rate), channels);
         if (!resampler->Ok()) return StepOutcome::Failed(FailReason::CodecError);
     }
 
@@ -196,6 +223,9 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     }
     if (!encoder.Finish()) return StepOutcome::Failed(FailReason::CodecError);
     if (!out.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
+    if (!encoder.Complete(task.destination)) {
+        return StepOutcome::Failed(FailReason::CodecError, "the Info tag could not be completed");
+    }
     return StepOutcome::Done();
 }
 

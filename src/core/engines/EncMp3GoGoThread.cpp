@@ -11,6 +11,7 @@
 #include "base/File.h"
 #include "engines/Engines.h"
 #include "engines/PluginLibrary.h"
+#include "engines/Resampler.h"
 #include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"
 
@@ -72,10 +73,7 @@ class Coder {
 // MPEG audio has nine sample rates (LAME's resampling list holds them all); "keep the rate" on any
 // other source rate (96 kHz, say) means the nearest of them instead of a rate the encoder refuses.
 uint32_t NearestMp3Rate(uint32_t rate) {
-    const auto distance = [rate](int32_t r) { return std::abs(int64_t(r) - int64_t(rate)); };
-    return uint32_t(
-        *std::min_element(lists::kLameResampleRates.begin(), lists::kLameResampleRates.end(),
-                          [&](int32_t a, int32_t b) { return distance(a) < distance(b); }));
+    return NearestRate(rate, lists::kLameResampleRates);
 }
 
 // Sets the items: files, mode, rates, filters, processor units, source layout, emphasis,
@@ -130,7 +128,10 @@ void Configure(const GoGoApi& api, const Mp3GoGoSettings& s, const ConversionTas
         default:
             break;
     }
-    if (s.tagKind == 1) set(MC_WRITELAMETAG, 1);
+    // Every output gets the LAME tag, whatever the tag kind: its encoder delay and padding are
+    // what make the output decode to exactly the source's length. The VBR tag kind still asks
+    // for the Xing tag, which the LAME tag frame is as well.
+    set(MC_WRITELAMETAG, 1);
     if (s.tagKind == 2) set(MC_WRITEVBRTAG, 1);
 }
 

@@ -59,15 +59,9 @@ StepOutcome Convert(ConversionTask& task, int32_t base, const WavPcmSettings& to
 }  // namespace
 
 void EncWavPcmThread(ConversionTask* task) {
+    if (FailUnknownLayout(task)) return;
     WavPcmSettings to{2, 2};
-    if (const auto* pcm = task->Settings<WavPcmSettings>()) {
-        to = *pcm;
-        if (!IsPcmLayout(to)) {
-            // An unknown layout converts nothing and touches no file.
-            FailStep(task, FailReason::LayoutNotSupported, "target layout");
-            return;
-        }
-    }
+    if (const auto* pcm = task->Settings<WavPcmSettings>()) to = *pcm;
     RunEngineStep(task, [to](ConversionTask& t, int32_t base) { return Convert(t, base, to); });
 }
 

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "engines/Engines.h"
+#include "engines/PcmWriter.h"
 
 namespace vlk {
 
@@ -28,6 +29,13 @@ void FailStep(ConversionTask* task, FailReason reason, std::string detail) {
     task->detail = std::move(detail);
     task->result.store(int32_t(StepStatus::Failed));
     task->running.store(0);
+}
+
+bool FailUnknownLayout(ConversionTask* task) {
+    const auto* layout = task->Settings<WavPcmSettings>();
+    if (!layout || IsPcmLayout(*layout)) return false;
+    FailStep(task, FailReason::LayoutNotSupported, "target layout");
+    return true;
 }
 
 EngineRoutine FindEngineRoutine(std::string_view engineId) {

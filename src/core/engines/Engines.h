@@ -53,6 +53,9 @@ inline StepOutcome SourceOpenFailure(File::OpenError error) {
 
 // Ends a step that could not start (its settings are unusable) without touching any file.
 void FailStep(ConversionTask* task, FailReason reason, std::string detail = {});
+// For the engines that write PCM WAV: fails the step, touching no file, when its settings name a
+// layout no step writes (mono or stereo, 8 or 16 bits). Returns whether it did.
+bool FailUnknownLayout(ConversionTask* task);
 
 void EncWavPcmThread(ConversionTask* task);
 void EncMp3BladeThread(ConversionTask* task);

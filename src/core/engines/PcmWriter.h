@@ -51,6 +51,8 @@ class PcmWriter {
     bool Finish();
 
     uint64_t FramesIn() const { return framesIn_; }
+    // The rate the header states, for a decoder that learns it with the first frame.
+    void SetRate(uint32_t rate) { format_.rate = rate; }
 
   private:
     bool Convert(const uint8_t* frames, size_t count);

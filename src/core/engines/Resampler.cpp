@@ -8,7 +8,10 @@ namespace vlk {
 Resampler::Resampler(double inputRate, double outputRate, unsigned channels)
     : channels_(channels), ratio_(inputRate > 0 ? outputRate / inputRate : 1.0) {
     if (inputRate <= 0 || outputRate <= 0 || channels == 0) return;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    // libsoxr seeds its output dither from the clock, so a file would never encode the same way
+    // twice; rounding keeps every run, and any number of files at once, byte for byte alike.
+    io.flags |= SOXR_NO_DITHER;
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     soxr_error_t error = nullptr;
     soxr_t s = soxr_create(inputRate, outputRate, channels, &error, &io, &quality, nullptr);

@@ -2,11 +2,22 @@
 // a rate other than the source's.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace vlk {
+
+// The rate of rates (a list of int32_t) closest to rate; the lower one on a tie.
+template <class Rates>
+uint32_t NearestRate(uint32_t rate, const Rates& rates) {
+    const auto distance = [rate](int32_t r) { return std::abs(int64_t(r) - int64_t(rate)); };
+    return uint32_t(*std::min_element(rates.begin(), rates.end(), [&](int32_t a, int32_t b) {
+        return distance(a) < distance(b);
+    }));
+}
 
 class Resampler {
   public:

@@ -72,13 +72,11 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
             plan.queue.push_back(
                 MakeTask(fileIndex, 10, 90, finalSettings, temp, final, target.engineId));
         } else if (wavTarget) {
-            plan.queue.push_back(MakeTask(fileIndex, 0, 90, {}, source, temp, decoder));
+            // Decoders write through the PCM step's writer: the decoded audio is written once.
             plan.queue.push_back(
-                MakeTask(fileIndex, 90, 10, finalSettings, temp, final, engine_ids::kEncWavPcm));
+                MakeTask(fileIndex, 0, 100, finalSettings, source, final, decoder));
         } else {
-            plan.queue.push_back(MakeTask(fileIndex, 0, 30, {}, source, temp, decoder));
-            plan.queue.push_back(
-                MakeTask(fileIndex, 30, 10, pcmLayout, temp, temp, engine_ids::kEncWavPcm));
+            plan.queue.push_back(MakeTask(fileIndex, 0, 40, pcmLayout, source, temp, decoder));
             plan.queue.push_back(
                 MakeTask(fileIndex, 40, 60, finalSettings, temp, final, target.engineId));
         }
