@@ -280,6 +280,23 @@ TEST_F(VlkconvertOptionsTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(Err(), "");
 }
 
+TEST_F(VlkconvertOptionsTest, QuietDrawsNoProgressOnATerminal) {
+    if (!test::HaveTool("script")) GTEST_SKIP() << "no script";
+    // script(1) gives the program a terminal; the progress lines clear below themselves.
+    for (const bool quiet : {false, true}) {
+        std::string out;
+        ASSERT_EQ(RunCommand("cd " + ShellQuote(dir_.Path()) + " && script -qec " +
+                                 ShellQuote(Vlkconvert() + (quiet ? " -q" : "") +
+                                            " --target ape --overwrite a.wav") +
+                                 " /dev/null",
+                             &out),
+                  0)
+            << out;
+        EXPECT_EQ(out.find("\033[J") == std::string::npos, quiet) << out;
+        EXPECT_NE(out.find("a.wav"), std::string::npos) << out;
+    }
+}
+
 TEST_F(VlkconvertOptionsTest, JsonRowsParseWithOddNamesAndFailures) {
     if (!test::HaveTool("python3")) GTEST_SKIP() << "no python3";
     // A name with a newline, a quote and a tab; one in Chinese; one whose bytes are not UTF-8;
