@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "pipeline/Targets.h"
 
@@ -229,13 +230,33 @@ std::string KnobsOf(const Target& target) {
     return text;
 }
 
+// Splits bundled short flags (-qr, -qj4) into single options, as getopt would; everything from
+// "--" on is left as it is.
+std::vector<std::string> SplitShortFlags(int argc, char** argv) {
+    std::vector<std::string> args;
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--") break;
+        while (arg.size() > 2 && arg[0] == '-' && std::strchr("qrh", arg[1])) {
+            args.push_back(arg.substr(0, 2));
+            arg = "-" + arg.substr(2);
+        }
+        args.push_back(std::move(arg));
+    }
+    for (; i < argc; ++i) args.emplace_back(argv[i]);
+    return args;
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string* error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
+    const std::vector<std::string> args = SplitShortFlags(argc, argv);
+    const int count = int(args.size());
+    for (int i = 0; i < count; ++i) {
+        std::string_view arg = args[size_t(i)];
         if (arg == "--") {
-            for (++i; i < argc; ++i) o.files.emplace_back(argv[i]);
+            for (++i; i < count; ++i) o.files.push_back(args[size_t(i)]);
             break;
         }
         if (arg.size() < 2 || arg[0] != '-') {
@@ -258,7 +279,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string* error) {
         const auto value = [&]() -> std::optional<std::string_view> {
             valueUsed = true;
             if (attached) return attached;
-            if (i + 1 < argc) return std::string_view(argv[++i]);
+            if (i + 1 < count) return std::string_view(args[size_t(++i)]);
             *error = std::string(name) + " needs a value";
             return std::nullopt;
         };

@@ -200,6 +200,7 @@ TEST_F(VlkconvertOptionsTest, BadValuesExitWithTwoAndOneLine) {
         {"-x a.wav", "unknown option -x (see --help)"},
         {"a.wav --jobs", "--jobs needs a value"},
         {"--json=yes a.wav", "--json takes no value"},
+        {"-qrx a.wav", "unknown option -x (see --help)"},
         {"-j 65 a.wav", "-j: 0 (one per core) to 64, not 65"},
         {"--target flac a.wav", "--target: wav|gogo|lame|blade|ogg|ape, not flac"},
         {"--lang fr a.wav", "--lang: zh or en, not fr"},
@@ -390,7 +391,7 @@ TEST_F(VlkconvertOptionsTest, RecursiveWalksAFolderTreeForSupportedFiles) {
     EXPECT_EQ(paths, (std::vector<std::string>{"tree/b.wav", "tree/sub/a.WAV",
                                                "tree/sub/deeper/c.wav", "a.wav"}));
 
-    ASSERT_EQ(Run("-r --target ape -o out tree/sub", &out), 0) << Err();
+    ASSERT_EQ(Run("-qr --target=ape -oout tree/sub", &out), 0) << Err();
     EXPECT_EQ(Lines(out).size(), 2u);
     EXPECT_TRUE(fs::exists(dir_ / "out/a.ape"));
     EXPECT_TRUE(fs::exists(dir_ / "out/c.ape"));
