@@ -8,7 +8,7 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libmpg123-dev
   fonts-wqy-zenhei
   ffmpeg sox lame vorbis-tools twolame xvfb xauth imagemagick bc ccache parallel python3-mutagen
-  appstream dpkg-dev fakeroot flac wavpack
+  appstream dpkg-dev fakeroot file python3 flac wavpack
 )
 
 missing=()

@@ -1,8 +1,10 @@
 // vlkconvert: converts files from a terminal with the program's settings file, planner and
-// scheduler, or describes them (--info) exactly as the file list would.
+// scheduler, the options changing the settings for one run; or describes them (--info) exactly
+// as the file list would. Rows are tab-separated lines or JSON objects.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,13 +14,18 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/File.h"
+#include "cli/CliOptions.h"
+#include "cli/JsonText.h"
 #include "pipeline/ConversionScheduler.h"
 #include "pipeline/FileRow.h"
+#include "pipeline/SourceKinds.h"
 #include "pipeline/Targets.h"
 #include "settings/ConverterSettings.h"
 
@@ -27,10 +34,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-std::string Usage() {
-    return "usage: vlkconvert [--settings FILE] [--target " + vlk::CliNameList() +
-           "] [--jobs N] [--no-tags] [--lang zh|en] FILE...\n"
-           "       vlkconvert --info [--lang zh|en] FILE...\n";
+// A usage error: one line on standard error and exit status 2.
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "vlkconvert: %s\n", message.c_str());
+    return 2;
 }
 
 // Written by the worker's wake-up and by the handler of the stop signals; both only ever write
@@ -69,30 +76,13 @@ std::string LineField(std::string_view text) {
     if (plain) return std::string(text);
     std::string out = "\"";
     for (const char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                if ((unsigned char)c < 0x20 || c == 0x7F) {
-                    char hex[5];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", unsigned((unsigned char)c));
-                    out += hex;
-                } else {
-                    out += c;
-                }
+        if (vlk::AppendShortEscape(out, c)) continue;
+        if ((unsigned char)c < 0x20 || c == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", unsigned((unsigned char)c));
+            out += hex;
+        } else {
+            out += c;
         }
     }
     return out + '"';
@@ -101,8 +91,38 @@ std::string LineField(std::string_view text) {
 // Row states are the program's Chinese texts unless --lang en asks for English; scripts that
 // read the rows keep working either way, as the default never changes with the environment.
 bool g_english = false;
+bool g_json = false;
 
-void PrintRow(const vlk::FileRow& row, vlk::FileState state) {
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// The size in bytes of a regular file, for --json; none for anything else.
+std::optional<uint64_t> ByteSize(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return uint64_t(info.st_size);
+}
+
+// One file's row: tab-separated columns, or with --json one object whose state is always the
+// English word and whose size is in bytes as the file was listed (null for a file that could
+// not be looked up).
+void PrintRow(const vlk::FileRow& row, vlk::FileState state, std::optional<uint64_t> bytes,
+              const std::string& reason = {}, const std::string& output = {}) {
+    if (g_json) {
+        const auto orNull = [](const std::string& text) {
+            return text.empty() ? std::string("null") : vlk::JsonString(text);
+        };
+        std::printf(
+            "{\"path\":%s,\"size\":%s,\"format\":%s,\"state\":%s,\"reason\":%s,"
+            "\"output\":%s}\n",
+            vlk::JsonString(row.path).c_str(), bytes ? std::to_string(*bytes).c_str() : "null",
+            vlk::JsonString(TrimBlanks(row.description)).c_str(),
+            vlk::JsonString(vlk::FileStateTextEnglish(state)).c_str(), orNull(reason).c_str(),
+            orNull(output).c_str());
+        return;
+    }
     const std::string_view text =
         g_english ? vlk::FileStateTextEnglish(state) : vlk::FileStateText(state);
     std::printf("%s\t%s\t%s\t%.*s\n", LineField(row.path).c_str(), row.size.c_str(),
@@ -113,7 +133,7 @@ void PrintRow(const vlk::FileRow& row, vlk::FileState state) {
 // standard error is not a terminal, so logs and pipes get only the rows.
 class ProgressLines {
   public:
-    ProgressLines() : enabled_(::isatty(STDERR_FILENO)) {}
+    explicit ProgressLines(bool quiet) : enabled_(!quiet && ::isatty(STDERR_FILENO)) {}
     void Show(const std::string& status, const std::vector<vlk::FileInFlight>& files,
               const std::vector<std::string>& paths) {
         if (!enabled_) return;
@@ -154,24 +174,21 @@ class ProgressLines {
 int RunInfo(const std::vector<std::string>& files) {
     for (const auto& path : files) {
         const vlk::FileRow row = vlk::MakeFileRow(path);
-        PrintRow(row, row.state);
+        PrintRow(row, row.state, ByteSize(path));
     }
     return 0;
 }
 
-int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCode,
-               std::optional<int> jobs, bool noTags, const std::vector<std::string>& files) {
-    vlk::SettingsStore store(settingsPath);
-    store.LoadSettings(true);
-    vlk::ConverterSettings& settings = store.Record();
-    if (targetCode) settings.targetFormat = *targetCode;
-    if (noTags) settings.tagOptions |= vlk::kTagOptionNoTags;
-
+int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool quiet,
+               const std::vector<std::string>& files) {
     std::vector<vlk::FileRow> rows;
     std::vector<vlk::FileState> states;
     std::vector<std::string> reasons(files.size());
+    std::vector<std::string> outputs(files.size());
     std::vector<std::string> warnings(files.size());
+    std::vector<std::optional<uint64_t>> sizes;
     for (const auto& path : files) {
+        sizes.push_back(ByteSize(path));
         rows.push_back(vlk::MakeFileRow(path));
         states.push_back(rows.back().state);
     }
@@ -185,7 +202,7 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
         [&](int32_t row, vlk::FileState state, const std::string& reason) {
             if (row < 0 || size_t(row) >= states.size()) return;
             states[size_t(row)] = state;
-            reasons[size_t(row)] = reason;
+            (state == vlk::FileState::Done ? outputs : reasons)[size_t(row)] = reason;
         },
         [&](const std::string& text) { status = text; },
         [] { Wake(); },
@@ -199,7 +216,7 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
     if (scheduler.QueueEmpty()) {
         std::fprintf(stderr, "%s\n", std::string(vlk::state_texts::kNothingQueued).c_str());
     } else {
-        ProgressLines progress;
+        ProgressLines progress(quiet);
         scheduler.Start();
         auto nextTick = Clock::now();
         bool woken = true;
@@ -226,7 +243,8 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
 
     bool anyFailed = false;
     for (size_t i = 0; i < rows.size(); ++i) {
-        PrintRow(rows[i], states[i]);
+        PrintRow(rows[i], states[i], sizes[i],
+                 states[i] == vlk::FileState::Failed ? reasons[i] : "", outputs[i]);
         if (!warnings[i].empty()) {
             std::fprintf(stderr, "%s: warning: %s\n", LineField(rows[i].path).c_str(),
                          LineField(warnings[i]).c_str());
@@ -240,72 +258,103 @@ int RunConvert(const std::string& settingsPath, std::optional<int32_t> targetCod
     return anyFailed || interrupted ? 1 : 0;
 }
 
+// Folder arguments become the supported files inside them, hidden files and folders left out
+// as a file manager shows them, in path order; without -r a folder is a usage error.
+bool ExpandFolders(std::vector<std::string>& files, bool recursive, std::string* error) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> expanded;
+    for (const auto& path : files) {
+        std::error_code ec;
+        if (!fs::is_directory(path, ec)) {
+            expanded.push_back(path);
+            continue;
+        }
+        if (!recursive) {
+            *error = path + ": is a folder (-r converts the files inside it)";
+            return false;
+        }
+        std::vector<std::string> found;
+        fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied,
+                                            ec);
+        for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            const fs::path& entry = it->path();
+            std::error_code typeError;  // an entry that vanished is skipped, the walk goes on
+            if (entry.filename().string().starts_with('.')) {
+                if (it->is_directory(typeError)) it.disable_recursion_pending();
+                continue;
+            }
+            if (it->is_regular_file(typeError) && vlk::SourceKindForPath(entry.string())) {
+                found.push_back(entry.string());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        expanded.insert(expanded.end(), found.begin(), found.end());
+    }
+    files = std::move(expanded);
+    return true;
+}
+
+// Writes the record as Settings.dat would hold it.
+int WriteSettings(const vlk::ConverterSettings& settings, const std::string& path) {
+    const auto image = vlk::EncodeSettings(settings);
+    vlk::File file = vlk::File::Create(path);
+    if (!file || !file.Write(image.data(), image.size())) {
+        std::fprintf(stderr, "vlkconvert: cannot write %s: %s\n", LineField(path).c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A write past the file-size limit then fails like one on a full disk, and the step ends
     // with its reason instead of the process being killed with its temporary files left behind.
     ::signal(SIGXFSZ, SIG_IGN);
-    std::vector<std::string> files;
-    std::string settingsPath;
-    std::optional<int32_t> targetCode;
-    std::optional<int> jobs;
-    bool info = false;
-    bool noTags = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage().c_str(), stdout);
-            return 0;
-        } else if (arg == "--lang" && i + 1 < argc) {
-            const std::string_view lang = argv[++i];
-            if (lang != "zh" && lang != "en") {
-                std::fputs(Usage().c_str(), stderr);
-                return 2;
-            }
-            g_english = lang == "en";
-        } else if (arg == "--info") {
-            info = true;
-        } else if (arg == "--no-tags") {
-            noTags = true;
-        } else if (arg == "--settings" && i + 1 < argc) {
-            settingsPath = argv[++i];
-        } else if (arg == "--target" && i + 1 < argc) {
-            const vlk::Target* target = vlk::TargetByCliName(argv[++i]);
-            if (!target) {
-                std::fputs(Usage().c_str(), stderr);
-                return 2;
-            }
-            targetCode = target->code;
-        } else if ((arg == "--jobs" || arg == "-j") && i + 1 < argc) {
-            // 0 is one per core, as in the settings file.
-            const std::string_view value = argv[++i];
-            int n = -1;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (error != std::errc() || end != value.data() + value.size() || n < 0 ||
-                n > vlk::kMaxFilesAtOnce) {
-                std::fputs(Usage().c_str(), stderr);
-                return 2;
-            }
-            jobs = n;
-        } else if (arg == "--") {
-            for (++i; i < argc; ++i) files.emplace_back(argv[i]);
-        } else if (arg.starts_with("--")) {
-            std::fputs(Usage().c_str(), stderr);
-            return 2;
-        } else {
-            files.emplace_back(arg);
-        }
+    vlk::cli::Options options;
+    std::string error;
+    if (!vlk::cli::ParseOptions(argc, argv, options, &error)) return UsageError(error);
+    if (options.help) {
+        std::fputs(vlk::cli::HelpText().c_str(), stdout);
+        return 0;
     }
-    if (files.empty() || (info && (targetCode || jobs || noTags || !settingsPath.empty()))) {
-        std::fputs(Usage().c_str(), stderr);
-        return 2;
+    if (options.version) {
+        std::printf("vlkconvert %s\n", VLK_VERSION);
+        return 0;
     }
-    if (info) return RunInfo(files);
+    g_english = options.english;
+    g_json = options.json;
+
+    const bool converting = options.targetCode || options.jobs || options.noTags ||
+                            !options.settingsPath.empty() || options.location || options.existing ||
+                            options.after || options.quiet || !options.writeSettingsPath.empty() ||
+                            std::any_of(std::begin(options.knobs), std::end(options.knobs),
+                                        [](const auto& knob) { return knob.has_value(); });
+    if (options.info && converting) {
+        return UsageError("--info takes only --lang, --json and -r");
+    }
+    if (!options.writeSettingsPath.empty() && !options.files.empty()) {
+        return UsageError("--write-settings converts nothing: give it no files");
+    }
+    if (options.writeSettingsPath.empty() && options.files.empty()) {
+        return UsageError("no files given (see --help)");
+    }
+    if (!ExpandFolders(options.files, options.recursive, &error)) return UsageError(error);
+    if (options.info) return RunInfo(options.files);
 
     // Rows show absolute paths, whatever folder the command was started from.
     std::error_code ec;
-    for (auto& file : files) file = std::filesystem::absolute(file, ec).string();
+    for (auto& file : options.files) file = std::filesystem::absolute(file, ec).string();
+    std::string settingsPath = options.settingsPath;
     if (!settingsPath.empty()) settingsPath = std::filesystem::absolute(settingsPath, ec).string();
-    return RunConvert(settingsPath, targetCode, jobs, noTags, files);
+
+    vlk::SettingsStore store(settingsPath);
+    store.LoadSettings(true);
+    vlk::ConverterSettings settings = store.Record();
+    if (!vlk::cli::ApplyOptions(options, settings, &error)) return UsageError(error);
+    if (!options.writeSettingsPath.empty()) {
+        return WriteSettings(settings, options.writeSettingsPath);
+    }
+    return RunConvert(settings, options.jobs, options.quiet, options.files);
 }

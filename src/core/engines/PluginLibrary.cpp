@@ -9,6 +9,10 @@
 
 #include "base/File.h"
 
+#ifndef VLK_PLUGINS_FROM_BINDIR
+#define VLK_PLUGINS_FROM_BINDIR "../lib/vlk/Plugins"
+#endif
+
 namespace vlk {
 namespace {
 
@@ -29,8 +33,12 @@ std::string PluginDirectory() {
         const std::string exe = ExecutableDirectory();
         const std::string beside = exe + "/Plugins";
         if (IsDirectory(beside)) return beside;
-        const std::string installed = exe + "/../lib/vlk/Plugins";
-        if (IsDirectory(installed)) return installed;
+        // The installed layout of this build (the multiarch folder, as the package has it),
+        // then the one older installations used.
+        for (const char* relative : {VLK_PLUGINS_FROM_BINDIR, "../lib/vlk/Plugins"}) {
+            const std::string installed = exe + "/" + relative;
+            if (IsDirectory(installed)) return installed;
+        }
         return beside;
     }();
     return directory;

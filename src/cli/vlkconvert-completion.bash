@@ -1,0 +1,44 @@
+# bash completion for vlkconvert: options, the values each one takes, audio files and folders.
+_vlkconvert() {
+    local cur prev
+    COMPREPLY=()
+    cur=${COMP_WORDS[COMP_CWORD]}
+    prev=${COMP_WORDS[COMP_CWORD-1]}
+
+    local values=
+    case $prev in
+        --target) values='wav gogo lame blade ogg ape' ;;
+        --lang) values='zh en' ;;
+        --channels) values='1 2' ;;
+        --bits) values='8 16' ;;
+        --level) values='1 2 3 4 5' ;;
+        --bitrate) values='32 48 64 96 112 128 160 192 224 256 320' ;;
+        --rate) values='8000 16000 22050 32000 44100 48000' ;;
+        --quality|-j|--jobs) return ;;
+        -o|--output-dir)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+            return ;;
+        --settings|--write-settings)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return ;;
+    esac
+    if [[ -n $values ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur")
+        return
+    fi
+
+    if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W '--settings --target -o --output-dir --beside-source
+            --overwrite --rename --skip --delete-sources --keep-sources --bitrate --quality
+            --level --channels --rate --bits -j --jobs --no-tags -r --recursive -q --quiet --json
+            --lang --info --write-settings --version -h --help' -- "$cur")
+        return
+    fi
+    # Folders (for -r) and the files the program reads.
+    compopt -o filenames 2>/dev/null
+    mapfile -t COMPREPLY < <(compgen -d -- "$cur"; \
+        compgen -f -X '!*.@(wav|WAV|mp3|MP3|mp2|MP2|mp1|MP1|ogg|OGG|oga|OGA|ape|APE|vqf|VQF)' -- "$cur")
+}
+complete -F _vlkconvert vlkconvert
