@@ -144,7 +144,9 @@ TEST_F(DecMp3Test, EitherLibraryMatchesFfmpegAndRepeatsExactly) {
             const auto ours = stream.channels == 1 ? Channel(stereo, 2, 0) : stereo;
             ASSERT_EQ(ours.size(), theirs.size());
             EXPECT_LE(MaxAbsDiff(ours, theirs), library.maxDiff);
-            if (stream.sourceAligned) EXPECT_GT(SnrDb(source, ours), 30.0);
+            if (stream.sourceAligned) {
+                EXPECT_GT(SnrDb(source, ours), 30.0);
+            }
         }
     }
     if (chosen) {
