@@ -4,7 +4,7 @@
 
 #include "BladeEncInterface.h"
 #include "engines/Mp3FrameTestSupport.h"
-#include "engines/PluginLibrary.h"
+#include "base/PluginLibrary.h"
 
 namespace vlk {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "GoGoInterface.h"
 #include "engines/Mp3FrameTestSupport.h"
-#include "engines/PluginLibrary.h"
+#include "base/PluginLibrary.h"
 
 namespace vlk {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "BladeEncInterface.h"
 #include "engines/CodecTestSupport.h"
-#include "engines/PluginLibrary.h"
+#include "base/PluginLibrary.h"
 
 namespace vlk {
 namespace {

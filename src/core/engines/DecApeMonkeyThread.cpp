@@ -5,7 +5,7 @@
 
 #include "MonkeysAudioInterface.h"
 #include "engines/Engines.h"
-#include "engines/PluginLibrary.h"
+#include "base/PluginLibrary.h"
 #include "engines/WavHeader.h"
 
 namespace vlk {

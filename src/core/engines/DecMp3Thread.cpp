@@ -12,7 +12,7 @@
 #include "Id3v2.h"
 #include "base/File.h"
 #include "engines/Engines.h"
-#include "engines/PluginLibrary.h"
+#include "base/PluginLibrary.h"
 #include "engines/WavHeader.h"
 #include "library/MPAFile.h"
 

@@ -11,7 +11,7 @@
 #include "ByteOrder.h"
 #include "base/File.h"
 #include "engines/Engines.h"
-#include "engines/PluginLibrary.h"
+#include "base/PluginLibrary.h"
 #include "engines/WavHeader.h"
 
 namespace vlk {

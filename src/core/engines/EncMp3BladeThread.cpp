@@ -8,7 +8,7 @@
 #include "base/File.h"
 #include "engines/Engines.h"
 #include "engines/PcmFrames.h"
-#include "engines/PluginLibrary.h"
+#include "base/PluginLibrary.h"
 #include "engines/Resampler.h"
 #include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"

@@ -10,7 +10,7 @@
 #include "GoGoInterface.h"
 #include "base/File.h"
 #include "engines/Engines.h"
-#include "engines/PluginLibrary.h"
+#include "base/PluginLibrary.h"
 #include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"
 

@@ -39,6 +39,16 @@ std::optional<WavAudio> ReadAnyPcmWavAudio(File& file) {
     });
 }
 
+bool WavCodingNeedsDecoder(const std::string& path) {
+    File file = File::OpenRead(path);
+    if (!file) return false;
+    auto read = [&file](uint64_t offset, uint8_t* buffer, size_t n) {
+        return file.Seek(offset) && file.Read(buffer, n) == n;
+    };
+    const auto wav = riff::FindWaveAudio(read, file.Size().value_or(0));
+    return wav && wav->sampleFormat != riff::kIntegerPcm && wav->sampleFormat != riff::kFloatPcm;
+}
+
 WavHeader MakeWavHeader(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample,
                         uint64_t dataSize) {
     WavHeader h{};

@@ -41,6 +41,9 @@ using WavAudio = riff::WaveAudio;
 std::optional<WavAudio> ReadWavAudio(File& file);
 // The same for every PCM WAV the PCM step converts: integer or float samples, plain or extensible.
 std::optional<WavAudio> ReadAnyPcmWavAudio(File& file);
+// Whether path is a WAVE file with its format and audio where they belong, but coded in a way
+// the PCM step does not read (ADPCM, A-law, ...): such files are decoded by FFmpeg first.
+bool WavCodingNeedsDecoder(const std::string& path);
 
 // A header for PCM of the given layout, filled by the engines' rule (fmtSize 16, tag 1, block
 // align and byte rate derived, riffSize = dataSize + 36). A size that does not fit in 32 bits

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/Paths.h"
+#include "engines/WavHeader.h"
 #include "pipeline/SourceKinds.h"
 
 namespace vlk {
@@ -60,8 +61,13 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
 
         const SourceKind* kind = SourceKindForPath(source);
         if (!kind || kind->decoding == SourceDecoding::ListedOnly) continue;
-        const bool wavSource = kind->decoding == SourceDecoding::PcmStep;
-        const std::string_view decoder = kind->decoder;
+        bool wavSource = kind->decoding == SourceDecoding::PcmStep;
+        std::string_view decoder = kind->decoder;
+        // A WAV coded in a way the PCM step does not read is decoded like the other formats.
+        if (wavSource && WavCodingNeedsDecoder(source)) {
+            wavSource = false;
+            decoder = engine_ids::kDecFfmpeg;
+        }
 
         if (wavSource && wavTarget) {
             plan.queue.push_back(
