@@ -1,6 +1,8 @@
 // Planning: chains by source and target, output names under each policy, list positions.
 #include "pipeline/TaskPlanner.h"
 
+#include "ByteOrder.h"
+
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
@@ -85,13 +87,29 @@ TEST_F(TaskPlannerTest, ChainsByExtension) {
          "ENCWAVPCM",
          {{"DECOGGVORBIS", 0, 90, P("i.oga"), temp, {}},
           {"ENCWAVPCM", 90, 10, temp, P("i.wav"), s.wavPcm, true}}},
+        // The formats FFmpeg reads, and a WAV coded in a way the PCM step does not read (here
+        // IMA ADPCM), decode through it; an empty or foreign .wav still goes to the PCM step,
+        // which names the fault.
+        {"j.flac",
+         "ENCMP3LAME",
+         {{"DECFFMPEG", 0, 30, P("j.flac"), temp, {}},
+          {"ENCWAVPCM", 30, 10, temp, temp, stereo16},
+          {"ENCMP3LAME", 40, 60, temp, P("j.mp3"), s.mp3Lame, true}}},
+        {"k.wav",
+         "ENCWAVPCM",
+         {{"DECFFMPEG", 0, 90, P("k.wav"), temp, {}},
+          {"ENCWAVPCM", 90, 10, temp, P("k.wav"), s.wavPcm, true}}},
         {"h.vqf", "ENCMP3GOGO", {}},
         {"readme", "ENCWAVPCM", {}},
         {"my.dir/readme", "ENCWAVPCM", {}},
     };
     std::filesystem::create_directory(dir_.Path() / "my.dir");
-    for (const char* f : {"a.wav", "b.ogg", "c.MP3", "d.ape", "e.mp3", "f.wav", "g.mp2", "i.oga"})
+    for (const char* f :
+         {"a.wav", "b.ogg", "c.MP3", "d.ape", "e.mp3", "f.wav", "g.mp2", "i.oga", "j.flac"})
         Touch(f);
+    auto adpcm = test::MakeWav(2, 44100, 4, std::vector<uint8_t>(2048));
+    StoreLe16(&adpcm[20], 0x11);
+    test::WriteBytes(P("k.wav"), adpcm);
     for (const Case& c : cases) {
         const TaskPlan plan = PlanTasks(*TargetByEngine(c.engine), {P(c.file)}, settings_);
         EXPECT_EQ(plan.totalFiles, 1) << c.file;
