@@ -374,7 +374,7 @@ FFDEC_EXPORT int32_t ffdecRead(FFDEC_STREAM* stream, int16_t* frames, int32_t ma
         }
         const size_t ready = (stream->converted.size() - stream->convertedAt) / 2;
         const size_t n = std::min(ready, size_t(maxFrames));
-        std::memcpy(frames, stream->converted.data() + stream->convertedAt, n * 4);
+        if (n > 0) std::memcpy(frames, stream->converted.data() + stream->convertedAt, n * 4);
         stream->convertedAt += n * 2;
         *framesRead = int32_t(n);
         return FFDEC_OK;
