@@ -129,6 +129,12 @@ TEST_F(DecFfmpegTest, BadSourcesFailWithTheirReason) {
     // A FLAC file whose metadata survives but whose frames are noise.
     for (size_t i = 8 * 1024; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 2654435761u >> 13);
     WriteBytes(dir / "noise.flac", bytes);
+    // An MP4 file with its index first whose last two thirds of audio are noise.
+    bytes =
+        ReadBytes(Make("noise.m4a", "ffmpeg -v error -i $IN -c:a aac -movflags +faststart $OUT"));
+    for (size_t i = bytes.size() / 3; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 2654435761u >> 13);
+    WriteBytes(dir / "noise.m4a", bytes);
     const std::string text = dir / "text.m4a";
     WriteBytes(text, std::vector<uint8_t>(5000, 'a'));
     WriteBytes(dir / "empty.opus", {});
@@ -147,6 +153,7 @@ TEST_F(DecFfmpegTest, BadSourcesFailWithTheirReason) {
         {video, FailReason::NoAudio},
         // The frames are found by their sync codes and checksums: noise has none.
         {dir / "noise.flac", FailReason::NoAudio},
+        {dir / "noise.m4a", FailReason::CodecError},
         {dir / "missing.flac", FailReason::SourceUnreadable},
         {dir.Path().string(), FailReason::SourceUnreadable},
     };

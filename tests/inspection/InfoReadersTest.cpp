@@ -417,6 +417,7 @@ TEST(GetFfmpegFileInfo, DescribesWhatTheToolsWrite) {
          GetWavFileInfo},
         {"alaw.wav", "sox {in} -e a-law {out}", "A-law Wave Stereo 705Kbps 44100Hz",
          GetWavFileInfo},
+        {"ten.wav", "sox {in} -c 10 {out}", "PCM Wave 10Ch 16Bit 44100Hz", GetWavFileInfo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

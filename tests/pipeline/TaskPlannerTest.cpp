@@ -87,8 +87,8 @@ TEST_F(TaskPlannerTest, ChainsByExtension) {
          "ENCWAVPCM",
          {{"DECOGGVORBIS", 0, 90, P("i.oga"), temp, {}},
           {"ENCWAVPCM", 90, 10, temp, P("i.wav"), s.wavPcm, true}}},
-        // The formats FFmpeg reads, and a WAV coded in a way the PCM step does not read (here
-        // IMA ADPCM), decode through it; an empty or foreign .wav still goes to the PCM step,
+        // The formats FFmpeg reads, and WAVs the PCM step does not take (IMA ADPCM, ten
+        // channels), decode through it; an empty or foreign .wav still goes to the PCM step,
         // which names the fault.
         {"j.flac",
          "ENCMP3LAME",
@@ -99,6 +99,11 @@ TEST_F(TaskPlannerTest, ChainsByExtension) {
          "ENCWAVPCM",
          {{"DECFFMPEG", 0, 90, P("k.wav"), temp, {}},
           {"ENCWAVPCM", 90, 10, temp, P("k.wav"), s.wavPcm, true}}},
+        {"l.wav",
+         "ENCOGGVORBIS",
+         {{"DECFFMPEG", 0, 30, P("l.wav"), temp, {}},
+          {"ENCWAVPCM", 30, 10, temp, temp, stereo16},
+          {"ENCOGGVORBIS", 40, 60, temp, P("l.ogg"), s.oggVorbis, true}}},
         {"h.vqf", "ENCMP3GOGO", {}},
         {"readme", "ENCWAVPCM", {}},
         {"my.dir/readme", "ENCWAVPCM", {}},
@@ -110,6 +115,7 @@ TEST_F(TaskPlannerTest, ChainsByExtension) {
     auto adpcm = test::MakeWav(2, 44100, 4, std::vector<uint8_t>(2048));
     StoreLe16(&adpcm[20], 0x11);
     test::WriteBytes(P("k.wav"), adpcm);
+    test::WriteBytes(P("l.wav"), test::MakeWav(10, 44100, 16, std::vector<uint8_t>(2000)));
     for (const Case& c : cases) {
         const TaskPlan plan = PlanTasks(*TargetByEngine(c.engine), {P(c.file)}, settings_);
         EXPECT_EQ(plan.totalFiles, 1) << c.file;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "BladeEncInterface.h"
-#include "engines/Mp3FrameTestSupport.h"
 #include "base/PluginLibrary.h"
+#include "engines/Mp3FrameTestSupport.h"
 
 namespace vlk {
 namespace {

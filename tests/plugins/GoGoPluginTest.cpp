@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "GoGoInterface.h"
-#include "engines/Mp3FrameTestSupport.h"
 #include "base/PluginLibrary.h"
+#include "engines/Mp3FrameTestSupport.h"
 
 namespace vlk {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "BladeEncInterface.h"
-#include "engines/CodecTestSupport.h"
 #include "base/PluginLibrary.h"
+#include "engines/CodecTestSupport.h"
 
 namespace vlk {
 namespace {

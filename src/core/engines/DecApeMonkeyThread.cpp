@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "MonkeysAudioInterface.h"
-#include "engines/Engines.h"
 #include "base/PluginLibrary.h"
+#include "engines/Engines.h"
 #include "engines/WavHeader.h"
 
 namespace vlk {

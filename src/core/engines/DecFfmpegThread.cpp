@@ -37,6 +37,8 @@ StepOutcome PluginCodeFailure(int32_t code) {
             return StepOutcome::Failed(FailReason::NoAudio);
         case FFDEC_ERR_MEMORY:
             return StepOutcome::Failed(FailReason::CodecError, "out of memory");
+        case FFDEC_ERR_CODEC:
+            return StepOutcome::Failed(FailReason::CodecError, "the audio does not decode");
         default:
             return StepOutcome::Failed(FailReason::CodecError, "code " + std::to_string(code));
     }

@@ -11,8 +11,8 @@
 #include "ByteOrder.h"
 #include "Id3v2.h"
 #include "base/File.h"
-#include "engines/Engines.h"
 #include "base/PluginLibrary.h"
+#include "engines/Engines.h"
 #include "engines/WavHeader.h"
 #include "library/MPAFile.h"
 

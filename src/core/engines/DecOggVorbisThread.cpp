@@ -10,8 +10,8 @@
 
 #include "ByteOrder.h"
 #include "base/File.h"
-#include "engines/Engines.h"
 #include "base/PluginLibrary.h"
+#include "engines/Engines.h"
 #include "engines/WavHeader.h"
 
 namespace vlk {

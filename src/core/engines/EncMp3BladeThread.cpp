@@ -6,9 +6,9 @@
 
 #include "BladeEncInterface.h"
 #include "base/File.h"
+#include "base/PluginLibrary.h"
 #include "engines/Engines.h"
 #include "engines/PcmFrames.h"
-#include "base/PluginLibrary.h"
 #include "engines/Resampler.h"
 #include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"

@@ -70,11 +70,6 @@ struct WideFormat {
     size_t FrameBytes() const { return size_t(channels) * bytes; }
 };
 
-bool IsConvertible(const WideFormat& f) {
-    if (f.channels < 1 || f.channels > 8) return false;
-    return f.isFloat ? (f.bytes == 4 || f.bytes == 8) : (f.bytes >= 1 && f.bytes <= 4);
-}
-
 // One sample as a value in [-1, 1) (float sources may lie outside and are clipped later).
 double ReadSample(const uint8_t* p, const WideFormat& f) {
     if (f.isFloat) {
@@ -193,10 +188,7 @@ StepOutcome Convert(ConversionTask& task, int32_t base, Layout to, const std::st
                           header.sampleFormat == riff::kFloatPcm};
     const Layout from{header.channels, uint16_t(wide.bytes)};
     const bool copy = !wide.isFloat && IsSupported(from);
-    if (header.bitsPerSample % 8 != 0 || header.blockAlign != wide.FrameBytes() ||
-        !IsConvertible(wide)) {
-        return StepOutcome::Failed(FailReason::LayoutNotSupported);
-    }
+    if (!PcmStepTakesLayout(header)) return StepOutcome::Failed(FailReason::LayoutNotSupported);
     Dither dither;
 
     const uint64_t frames = header.dataLength / from.FrameBytes();

@@ -39,14 +39,23 @@ std::optional<WavAudio> ReadAnyPcmWavAudio(File& file) {
     });
 }
 
-bool WavCodingNeedsDecoder(const std::string& path) {
+bool PcmStepTakesLayout(const WavAudio& wav) {
+    const bool isFloat = wav.sampleFormat == riff::kFloatPcm;
+    if (!isFloat && wav.sampleFormat != riff::kIntegerPcm) return false;
+    const unsigned bytes = wav.bitsPerSample / 8u;
+    if (wav.bitsPerSample % 8 != 0 || wav.channels < 1 || wav.channels > 8) return false;
+    if (wav.blockAlign != wav.channels * bytes) return false;
+    return isFloat ? (bytes == 4 || bytes == 8) : (bytes >= 1 && bytes <= 4);
+}
+
+bool WavNeedsDecoder(const std::string& path) {
     File file = File::OpenRead(path);
     if (!file) return false;
     auto read = [&file](uint64_t offset, uint8_t* buffer, size_t n) {
         return file.Seek(offset) && file.Read(buffer, n) == n;
     };
     const auto wav = riff::FindWaveAudio(read, file.Size().value_or(0));
-    return wav && wav->sampleFormat != riff::kIntegerPcm && wav->sampleFormat != riff::kFloatPcm;
+    return wav && !PcmStepTakesLayout(*wav);
 }
 
 WavHeader MakeWavHeader(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample,

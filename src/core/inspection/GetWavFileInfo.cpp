@@ -70,7 +70,7 @@ std::string GetWavFileInfo(const std::string& path) {
                 return InfoText("%s %uCh %uBit %uHz", kind, unsigned(channels),
                                 unsigned(bitsPerSample), sampleRate);
             }
-            return "Unrecognized Wave Format";
+            return DescribeThroughFfmpeg(path).value_or("Unrecognized Wave Format");
         }
         pos += 8 + uint64_t(size) + (size & 1u);
     }

@@ -63,8 +63,8 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
         if (!kind || kind->decoding == SourceDecoding::ListedOnly) continue;
         bool wavSource = kind->decoding == SourceDecoding::PcmStep;
         std::string_view decoder = kind->decoder;
-        // A WAV coded in a way the PCM step does not read is decoded like the other formats.
-        if (wavSource && WavCodingNeedsDecoder(source)) {
+        // A WAV the PCM step does not take is decoded like the other formats.
+        if (wavSource && WavNeedsDecoder(source)) {
             wavSource = false;
             decoder = engine_ids::kDecFfmpeg;
         }
