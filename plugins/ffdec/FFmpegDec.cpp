@@ -201,6 +201,8 @@ struct FFDEC_STREAM {
     ~FFDEC_STREAM() { av_channel_layout_uninit(&inLayout); }
     int32_t SetUpResampler(const AVFrame& f);
     int32_t Convert(const AVFrame& f);
+    // Converts count samples (in null: what the resampler still holds) onto converted.
+    int32_t Append(const uint8_t** in, int count);
     int32_t Receive();
     int32_t Step();
 };
@@ -244,18 +246,26 @@ int32_t FFDEC_STREAM::Convert(const AVFrame& f) {
                                 ? f.ch_layout.nb_channels == inLayout.nb_channels
                                 : av_channel_layout_compare(&f.ch_layout, &inLayout) == 0);
     if (!sameInput) {
+        // What the old set-up still holds belongs before the new frame.
+        if (resampler) {
+            if (const int32_t result = Append(nullptr, 0); result != FFDEC_OK) return result;
+        }
         if (const int32_t result = SetUpResampler(f); result != FFDEC_OK) return result;
     }
-    const int room = swr_get_out_samples(resampler.get(), f.nb_samples);
+    return Append(const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
+}
+
+int32_t FFDEC_STREAM::Append(const uint8_t** in, int count) {
+    const int room = swr_get_out_samples(resampler.get(), count);
     if (room < 0) return FFDEC_ERR_CODEC;
+    if (room == 0) return FFDEC_OK;
     // Drop what was handed out already before growing the buffer.
     converted.erase(converted.begin(), converted.begin() + ptrdiff_t(convertedAt));
     convertedAt = 0;
     const size_t start = converted.size();
     converted.resize(start + size_t(room) * 2);
     uint8_t* out = reinterpret_cast<uint8_t*>(converted.data() + start);
-    const int made = swr_convert(resampler.get(), &out, room,
-                                 const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
+    const int made = swr_convert(resampler.get(), &out, room, in, count);
     if (made < 0) {
         converted.resize(start);
         return FFDEC_ERR_CODEC;
@@ -276,7 +286,8 @@ int32_t FFDEC_STREAM::Receive() {
         if (result == AVERROR(EAGAIN)) return FFDEC_OK;
         if (result == AVERROR_EOF) {
             decoderDrained = true;
-            return FFDEC_OK;
+            // A stream whose rate changed midway was resampled: the resampler's tail is audio.
+            return resampler ? Append(nullptr, 0) : FFDEC_OK;
         }
         if (result < 0) {
             if (result == AVERROR(ENOMEM)) return FFDEC_ERR_MEMORY;
