@@ -28,6 +28,9 @@ namespace {
 
 // FFmpeg reads at this granularity from our descriptor.
 constexpr int kIoBufferSize = 64 * 1024;
+// FFmpeg's demuxers for FLAC, Ogg (Opus, Vorbis, FLAC), MP4/M4A, raw AAC, AIFF, WavPack, ASF (WMA),
+// Matroska/WebM and WAV, and MP3.
+constexpr const char* kContainers = "flac,ogg,mov,aac,aiff,wv,asf,matroska,wav,mp3";
 // Damaged packets in a row after which the stream counts as undecodable rather than scratched.
 constexpr int kMaxErrorsInARow = 64;
 
@@ -131,6 +134,14 @@ int32_t Demuxer::Open(const char* path, FFDEC_INFO* info) {
     context->pb = io.get();
     context->flags |= AVFMT_FLAG_CUSTOM_IO;
     context->io_open = &RefuseNestedOpen;
+    // Only the containers of the source kinds this plug-in serves (and MP3, which such files
+    // often turn out to hold) parse the bytes: fewer parsers see a damaged file, and some
+    // FFmpeg leaves allocated when a header turns out bad are never reached.
+    context->format_whitelist = av_strdup(kContainers);
+    if (!context->format_whitelist) {
+        avformat_free_context(context);
+        return FFDEC_ERR_MEMORY;
+    }
     // The path is only a hint for formats without a signature (raw AAC): our reader serves bytes.
     if (avformat_open_input(&context, path, nullptr, nullptr) < 0) {
         // avformat_open_input frees the context when it fails.
