@@ -9,7 +9,7 @@ corpus=$here/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -rf "$corpus"
-for t in wav_info twinvq_info mpeg_info ogg_info ape_info mpa_file ape_decoder; do mkdir -p "$corpus/$t"; done
+for t in wav_info twinvq_info mpeg_info ogg_info ape_info mpa_file ape_decoder ffdec_probe; do mkdir -p "$corpus/$t"; done
 
 sox -q -n -r 44100 -c 2 -b 16 "$work/s.wav" synth 0.3 sine 440
 # Seeds stay small: the readers look at the first few kilobytes only.
@@ -93,6 +93,20 @@ wav('s8.wav', 22050, 2, 8, 1100)
 wav('s24.wav', 48000, 2, 24, 1440)
 wav('m8.wav', 8000, 1, 8, 800)
 PY
+# The FFmpeg plug-in's formats: whole short files (MP4 with its index first), so that the
+# target reaches the decoders too.
+ff() { ffmpeg -loglevel error -y -i "$work/s.wav" -t 0.1 "$@"; }
+ffdec=$corpus/ffdec_probe
+ff -c:a flac "$ffdec/flac.flac"
+ff -c:a libopus "$ffdec/opus.opus"
+ff -c:a aac -b:a 64k -movflags +faststart "$ffdec/aac.m4a"
+ff -c:a alac -movflags +faststart "$ffdec/alac.m4a"
+ff "$ffdec/aiff.aiff"
+ff -c:a wavpack "$ffdec/wavpack.wv"
+ff -c:a wmav2 "$ffdec/wma.wma"
+ff -c:a libvorbis "$ffdec/vorbis.webm"
+ff -c:a adpcm_ima_wav "$ffdec/adpcm.wav"
+
 ape() { "$apetool" encode "$1" "$work/$2.wav" "$corpus/ape_decoder/$3.ape" >/dev/null; }
 ape 1000 s16 fast_stereo16
 ape 2000 s16 normal_stereo16

@@ -1,13 +1,13 @@
 #!/bin/sh
 # Runs the reader fuzz targets one after another, each on a working copy of its seed corpus
 # (fuzz/corpus-<target>/, not committed). Usage: fuzz/run.sh BUILD_DIR [target:seconds ...]
-# Default budget: 49 minutes, weighted towards the MPEG library, the largest parser.
+# Default budget: 59 minutes, weighted towards the MPEG library, the largest parser.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: fuzz/run.sh BUILD_DIR [target:seconds ...]}
 shift
 [ $# -gt 0 ] || set -- mpa_file:600 mpeg_info:480 wav_info:420 ogg_info:360 ape_info:240 twinvq_info:240 \
-    ape_decoder:600
+    ape_decoder:600 ffdec_probe:600
 for spec in "$@"; do
     target=${spec%%:*}
     seconds=${spec#*:}
@@ -17,6 +17,7 @@ for spec in "$@"; do
     case $target in
         mpa_file|mpeg_info) maxlen=40000 ;;  # past the 16384-byte search window
         ape_decoder) maxlen=65536 ;;         # a few whole frames
+        ffdec_probe) maxlen=20000 ;;         # the whole short seed files
         *) maxlen=8192 ;;
     esac
     echo "== $target: ${seconds}s"

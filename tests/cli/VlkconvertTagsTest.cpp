@@ -68,42 +68,20 @@ class VlkconvertTags : public ::testing::Test {
         return code;
     }
 
-    ScratchDir dir;
-    const std::string plain = dir / "plain.wav";
-};
+    // A 300 KB JPEG cover and every field, in the forms ffmpeg and mutagen take them.
+    void MakeCoverAndFields() {
+        ASSERT_EQ(
+            RunCommand("convert -size 560x560 plasma:fractal -quality 97 " + ShellQuote(cover)), 0);
+        for (const auto& [k, v] : fields) {
+            metadata += " -metadata " + k + "=" + ShellQuote(v);
+            apeFields += " " + ShellQuote(k + "=" + v);
+        }
+    }
 
-TEST_F(VlkconvertTags, EverySourceKindIntoEveryTarget) {
-    const std::string cover = dir / "cover.jpg";
-    ASSERT_EQ(RunCommand("convert -size 560x560 plasma:fractal -quality 97 " + ShellQuote(cover)),
-              0);
-    const std::map<std::string, std::string> fields{
-        {"title", "春の歌 🎵 Song"}, {"artist", "艺术家 Artist"}, {"album", "Album 专辑"},
-        {"date", "2019"},           {"genre", "Ambient"},        {"comment", "评论 😀 note"}};
-    std::string metadata = " -metadata track=3/12";
-    for (const auto& [k, v] : fields) metadata += " -metadata " + k + "=" + ShellQuote(v);
-    auto run = [](const std::string& command) { ASSERT_EQ(RunCommand(command), 0) << command; };
-
-    const std::string mp3 = dir / "mp3src.mp3", ogg = dir / "oggsrc.ogg", wav = dir / "wavsrc.wav",
-                      ape = dir / "apesrc.ape";
-    run("ffmpeg -v error -i " + ShellQuote(plain) + " -i " + ShellQuote(cover) +
-        " -map 0 -map 1 -c:a libmp3lame -c:v copy -disposition:v attached_pic"
-        " -metadata:s:v comment='Cover (front)'" +
-        metadata + " " + ShellQuote(mp3));
-    run("ffmpeg -v error -i " + ShellQuote(plain) + " -c:a libvorbis" + metadata + " " +
-        ShellQuote(ogg));
-    run(TagTool() + " tag ogg " + ShellQuote(ogg) + " " + ShellQuote(cover));
-    run("ffmpeg -v error -i " + ShellQuote(plain) + metadata + " " + ShellQuote(wav));
-    run(TagTool() + " tag wav " + ShellQuote(wav) + " " + ShellQuote(cover));
-    // Nothing but this program writes Monkey's Audio here: untagged, then tagged by mutagen.
-    ASSERT_EQ(Convert("ape", plain, nullptr, "--no-tags"), 0);
-    std::filesystem::rename(dir / "out/plain.ape", ape);
-    std::string apeFields;
-    for (const auto& [k, v] : fields) apeFields += " " + ShellQuote(k + "=" + v);
-    run(TagTool() + " tag ape " + ShellQuote(ape) + " " + ShellQuote(cover) + apeFields +
-        " tracknumber=3/12");
-
-    const auto coverBytes = ReadBytes(cover);
-    for (const std::string& source : {mp3, ogg, wav, ape}) {
+    // Converts source to every target; each output must hold every field and the cover, as
+    // ffprobe and mutagen read them.
+    void ExpectCarriedToEveryTarget(const std::string& source) {
+        const auto coverBytes = ReadBytes(cover);
         for (const auto& [target, ext] : std::map<std::string, std::string>{
                  {"wav", ".wav"}, {"lame", ".mp3"}, {"ogg", ".ogg"}, {"ape", ".ape"}}) {
             const std::string name = std::filesystem::path(source).stem().string();
@@ -131,6 +109,64 @@ TEST_F(VlkconvertTags, EverySourceKindIntoEveryTarget) {
             EXPECT_TRUE(ReadBytes(mutagenPic) == coverBytes) << "mutagen's picture";
         }
     }
+
+    ScratchDir dir;
+    const std::string plain = dir / "plain.wav";
+    const std::string cover = dir / "cover.jpg";
+    const std::map<std::string, std::string> fields{
+        {"title", "春の歌 🎵 Song"}, {"artist", "艺术家 Artist"}, {"album", "Album 专辑"},
+        {"date", "2019"},           {"genre", "Ambient"},        {"comment", "评论 😀 note"}};
+    std::string metadata = " -metadata track=3/12";
+    std::string apeFields;
+};
+
+TEST_F(VlkconvertTags, EverySourceKindIntoEveryTarget) {
+    MakeCoverAndFields();
+    auto run = [](const std::string& command) { ASSERT_EQ(RunCommand(command), 0) << command; };
+
+    const std::string mp3 = dir / "mp3src.mp3", ogg = dir / "oggsrc.ogg", wav = dir / "wavsrc.wav",
+                      ape = dir / "apesrc.ape";
+    run("ffmpeg -v error -i " + ShellQuote(plain) + " -i " + ShellQuote(cover) +
+        " -map 0 -map 1 -c:a libmp3lame -c:v copy -disposition:v attached_pic"
+        " -metadata:s:v comment='Cover (front)'" +
+        metadata + " " + ShellQuote(mp3));
+    run("ffmpeg -v error -i " + ShellQuote(plain) + " -c:a libvorbis" + metadata + " " +
+        ShellQuote(ogg));
+    run(TagTool() + " tag ogg " + ShellQuote(ogg) + " " + ShellQuote(cover));
+    run("ffmpeg -v error -i " + ShellQuote(plain) + metadata + " " + ShellQuote(wav));
+    run(TagTool() + " tag wav " + ShellQuote(wav) + " " + ShellQuote(cover));
+    // Nothing but this program writes Monkey's Audio here: untagged, then tagged by mutagen.
+    ASSERT_EQ(Convert("ape", plain, nullptr, "--no-tags"), 0);
+    std::filesystem::rename(dir / "out/plain.ape", ape);
+    run(TagTool() + " tag ape " + ShellQuote(ape) + " " + ShellQuote(cover) + apeFields +
+        " tracknumber=3/12");
+
+    for (const std::string& source : {mp3, ogg, wav, ape}) ExpectCarriedToEveryTarget(source);
+}
+
+TEST_F(VlkconvertTags, EveryFfmpegSourceKindIntoEveryTarget) {
+    if (!HaveTool("metaflac") || !HaveTool("wavpack")) GTEST_SKIP() << "flac/wavpack missing";
+    MakeCoverAndFields();
+    auto run = [](const std::string& command) { ASSERT_EQ(RunCommand(command), 0) << command; };
+    const std::string flac = dir / "flacsrc.flac", opus = dir / "opussrc.opus",
+                      m4a = dir / "m4asrc.m4a", aiff = dir / "aiffsrc.aiff", wv = dir / "wvsrc.wv";
+    const std::string in = " -i " + ShellQuote(plain);
+    // FLAC: comments by ffmpeg, the cover as a PICTURE block by metaflac.
+    run("ffmpeg -v error" + in + metadata + " " + ShellQuote(flac));
+    run("metaflac --import-picture-from=" + ShellQuote(cover) + " " + ShellQuote(flac));
+    run("ffmpeg -v error" + in + " -c:a libopus" + metadata + " " + ShellQuote(opus));
+    run(TagTool() + " tag opus " + ShellQuote(opus) + " " + ShellQuote(cover));
+    // MP4 atoms and the covr atom, both by ffmpeg.
+    run("ffmpeg -v error" + in + " -i " + ShellQuote(cover) +
+        " -map 0 -map 1 -c:a aac -c:v copy -disposition:v attached_pic" + metadata + " " +
+        ShellQuote(m4a));
+    run("ffmpeg -v error" + in + " -write_id3v2 1" + metadata + " " + ShellQuote(aiff));
+    run(TagTool() + " tag aiff " + ShellQuote(aiff) + " " + ShellQuote(cover));
+    run("wavpack -q -o " + ShellQuote(wv) + " " + ShellQuote(plain));
+    run(TagTool() + " tag ape " + ShellQuote(wv) + " " + ShellQuote(cover) + apeFields +
+        " tracknumber=3/12");
+    for (const std::string& source : {flac, opus, m4a, aiff, wv})
+        ExpectCarriedToEveryTarget(source);
 }
 
 TEST_F(VlkconvertTags, UntaggedSourcesAndNoTagsGiveNoTags) {

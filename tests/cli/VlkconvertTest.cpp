@@ -171,7 +171,8 @@ TEST_F(VlkconvertTest, PcmNamedMp3AndEmptySourcesHaveNoAudioOnEveryTarget) {
 
 TEST_F(VlkconvertTest, EachFailedFileGetsItsReasonOnStandardError) {
     test::WriteBytes(dir_ / "a.wav", test::MakeWav(1, 8000, 8, std::vector<uint8_t>(100, 1)));
-    test::WriteBytes(dir_ / "deep.wav", test::MakeWav(2, 8000, 12, std::vector<uint8_t>(600, 1)));
+    // 12-bit samples go to FFmpeg, which finds no audio in an empty data chunk.
+    test::WriteBytes(dir_ / "deep.wav", test::MakeWav(2, 8000, 12, {}));
     test::WriteBytes(dir_ / "text.wav", {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
     ASSERT_EQ(
         RunCommand("lame --quiet " + ShellQuote(dir_ / "a.wav") + " " + ShellQuote(dir_ / "a.mp3")),
@@ -189,7 +190,7 @@ TEST_F(VlkconvertTest, EachFailedFileGetsItsReasonOnStandardError) {
     };
     const Case cases[] = {
         {"", "text.wav", "not this format"},
-        {"", "deep.wav", "layout not supported"},
+        {"", "deep.wav", "no audio"},
         {"VLK_PLUGIN_DIR=" + ShellQuote(dir_ / "no-plugins") + " ", "a.mp3",
          "plug-in missing: " + (dir_ / "no-plugins/libMAD.so")},
         {"", "a.wav", "output folder unusable"},

@@ -39,13 +39,17 @@ TEST(MissingPluginChild, RunsOneEngine) {
 class MissingPlugin : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!HaveTool("lame") || !HaveTool("oggenc")) GTEST_SKIP() << "lame/oggenc missing";
+        if (!HaveTool("lame") || !HaveTool("oggenc") || !HaveOracles())
+            GTEST_SKIP() << "lame/oggenc/ffmpeg missing";
         WriteWavFile(dir / "in.wav", 2, 44100, Sines(44100, 20000, {440.0, 550.0}));
         ASSERT_EQ(RunCommand("lame --quiet " + ShellQuote(dir / "in.wav") + " " +
                              ShellQuote(dir / "in.mp3")),
                   0);
         ASSERT_EQ(RunCommand("oggenc -Q -o " + ShellQuote(dir / "in.ogg") + " " +
                              ShellQuote(dir / "in.wav")),
+                  0);
+        ASSERT_EQ(RunCommand("ffmpeg -v error -i " + ShellQuote(dir / "in.wav") + " " +
+                             ShellQuote(dir / "in.flac")),
                   0);
     }
 
@@ -56,7 +60,7 @@ class MissingPlugin : public ::testing::Test {
         const fs::path folder = dir.Path() / "Plugins";
         fs::remove_all(folder);
         fs::create_directories(folder);
-        for (const char* name : {"libMAD", "Ogg", "Vorbis", "VorbisEnc", "Lame_Enc"}) {
+        for (const char* name : {"libMAD", "Ogg", "Vorbis", "VorbisEnc", "Lame_Enc", "FFmpegDec"}) {
             std::string target = fs::canonical(BinaryDir() + "/Plugins/" + name + ".so");
             if (const auto it = replace.find(name); it != replace.end()) target = it->second;
             if (!target.empty()) fs::create_symlink(target, folder / (std::string(name) + ".so"));
@@ -100,6 +104,15 @@ TEST_F(MissingPlugin, FailsTheStepWithTheLoadersWords) {
          dir / "in.ogg",
          {{"Vorbis", lib + "libmad.so.0"}},
          missing + "no entry point "},
+        {"DECFFMPEG", dir / "in.flac", {}, done},
+        {"DECFFMPEG",
+         dir / "in.flac",
+         {{"FFmpegDec", ""}},
+         missing + (dir / "Plugins/FFmpegDec.so") + ": "},
+        {"DECFFMPEG",
+         dir / "in.flac",
+         {{"FFmpegDec", lib + "libmad.so.0"}},
+         missing + "no entry point ffdec"},
         {"ENCMP3LAME", dir / "in.wav", {}, done},
         {"ENCMP3LAME",
          dir / "in.wav",

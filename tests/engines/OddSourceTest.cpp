@@ -36,6 +36,7 @@ TEST(OddSource, EveryEngineRefusesFifosAndDevicesWithinASecond) {
         {engine_ids::kDecMp3, {}},
         {engine_ids::kDecOggVorbis, {}},
         {engine_ids::kDecApeMonkey, {}},
+        {engine_ids::kDecFfmpeg, {}},
     };
     for (const std::string& source : {fifo, std::string("/dev/zero")}) {
         for (const Case& c : cases) {

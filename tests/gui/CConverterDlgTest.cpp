@@ -286,6 +286,12 @@ void CConverterDlgTest::addFilesThroughPicker() {
     const QString dir = QString::fromStdString(f.dir.Path().string());
     test::WhenModalAppears<CFECFileDialog>([dir](CFECFileDialog* picker) {
         QCOMPARE(picker->windowTitle(), QStringLiteral("加载文件       "));
+        // Every source kind is in the first filter; FFmpeg's formats also have their own.
+        const QStringList filters = picker->nameFilters();
+        QVERIFY(filters.first().contains(QStringLiteral("*.flac *.opus *.m4a")));
+        QVERIFY(filters.first().contains(QStringLiteral("*.wav")));
+        QVERIFY(filters.at(filters.size() - 2).startsWith(QStringLiteral("其他音频文件 (")));
+        QVERIFY(filters.at(filters.size() - 2).contains(QStringLiteral("*.wv *.wma *.webm *.mka")));
         picker->setDirectory(dir);
         // The chooser lists a folder in the background; names typed before that are not found.
         auto* model = picker->findChild<QFileSystemModel*>();

@@ -25,6 +25,7 @@ using test::ShellQuote;
 using test::WriteBytes;
 
 constexpr const char* kCannotOpen = "File Doesnot Exist Or In Use";
+using Reader = std::string (*)(const std::string&);
 
 // Tool-made fixtures live for the whole test run; each is made once, on first use.
 const ScratchDir& Fixtures() {
@@ -383,6 +384,52 @@ TEST(GetWavFileInfo, WalksChunksAndChecksSignatureTagAndChannels) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Everything the FFmpeg plug-in reads, and the WAVs the PCM step leaves to it.
+
+TEST(GetFfmpegFileInfo, DescribesWhatTheToolsWrite) {
+    if (!HaveTools({"sox", "ffmpeg", "flac", "wavpack"})) GTEST_SKIP() << "tools missing";
+    MakeTone();
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* text;
+        Reader reader = GetFfmpegFileInfo;
+    } const cases[] = {
+        {"a.flac", "flac -s -o {out} {in}", "FLAC Stereo 16Bit 44100Hz"},
+        {"hi.flac", "sox {in} -b 24 -r 96000 {out}", "FLAC Stereo 24Bit 96000Hz"},
+        {"mono.flac", "sox {in} -c 1 {out}", "FLAC Mono 16Bit 44100Hz"},
+        {"six.flac", "sox {in} -c 6 {out}", "FLAC 6Ch 16Bit 44100Hz"},
+        {"a.opus", "ffmpeg -i {in} -c:a libopus {out}", "Opus Stereo 48000Hz"},
+        // The encoder's average bit rate, as the file states it and ffprobe reads it.
+        {"a.m4a", "ffmpeg -i {in} -c:a aac -b:a 256k {out}", "AAC LC Stereo {kbps}Kbps 44100Hz"},
+        {"alac.m4a", "ffmpeg -i {in} -c:a alac {out}", "ALAC Stereo 16Bit 44100Hz"},
+        {"a.aiff", "sox {in} {out}", "AIFF Stereo 16Bit 44100Hz"},
+        {"a.aifc", "ffmpeg -i {in} -c:a pcm_s16le -f aiff {out}", "AIFC PCM Stereo 16Bit 44100Hz"},
+        {"a.wv", "wavpack -q -o {out} {in}", "WavPack Stereo 16Bit 44100Hz"},
+        {"a.wma", "ffmpeg -i {in} -c:a wmav2 -b:a 128k {out}", "WMA Stereo 128Kbps 44100Hz"},
+        {"a.webm", "ffmpeg -i {in} -c:a libopus {out}", "Opus Stereo 48000Hz"},
+        {"video.mka", "ffmpeg -f lavfi -i color=s=32x32:d=0.2 -c:v ffv1 -f matroska {out}",
+         "No Audio Stream In File"},
+        {"text.flac", "echo some words > {out}", "Not A Valid Audio File"},
+        {"empty.m4a", "touch {out}", "Not A Valid Audio File"},
+        // The WAV reader keeps its own texts for what the PCM step reads and hands the rest on.
+        {"adpcm.wav", "sox {in} -e ima-adpcm {out}", "IMA ADPCM Wave Stereo 357Kbps 44100Hz",
+         GetWavFileInfo},
+        {"alaw.wav", "sox {in} -e a-law {out}", "A-law Wave Stereo 705Kbps 44100Hz",
+         GetWavFileInfo},
+        {"ten.wav", "sox {in} -c 10 {out}", "PCM Wave 10Ch 16Bit 44100Hz", GetWavFileInfo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = MakeWithTool(c.name, c.command);
+        std::string text = c.text;
+        if (const size_t at = text.find("{kbps}"); at != std::string::npos)
+            text.replace(at, 6, std::to_string(std::stoi(Probe(path)["bit_rate"]) / 1000));
+        EXPECT_EQ(c.reader(path), text);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // TwinVQ and Monkey's Audio: no encoder for either here, so the headers are built by hand.
 
 std::vector<uint8_t> TwinVq(uint32_t mode, uint32_t kbps, uint32_t khz, const char* comm = "COMM") {
@@ -562,10 +609,9 @@ TEST(GetOggVorbisFileInfo, ChoosesTheKindFromTheThreeBitRates) {
 // ---------------------------------------------------------------------------------------------
 // Every reader
 
-using Reader = std::string (*)(const std::string&);
 const std::pair<const char*, Reader> kReaders[] = {
     {"wav", GetWavFileInfo},       {"vqf", GetTwinVqFileInfo}, {"mp3", GetMpegFileInfo},
-    {"ogg", GetOggVorbisFileInfo}, {"ape", GetApeFileInfo},
+    {"ogg", GetOggVorbisFileInfo}, {"ape", GetApeFileInfo},    {"flac", GetFfmpegFileInfo},
 };
 
 TEST(InfoReaders, AnythingButAnOpenableRegularFileCannotBeOpened) {

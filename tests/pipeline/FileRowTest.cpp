@@ -54,7 +54,9 @@ TEST(FileRow, ExtensionChoosesReaderAndState) {
         {"a.ogg", "Not A Valid OggVorbis File", kScheduled},
         {"a.APE", "Not A Valid MonkeysAudio File", kScheduled},
         {"a.vqf", "Not A Valid TwinVQ File", kScheduled},
-        {"a.flac", kUnknown, kNotScheduled},
+        // The FFmpeg reader goes by the bytes: WAV audio named .flac is described as it is.
+        {"a.flac", wavText, kScheduled},
+        {"a.mid", kUnknown, kNotScheduled},
         {"a.wav.bak", kUnknown, kNotScheduled},
         {"readme", kUnknown, kNotScheduled},
         {"wav", kUnknown, kNotScheduled},

@@ -1,6 +1,8 @@
 // Planning: chains by source and target, output names under each policy, list positions.
 #include "pipeline/TaskPlanner.h"
 
+#include "ByteOrder.h"
+
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
@@ -73,13 +75,30 @@ TEST_F(TaskPlannerTest, ChainsByExtension) {
         // Layer II and .oga sources decode like .mp3 and .ogg.
         {"g.mp2", "ENCWAVPCM", {{"DECMP3", 0, 100, P("g.mp2"), P("g.wav"), s.wavPcm, true}}},
         {"i.oga", "ENCWAVPCM", {{"DECOGGVORBIS", 0, 100, P("i.oga"), P("i.wav"), s.wavPcm, true}}},
+        // The formats FFmpeg reads, and WAVs the PCM step does not take (IMA ADPCM, ten
+        // channels), decode through it; an empty or foreign .wav still goes to the PCM step,
+        // which names the fault.
+        {"j.flac",
+         "ENCMP3LAME",
+         {{"DECFFMPEG", 0, 40, P("j.flac"), temp, stereo16},
+          {"ENCMP3LAME", 40, 60, temp, P("j.mp3"), s.mp3Lame, true}}},
+        {"k.wav", "ENCWAVPCM", {{"DECFFMPEG", 0, 100, P("k.wav"), P("k.wav"), s.wavPcm, true}}},
+        {"l.wav",
+         "ENCOGGVORBIS",
+         {{"DECFFMPEG", 0, 40, P("l.wav"), temp, stereo16},
+          {"ENCOGGVORBIS", 40, 60, temp, P("l.ogg"), s.oggVorbis, true}}},
         {"h.vqf", "ENCMP3GOGO", {}},
         {"readme", "ENCWAVPCM", {}},
         {"my.dir/readme", "ENCWAVPCM", {}},
     };
     std::filesystem::create_directory(dir_.Path() / "my.dir");
-    for (const char* f : {"a.wav", "b.ogg", "c.MP3", "d.ape", "e.mp3", "f.wav", "g.mp2", "i.oga"})
+    for (const char* f :
+         {"a.wav", "b.ogg", "c.MP3", "d.ape", "e.mp3", "f.wav", "g.mp2", "i.oga", "j.flac"})
         Touch(f);
+    auto adpcm = test::MakeWav(2, 44100, 4, std::vector<uint8_t>(2048));
+    StoreLe16(&adpcm[20], 0x11);
+    test::WriteBytes(P("k.wav"), adpcm);
+    test::WriteBytes(P("l.wav"), test::MakeWav(10, 44100, 16, std::vector<uint8_t>(2000)));
     for (const Case& c : cases) {
         const TaskPlan plan = PlanTasks(*TargetByEngine(c.engine), {P(c.file)}, settings_);
         EXPECT_EQ(plan.totalFiles, 1) << c.file;

@@ -5,8 +5,8 @@
 
 #include "BladeEncInterface.h"
 #include "Mp3InfoFrame.h"
+#include "base/PluginLibrary.h"
 #include "engines/Mp3FrameTestSupport.h"
-#include "engines/PluginLibrary.h"
 
 namespace vlk {
 namespace {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "GoGoInterface.h"
+#include "base/PluginLibrary.h"
 #include "engines/Mp3FrameTestSupport.h"
-#include "engines/PluginLibrary.h"
 
 namespace vlk {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "BladeEncInterface.h"
+#include "base/PluginLibrary.h"
 #include "engines/CodecTestSupport.h"
-#include "engines/PluginLibrary.h"
 
 namespace vlk {
 namespace {

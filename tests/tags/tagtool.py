@@ -1,25 +1,28 @@
 #!/usr/bin/python3
 """Independent tagging and reading for the tag tests, with mutagen.
 
-tag KIND FILE COVER KEY=VALUE...  adds the fields (ogg, ape) and the JPEG front cover
-                                   (ogg, ape, wav) the way other programs write them.
+tag KIND FILE COVER KEY=VALUE...  adds the fields (ogg, opus, ape) and the JPEG front cover
+                                   (ogg, opus, ape, wav, aiff) the way other programs write them;
+                                   ape also tags WavPack files.
 dump FILE PICTURE                 prints title=... and writes the first picture's bytes.
 """
 import base64
 import sys
 
 import mutagen
+from mutagen.aiff import AIFF
 from mutagen.apev2 import APEv2, APEValue, BINARY
 from mutagen.flac import Picture
 from mutagen.id3 import APIC, ID3
+from mutagen.oggopus import OggOpus
 from mutagen.oggvorbis import OggVorbis
 from mutagen.wave import WAVE
 
 
 def tag(kind, path, cover, fields):
     image = open(cover, "rb").read()
-    if kind == "ogg":
-        f = OggVorbis(path)
+    if kind in ("ogg", "opus"):
+        f = OggVorbis(path) if kind == "ogg" else OggOpus(path)
         for key, value in fields.items():
             f[key] = [value]
         pic = Picture()
@@ -34,9 +37,10 @@ def tag(kind, path, cover, fields):
             f[names[key]] = value
         f["Cover Art (Front)"] = APEValue(b"front.jpg\0" + image, BINARY)
         f.save(path)
-    elif kind == "wav":
-        f = WAVE(path)
-        f.add_tags()
+    elif kind in ("wav", "aiff"):
+        f = WAVE(path) if kind == "wav" else AIFF(path)
+        if f.tags is None:
+            f.add_tags()
         f.tags.add(APIC(encoding=3, mime="image/jpeg", type=3, desc="front", data=image))
         f.save()
     else:

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "MonkeysAudioInterface.h"
+#include "base/PluginLibrary.h"
 #include "engines/Engines.h"
 #include "engines/PcmWriter.h"
-#include "engines/PluginLibrary.h"
 
 namespace vlk {
 namespace {

@@ -12,9 +12,9 @@
 #include "ByteOrder.h"
 #include "Id3v2.h"
 #include "base/File.h"
+#include "base/PluginLibrary.h"
 #include "engines/Engines.h"
 #include "engines/PcmWriter.h"
-#include "engines/PluginLibrary.h"
 #include "library/MPAFile.h"
 
 namespace vlk {

@@ -10,9 +10,9 @@
 
 #include "ByteOrder.h"
 #include "base/File.h"
+#include "base/PluginLibrary.h"
 #include "engines/Engines.h"
 #include "engines/PcmWriter.h"
-#include "engines/PluginLibrary.h"
 
 namespace vlk {
 

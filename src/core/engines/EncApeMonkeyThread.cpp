@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "MonkeysAudioInterface.h"
+#include "base/PluginLibrary.h"
 #include "engines/Engines.h"
-#include "engines/PluginLibrary.h"
 #include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"
 

@@ -9,8 +9,8 @@
 
 #include "GoGoInterface.h"
 #include "base/File.h"
+#include "base/PluginLibrary.h"
 #include "engines/Engines.h"
-#include "engines/PluginLibrary.h"
 #include "engines/Resampler.h"
 #include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/File.h"
+#include "base/PluginLibrary.h"
 #include "engines/Engines.h"
 #include "engines/PcmFrames.h"
-#include "engines/PluginLibrary.h"
 #include "engines/WavHeader.h"
 
 namespace vlk {

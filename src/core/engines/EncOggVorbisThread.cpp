@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/File.h"
+#include "base/PluginLibrary.h"
 #include "engines/Engines.h"
 #include "engines/PcmFrames.h"
-#include "engines/PluginLibrary.h"
 #include "engines/Resampler.h"
 #include "engines/WavHeader.h"
 

@@ -26,10 +26,7 @@ StepOutcome Convert(ConversionTask& task, int32_t base, const WavPcmSettings& to
     const WavAudio& header = *wav;
     const PcmFormat from{header.channels, unsigned(header.bitsPerSample / 8),
                          header.sampleFormat == riff::kFloatPcm, header.sampleRate};
-    if (header.bitsPerSample % 8 != 0 || header.blockAlign != from.FrameBytes() ||
-        !IsConvertible(from)) {
-        return StepOutcome::Failed(FailReason::LayoutNotSupported);
-    }
+    if (!PcmStepTakesLayout(header)) return StepOutcome::Failed(FailReason::LayoutNotSupported);
 
     const uint64_t frames = header.dataLength / from.FrameBytes();
     // A trailing partial frame is not audio; it is neither converted nor counted.

@@ -44,7 +44,7 @@ EngineRoutine FindEngineRoutine(std::string_view engineId) {
         std::string_view id;
         EngineRoutine routine;
     };
-    static constexpr std::array<Entry, 9> kTable{{
+    static constexpr std::array<Entry, 10> kTable{{
         {kEncWavPcm, &EncWavPcmThread},
         {kEncMp3Blade, &EncMp3BladeThread},
         {kEncMp3Lame, &EncMp3LameThread},
@@ -54,6 +54,7 @@ EngineRoutine FindEngineRoutine(std::string_view engineId) {
         {kDecOggVorbis, &DecOggVorbisThread},
         {kDecApeMonkey, &DecApeMonkeyThread},
         {kDecMp3, &DecMp3Thread},
+        {kDecFfmpeg, &DecFfmpegThread},
     }};
     for (const auto& entry : kTable) {
         if (entry.id == engineId) return entry.routine;

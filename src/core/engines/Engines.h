@@ -11,8 +11,8 @@
 #include <new>
 
 #include "base/File.h"
+#include "base/PluginLibrary.h"
 #include "engines/ConversionTask.h"
-#include "engines/PluginLibrary.h"
 
 namespace vlk {
 
@@ -66,6 +66,7 @@ void EncApeMonkeyThread(ConversionTask* task);
 void DecMp3Thread(ConversionTask* task);
 void DecOggVorbisThread(ConversionTask* task);
 void DecApeMonkeyThread(ConversionTask* task);
+void DecFfmpegThread(ConversionTask* task);
 
 // The routine of an identifier (exact, case-sensitive match), or null when there is none.
 EngineRoutine FindEngineRoutine(std::string_view engineId);

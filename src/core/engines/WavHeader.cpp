@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "engines/PcmWriter.h"
 
 namespace vlk {
 namespace {
@@ -37,6 +38,24 @@ std::optional<WavAudio> ReadAnyPcmWavAudio(File& file) {
     return FindAudio(file, [](const WavAudio& w) {
         return w.sampleFormat == riff::kIntegerPcm || w.sampleFormat == riff::kFloatPcm;
     });
+}
+
+bool PcmStepTakesLayout(const WavAudio& wav) {
+    const bool isFloat = wav.sampleFormat == riff::kFloatPcm;
+    if (!isFloat && wav.sampleFormat != riff::kIntegerPcm) return false;
+    if (wav.bitsPerSample % 8 != 0) return false;
+    const PcmFormat format{wav.channels, wav.bitsPerSample / 8u, isFloat, wav.sampleRate};
+    return wav.blockAlign == format.FrameBytes() && IsConvertible(format);
+}
+
+bool WavNeedsDecoder(const std::string& path) {
+    File file = File::OpenRead(path);
+    if (!file) return false;
+    auto read = [&file](uint64_t offset, uint8_t* buffer, size_t n) {
+        return file.Seek(offset) && file.Read(buffer, n) == n;
+    };
+    const auto wav = riff::FindWaveAudio(read, file.Size().value_or(0));
+    return wav && !PcmStepTakesLayout(*wav);
 }
 
 WavHeader MakeWavHeader(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample,

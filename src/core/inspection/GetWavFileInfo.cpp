@@ -57,7 +57,8 @@ std::string GetWavFileInfo(const std::string& path) {
                                         ? LoadLe16(fmt.data() + 24)
                                         : formatTag;
             if (coding != riff::kIntegerPcm && coding != riff::kFloatPcm) {
-                return "Not A Valid PCM Wave File";
+                // ADPCM, A-law and the like convert through FFmpeg: describe them as it does.
+                return DescribeThroughFfmpeg(path).value_or("Not A Valid PCM Wave File");
             }
             const char* kind = coding == riff::kFloatPcm ? "IEEE Float Wave" : "PCM Wave";
             if (channels == 1)
@@ -69,7 +70,7 @@ std::string GetWavFileInfo(const std::string& path) {
                 return InfoText("%s %uCh %uBit %uHz", kind, unsigned(channels),
                                 unsigned(bitsPerSample), sampleRate);
             }
-            return "Unrecognized Wave Format";
+            return DescribeThroughFfmpeg(path).value_or("Unrecognized Wave Format");
         }
         pos += 8 + uint64_t(size) + (size & 1u);
     }

@@ -1,6 +1,7 @@
 // The format info readers: each describes one audio file in one line for the file list.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vlk {
@@ -12,5 +13,9 @@ std::string GetTwinVqFileInfo(const std::string& path);
 std::string GetMpegFileInfo(const std::string& path);
 std::string GetOggVorbisFileInfo(const std::string& path);
 std::string GetApeFileInfo(const std::string& path);
+// Every format the FFmpegDec plug-in reads; without the plug-in, a text saying it is missing.
+std::string GetFfmpegFileInfo(const std::string& path);
+// The FFmpeg description of a file the plug-in reads; nothing for any other file.
+std::optional<std::string> DescribeThroughFfmpeg(const std::string& path);
 
 }  // namespace vlk

@@ -6,7 +6,7 @@
 
 namespace vlk {
 
-const std::array<SourceKind, 5> kSourceKinds{{
+const std::array<SourceKind, 12> kSourceKinds{{
     {"WAV", {".wav"}, GetWavFileInfo, SourceDecoding::PcmStep, {}, {}},
     // libmad decodes all three layers, so .mp2 and .mp1 files convert like .mp3.
     {"MPEG audio",
@@ -34,6 +34,31 @@ const std::array<SourceKind, 5> kSourceKinds{{
      SourceDecoding::ListedOnly,
      {},
      "there is no TwinVQ decoder"},
+    // Everything below is read by the FFmpegDec plug-in. The native kinds above come first, so
+    // their files keep their own readers. .mp4 is left out: most such files are videos, and a
+    // folder dropped on the list would pull them all in.
+    {"FLAC", {".flac"}, GetFfmpegFileInfo, SourceDecoding::Decoder, engine_ids::kDecFfmpeg, {}},
+    {"Opus", {".opus"}, GetFfmpegFileInfo, SourceDecoding::Decoder, engine_ids::kDecFfmpeg, {}},
+    {"MPEG-4 audio",
+     {".m4a", ".m4b", ".aac"},
+     GetFfmpegFileInfo,
+     SourceDecoding::Decoder,
+     engine_ids::kDecFfmpeg,
+     {}},
+    {"AIFF",
+     {".aif", ".aiff", ".aifc"},
+     GetFfmpegFileInfo,
+     SourceDecoding::Decoder,
+     engine_ids::kDecFfmpeg,
+     {}},
+    {"WavPack", {".wv"}, GetFfmpegFileInfo, SourceDecoding::Decoder, engine_ids::kDecFfmpeg, {}},
+    {"WMA", {".wma"}, GetFfmpegFileInfo, SourceDecoding::Decoder, engine_ids::kDecFfmpeg, {}},
+    {"WebM/Matroska audio",
+     {".webm", ".mka"},
+     GetFfmpegFileInfo,
+     SourceDecoding::Decoder,
+     engine_ids::kDecFfmpeg,
+     {}},
 }};
 
 const SourceKind* SourceKindForPath(std::string_view path) {

@@ -26,7 +26,7 @@ struct SourceKind {
     std::string_view listedOnlyWhy;  // for SourceDecoding::ListedOnly
 };
 
-extern const std::array<SourceKind, 5> kSourceKinds;
+extern const std::array<SourceKind, 12> kSourceKinds;
 
 // The kind of a path by the extension of its file name (case-insensitive), or null.
 const SourceKind* SourceKindForPath(std::string_view path);

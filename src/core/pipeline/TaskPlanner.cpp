@@ -74,8 +74,13 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
 
         const SourceKind* kind = SourceKindForPath(source);
         if (!kind || kind->decoding == SourceDecoding::ListedOnly) continue;
-        const bool wavSource = kind->decoding == SourceDecoding::PcmStep;
-        const std::string_view decoder = kind->decoder;
+        bool wavSource = kind->decoding == SourceDecoding::PcmStep;
+        std::string_view decoder = kind->decoder;
+        // A WAV the PCM step does not take is decoded like the other formats.
+        if (wavSource && WavNeedsDecoder(source)) {
+            wavSource = false;
+            decoder = engine_ids::kDecFfmpeg;
+        }
 
         if (wavSource && wavTarget) {
             plan.queue.push_back(

@@ -1,18 +1,25 @@
 // Reading and writing the neutral tag record with TagLib, one routine per tag family.
 #include "tags/TagCopy.h"
 
+#include <taglib/aifffile.h>
 #include <taglib/apefile.h>
 #include <taglib/apeitem.h>
 #include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
+#include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
+#include <taglib/mp4coverart.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
 #include <array>
@@ -148,7 +155,6 @@ std::string MimeOf(const std::vector<uint8_t>& d) {
 }
 
 void ReadId3v2Pictures(TagLib::ID3v2::Tag* tag, TagRecord& r) {
-    if (!tag) return;
     for (auto* frame : tag->frameList("APIC")) {
         auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
         if (!apic || apic->picture().isEmpty()) continue;
@@ -161,25 +167,22 @@ void ReadId3v2Pictures(TagLib::ID3v2::Tag* tag, TagRecord& r) {
     }
 }
 
+void ReadId3v2(TagLib::ID3v2::Tag* tag, TagRecord& r) {
+    Merge(tag->properties(), r);
+    ReadId3v2Pictures(tag, r);
+}
+
 std::string ReadMpeg(const std::string& path, TagRecord& r) {
     TagLib::MPEG::File f(path.c_str(), false);
     if (!f.isValid()) return "the tags could not be read";
-    if (f.hasID3v2Tag()) {
-        Merge(f.ID3v2Tag()->properties(), r);
-        ReadId3v2Pictures(f.ID3v2Tag(), r);
-    }
+    if (f.hasID3v2Tag()) ReadId3v2(f.ID3v2Tag(), r);
     if (f.hasAPETag()) Merge(f.APETag()->properties(), r);
     if (f.hasID3v1Tag()) Merge(f.ID3v1Tag()->properties(), r);
     return {};
 }
 
-std::string ReadOgg(const std::string& path, TagRecord& r) {
-    TagLib::Ogg::Vorbis::File f(path.c_str(), false);
-    if (!f.isValid()) return "the tags could not be read";
-    TagLib::Ogg::XiphComment* tag = f.tag();
-    if (!tag) return {};
-    Merge(tag->properties(), r);
-    for (const auto* pic : tag->pictureList()) {
+void ReadFlacPictures(const TagLib::List<TagLib::FLAC::Picture*>& pictures, TagRecord& r) {
+    for (const auto* pic : pictures) {
         if (pic->data().isEmpty()) continue;
         TagPicture p;
         p.type = int(pic->type());
@@ -188,6 +191,62 @@ std::string ReadOgg(const std::string& path, TagRecord& r) {
         p.description = Utf8(pic->description());
         r.pictures.push_back(std::move(p));
     }
+}
+
+// Vorbis comments, as Ogg Vorbis, Opus and FLAC carry them, pictures included.
+void ReadXiph(TagLib::Ogg::XiphComment* tag, TagRecord& r) {
+    if (!tag) return;
+    Merge(tag->properties(), r);
+    ReadFlacPictures(tag->pictureList(), r);
+}
+
+std::string ReadOgg(const std::string& path, TagRecord& r) {
+    TagLib::Ogg::Vorbis::File f(path.c_str(), false);
+    if (!f.isValid()) return "the tags could not be read";
+    ReadXiph(f.tag(), r);
+    return {};
+}
+
+std::string ReadOpus(const std::string& path, TagRecord& r) {
+    TagLib::Ogg::Opus::File f(path.c_str(), false);
+    if (!f.isValid()) return "the tags could not be read";
+    ReadXiph(f.tag(), r);
+    return {};
+}
+
+std::string ReadFlac(const std::string& path, TagRecord& r) {
+    TagLib::FLAC::File f(path.c_str(), false);
+    if (!f.isValid()) return "the tags could not be read";
+    if (f.hasXiphComment()) ReadXiph(f.xiphComment(), r);
+    // Covers are PICTURE blocks of their own in FLAC, beside the comments.
+    ReadFlacPictures(f.pictureList(), r);
+    if (f.hasID3v2Tag()) ReadId3v2(f.ID3v2Tag(), r);
+    return {};
+}
+
+std::string ReadMp4(const std::string& path, TagRecord& r) {
+    TagLib::MP4::File f(path.c_str(), false);
+    if (!f.isValid()) return "the tags could not be read";
+    TagLib::MP4::Tag* tag = f.tag();
+    if (!tag) return {};
+    Merge(tag->properties(), r);
+    // MP4 covers carry only their image format; a cover is the front cover.
+    for (const auto& art : tag->item("covr").toCoverArtList()) {
+        if (art.data().isEmpty()) continue;
+        TagPicture p;
+        p.data = Bytes(art.data());
+        p.mime = art.format() == TagLib::MP4::CoverArt::PNG   ? "image/png"
+                 : art.format() == TagLib::MP4::CoverArt::GIF ? "image/gif"
+                                                              : MimeOf(p.data);
+        r.pictures.push_back(std::move(p));
+    }
+    return {};
+}
+
+std::string ReadAiff(const std::string& path, TagRecord& r) {
+    TagLib::RIFF::AIFF::File f(path.c_str(), false);
+    if (!f.isValid()) return "the tags could not be read";
+    if (f.hasID3v2Tag()) ReadId3v2(f.tag(), r);
     return {};
 }
 
@@ -195,27 +254,30 @@ std::string ReadOgg(const std::string& path, TagRecord& r) {
 constexpr std::array<std::pair<const char*, int>, 3> kApeCoverKeys{
     {{"COVER ART (FRONT)", 3}, {"COVER ART (BACK)", 4}, {"COVER ART (OTHER)", 0}}};
 
-std::string ReadApe(const std::string& path, TagRecord& r) {
-    TagLib::APE::File f(path.c_str(), false);
-    if (!f.isValid()) return "the tags could not be read";
-    if (f.hasAPETag()) {
-        TagLib::APE::Tag* tag = f.APETag();
-        Merge(tag->properties(), r);
-        const auto& items = tag->itemListMap();
-        for (const auto& [key, type] : kApeCoverKeys) {
-            const auto it = items.find(key);
-            if (it == items.end() || it->second.type() != TagLib::APE::Item::Binary) continue;
-            const ByteVector value = it->second.binaryData();
-            const int zero = value.find(ByteVector(1, '\0'));
-            if (zero < 0 || unsigned(zero) + 1 >= value.size()) continue;
-            TagPicture p;
-            p.type = type;
-            p.description = Utf8(String(value.mid(0, unsigned(zero)), String::UTF8));
-            p.data = Bytes(value.mid(unsigned(zero) + 1));
-            p.mime = MimeOf(p.data);
-            r.pictures.push_back(std::move(p));
-        }
+void ReadApeTag(TagLib::APE::Tag* tag, TagRecord& r) {
+    Merge(tag->properties(), r);
+    const auto& items = tag->itemListMap();
+    for (const auto& [key, type] : kApeCoverKeys) {
+        const auto it = items.find(key);
+        if (it == items.end() || it->second.type() != TagLib::APE::Item::Binary) continue;
+        const ByteVector value = it->second.binaryData();
+        const int zero = value.find(ByteVector(1, '\0'));
+        if (zero < 0 || unsigned(zero) + 1 >= value.size()) continue;
+        TagPicture p;
+        p.type = type;
+        p.description = Utf8(String(value.mid(0, unsigned(zero)), String::UTF8));
+        p.data = Bytes(value.mid(unsigned(zero) + 1));
+        p.mime = MimeOf(p.data);
+        r.pictures.push_back(std::move(p));
     }
+}
+
+// Monkey's Audio and WavPack files: an APEv2 tag, maybe an ID3v1 tag after it.
+template <class ApeTaggedFile>
+std::string ReadApeTagged(const std::string& path, TagRecord& r) {
+    ApeTaggedFile f(path.c_str(), false);
+    if (!f.isValid()) return "the tags could not be read";
+    if (f.hasAPETag()) ReadApeTag(f.APETag(), r);
     if (f.hasID3v1Tag()) Merge(f.ID3v1Tag()->properties(), r);
     return {};
 }
@@ -223,10 +285,7 @@ std::string ReadApe(const std::string& path, TagRecord& r) {
 std::string ReadWav(const std::string& path, TagRecord& r) {
     TagLib::RIFF::WAV::File f(path.c_str(), false);
     if (!f.isValid()) return "the tags could not be read";
-    if (f.hasID3v2Tag()) {
-        Merge(f.ID3v2Tag()->properties(), r);
-        ReadId3v2Pictures(f.ID3v2Tag(), r);
-    }
+    if (f.hasID3v2Tag()) ReadId3v2(f.ID3v2Tag(), r);
     if (f.hasInfoTag()) {
         const TagLib::RIFF::Info::Tag* info = f.InfoTag();
         PropertyMap map;
@@ -410,8 +469,10 @@ std::string WriteWav(const std::string& path, const TagRecord& r) {
     return {};
 }
 
+// An MP4 file may hold ALAC or AAC: it counts as lossy, so its ReplayGain values never travel.
 bool Lossless(TagFormat format) {
-    return format == TagFormat::Ape || format == TagFormat::Wav;
+    return format == TagFormat::Ape || format == TagFormat::Wav || format == TagFormat::Flac ||
+           format == TagFormat::Aiff || format == TagFormat::WavPack;
 }
 
 }  // namespace
@@ -429,6 +490,11 @@ TagFormat TagFormatForPath(const std::string& path) {
     if (ext == ".ogg") return TagFormat::OggVorbis;
     if (ext == ".ape") return TagFormat::Ape;
     if (ext == ".wav") return TagFormat::Wav;
+    if (ext == ".flac") return TagFormat::Flac;
+    if (ext == ".opus") return TagFormat::Opus;
+    if (ext == ".m4a" || ext == ".m4b") return TagFormat::Mp4;
+    if (ext == ".aif" || ext == ".aiff" || ext == ".aifc") return TagFormat::Aiff;
+    if (ext == ".wv") return TagFormat::WavPack;
     return TagFormat::None;
 }
 
@@ -440,9 +506,19 @@ std::string ReadTags(const std::string& path, TagFormat format, TagRecord& recor
             case TagFormat::OggVorbis:
                 return ReadOgg(path, record);
             case TagFormat::Ape:
-                return ReadApe(path, record);
+                return ReadApeTagged<TagLib::APE::File>(path, record);
             case TagFormat::Wav:
                 return ReadWav(path, record);
+            case TagFormat::Flac:
+                return ReadFlac(path, record);
+            case TagFormat::Opus:
+                return ReadOpus(path, record);
+            case TagFormat::Mp4:
+                return ReadMp4(path, record);
+            case TagFormat::Aiff:
+                return ReadAiff(path, record);
+            case TagFormat::WavPack:
+                return ReadApeTagged<TagLib::WavPack::File>(path, record);
             case TagFormat::None:
                 return {};
         }
@@ -462,6 +538,12 @@ std::string WriteTags(const std::string& path, TagFormat format, const TagRecord
                 return WriteApe(path, record);
             case TagFormat::Wav:
                 return WriteWav(path, record);
+            // Sources only: no target writes these.
+            case TagFormat::Flac:
+            case TagFormat::Opus:
+            case TagFormat::Mp4:
+            case TagFormat::Aiff:
+            case TagFormat::WavPack:
             case TagFormat::None:
                 return {};
         }

@@ -1,5 +1,6 @@
 // Carrying a source's tags and pictures into a converted output: one neutral record, read from
-// MP3/MP2, Ogg Vorbis, Monkey's Audio and WAV files and written in each output's own tag format.
+// MP3/MP2, Ogg Vorbis, Monkey's Audio and WAV files (and FLAC, Opus, MP4, AIFF and WavPack
+// sources) and written in each output's own tag format.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +30,9 @@ struct TagRecord {
     bool Empty() const;
 };
 
-// The tag families this module knows, chosen by a file name's extension.
-enum class TagFormat { None, Mpeg, OggVorbis, Ape, Wav };
+// The tag families this module knows, chosen by a file name's extension. The last five are
+// read only: they are sources, never targets.
+enum class TagFormat { None, Mpeg, OggVorbis, Ape, Wav, Flac, Opus, Mp4, Aiff, WavPack };
 TagFormat TagFormatForPath(const std::string& path);
 
 // Each returns an empty string on success and a short English warning otherwise; none throws.

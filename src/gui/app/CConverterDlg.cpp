@@ -92,6 +92,33 @@ constexpr std::array<TargetControls, 6> kTargetControls{{
 }};
 static_assert(kTargetControls.size() == kTargetCount, "one radio button per target");
 
+// The picker's filter: the described one, with its first entry ("all music files") widened to
+// every extension of the source kind table, and an entry of its own for the formats the FFmpeg
+// plug-in reads, before the last entry ("all files").
+QString SourcePickerFilter(const QString& described, const QString& othersName) {
+    QStringList every, others;
+    for (const SourceKind& kind : kSourceKinds) {
+        for (const std::string_view extension : kind.extensions) {
+            if (extension.empty()) continue;
+            const QString pattern = QLatin1Char('*') + QString::fromLatin1(extension);
+            every.append(pattern);
+            if (kind.decoder == engine_ids::kDecFfmpeg) others.append(pattern);
+        }
+    }
+    QStringList parts = described.split(QLatin1Char('|'));
+    // Pairs of description and patterns, then the empty description that ends the list.
+    if (parts.size() < 5) return described;
+    const QString allName = parts[0].left(parts[0].indexOf(QLatin1String(" (")));
+    parts[0] = allName + QLatin1String(" (") + every.join(QLatin1Char(',')) + QLatin1Char(')');
+    parts[1] = every.join(QLatin1Char(';'));
+    // The "all files" pair is the last one before the two empty fields that end the text.
+    const qsizetype allFiles = parts.size() - 4;
+    parts.insert(allFiles, others.join(QLatin1Char(';')));
+    parts.insert(allFiles, othersName + QLatin1String(" (") + others.join(QLatin1Char(',')) +
+                               QLatin1Char(')'));
+    return parts.join(QLatin1Char('|'));
+}
+
 // The per-user state of the window (not settings: those live in Settings.dat), in
 // ~/.config/vlk/vlk.ini.
 QSettings UiState() {
@@ -349,11 +376,12 @@ void CConverterDlg::CheckTarget(int code) {
 }
 
 void CConverterDlg::OnAddFiles() {
-    const QString filter =
+    const QString described =
         tr("音乐文件 (*.wav,*.mp2,*.mp3,*.ogg,*.ape,*.vqf)|*.wav;*.mp2;*.mp3;*.ogg;*.ape;*.vqf|"
            "PCM 波形文件 (*.wav)|*.wav|Mp2 文件 (*.mp2)|*.mp2|Mp3 文件 (*.mp3)|*.mp3|"
            "OggVorbis 文件 (*.ogg)|*.ogg|MonkeysAudio 文件 (*.ape)|*.ape|"
            "TwinVQ 文件 (*.vqf)|*.vqf|所有文件 (*.*)|*.*||           ");
+    const QString filter = SourcePickerFilter(described, tr("其他音频文件"));
     CFECFileDialog dialog(true, QString(), QString(), filter, this);
     dialog.setWindowTitle(tr("加载文件       "));
     // Where sources were last added from, not Qt's shared last folder (often the output one).

@@ -137,6 +137,10 @@
         <translation>Audio files (*.wav,*.mp2,*.mp3,*.ogg,*.ape,*.vqf)|*.wav;*.mp2;*.mp3;*.ogg;*.ape;*.vqf|PCM wave files (*.wav)|*.wav|Mp2 files (*.mp2)|*.mp2|Mp3 files (*.mp3)|*.mp3|OggVorbis files (*.ogg)|*.ogg|MonkeysAudio files (*.ape)|*.ape|TwinVQ files (*.vqf)|*.vqf|All files (*.*)|*.*||</translation>
     </message>
     <message>
+        <source>其他音频文件</source>
+        <translation>Other audio files</translation>
+    </message>
+    <message>
         <source>加载文件       </source>
         <translation>Add files</translation>
     </message>

@@ -137,6 +137,10 @@
         <translation>音乐文件 (*.wav,*.mp2,*.mp3,*.ogg,*.ape,*.vqf)|*.wav;*.mp2;*.mp3;*.ogg;*.ape;*.vqf|PCM 波形文件 (*.wav)|*.wav|Mp2 文件 (*.mp2)|*.mp2|Mp3 文件 (*.mp3)|*.mp3|OggVorbis 文件 (*.ogg)|*.ogg|MonkeysAudio 文件 (*.ape)|*.ape|TwinVQ 文件 (*.vqf)|*.vqf|所有文件 (*.*)|*.*||           </translation>
     </message>
     <message>
+        <source>其他音频文件</source>
+        <translation>其他音频文件</translation>
+    </message>
+    <message>
         <source>加载文件       </source>
         <translation>加载文件       </translation>
     </message>

@@ -1,5 +1,5 @@
 // The one plug-in loader: a codec library from the plug-in folder, owned for the length of one
-// engine run.
+// engine run or one description for the file list.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // dlopen-based plug-in loading.
-#include "engines/PluginLibrary.h"
+#include "base/PluginLibrary.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

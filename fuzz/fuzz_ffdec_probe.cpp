@@ -1,0 +1,44 @@
+// Fuzz target: the FFmpegDec plug-in's probe on arbitrary file content, then, for what it
+// accepts, an open and the first few reads, as the list and the decoder engine use them.
+#include <cstdlib>
+
+#include "FFmpegDecInterface.h"
+#include "FuzzFile.h"
+
+extern "C" int32_t ffdecProbe(const char* path, FFDEC_INFO* info);
+extern "C" int32_t ffdecOpen(const char* path, FFDEC_INFO* info, FFDEC_STREAM** stream);
+extern "C" int32_t ffdecRead(FFDEC_STREAM* stream, int16_t* frames, int32_t maxFrames,
+                             int32_t* framesRead);
+extern "C" double ffdecProgress(const FFDEC_STREAM* stream);
+extern "C" void ffdecClose(FFDEC_STREAM* stream);
+
+namespace {
+
+// Enough reads to get past the headers into the decoder, few enough to keep each input quick.
+constexpr int kReads = 32;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static vlk::fuzz::FuzzFile file;
+    const std::string& path = file.Hold(data, size);
+    FFDEC_INFO info{};
+    const int32_t probed = ffdecProbe(path.c_str(), &info);
+    if (probed != FFDEC_OK) return 0;
+    // What the list shows must make sense: a described stream has a layout and a rate.
+    if (info.channels < 1 || info.sampleRate < 1 || info.codec[31] != 0) std::abort();
+
+    FFDEC_STREAM* stream = nullptr;
+    if (ffdecOpen(path.c_str(), nullptr, &stream) != FFDEC_OK) return 0;
+    int16_t frames[2 * 1024];
+    for (int i = 0; i < kReads; ++i) {
+        int32_t got = -1;
+        const int32_t code = ffdecRead(stream, frames, 1024, &got);
+        if (got < 0 || got > 1024) std::abort();
+        const double progress = ffdecProgress(stream);
+        if (!(progress >= 0.0 && progress <= 1.0)) std::abort();
+        if (code != FFDEC_OK) break;
+    }
+    ffdecClose(stream);
+    return 0;
+}

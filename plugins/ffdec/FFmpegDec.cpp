@@ -1,0 +1,420 @@
+// FFmpegDec.so: describes and decodes the first audio stream of any file FFmpeg reads, handing
+// out 16-bit stereo frames at the source's rate.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "FFmpegDecInterface.h"
+
+#define FFDEC_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// FFmpeg reads at this granularity from our descriptor.
+constexpr int kIoBufferSize = 64 * 1024;
+// FFmpeg's demuxers for FLAC, Ogg (Opus, Vorbis, FLAC), MP4/M4A, raw AAC, AIFF, WavPack, ASF (WMA),
+// Matroska/WebM and WAV, and MP3.
+constexpr const char* kContainers = "flac,ogg,mov,aac,aiff,wv,asf,matroska,wav,mp3";
+// Damaged packets in a row after which the stream counts as undecodable rather than scratched.
+constexpr int kMaxErrorsInARow = 64;
+
+// FFmpeg would otherwise print to the terminal of vlkconvert and of the tests from any thread.
+[[gnu::constructor]] void QuietLog() {
+    av_log_set_level(AV_LOG_QUIET);
+}
+
+void CopyName(char (&to)[32], const char* from) {
+    std::memset(to, 0, sizeof to);
+    if (!from) return;
+    // Demuxers list their aliases after commas ("mov,mp4,m4a"); the first names the family.
+    size_t n = std::strcspn(from, ",");
+    n = std::min(n, sizeof to - 1);
+    std::memcpy(to, from, n);
+}
+
+struct FormatCloser {
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct IoCloser {
+    void operator()(AVIOContext* io) const {
+        if (io) av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct SwrCloser {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct PacketCloser {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameCloser {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+
+// The file, read through our own descriptor: FFmpeg never opens a path or a URL itself, so a
+// playlist or a reference inside a container cannot make it read anything else.
+struct SourceFile {
+    int fd = -1;
+    int64_t size = 0;
+    ~SourceFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+int ReadPacket(void* opaque, uint8_t* buffer, int size) {
+    auto* file = static_cast<SourceFile*>(opaque);
+    for (;;) {
+        const ssize_t got = ::read(file->fd, buffer, size_t(size));
+        if (got > 0) return int(got);
+        if (got == 0) return AVERROR_EOF;
+        if (errno != EINTR) return AVERROR(errno);
+    }
+}
+
+int64_t Seek(void* opaque, int64_t offset, int whence) {
+    auto* file = static_cast<SourceFile*>(opaque);
+    if (whence & AVSEEK_SIZE) return file->size;
+    const off_t at = ::lseek(file->fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
+}
+
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
+
+// A file opened and its first audio stream found and described, ready for a decoder.
+struct Demuxer {
+    SourceFile file;
+    std::unique_ptr<AVIOContext, IoCloser> io;
+    std::unique_ptr<AVFormatContext, FormatCloser> format;
+    const AVCodec* codec = nullptr;
+    int streamIndex = -1;
+
+    int32_t Open(const char* path, FFDEC_INFO* info);
+    AVStream* Stream() const { return format->streams[streamIndex]; }
+};
+
+int32_t Demuxer::Open(const char* path, FFDEC_INFO* info) {
+    // Non-blocking: a FIFO named like a sound file must not hang the open.
+    file.fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file.fd < 0) return FFDEC_ERR_OPEN;
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return FFDEC_ERR_OPEN;
+    file.size = int64_t(st.st_size);
+    if (file.size == 0) return FFDEC_ERR_FORMAT;
+
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    if (!buffer) return FFDEC_ERR_MEMORY;
+    io.reset(avio_alloc_context(buffer, kIoBufferSize, 0, &file, &ReadPacket, nullptr, &Seek));
+    if (!io) {
+        av_free(buffer);
+        return FFDEC_ERR_MEMORY;
+    }
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context) return FFDEC_ERR_MEMORY;
+    context->pb = io.get();
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    context->io_open = &RefuseNestedOpen;
+    // Only the containers of the source kinds this plug-in serves (and MP3, which such files
+    // often turn out to hold) parse the bytes: fewer parsers see a damaged file, and some
+    // FFmpeg leaves allocated when a header turns out bad are never reached.
+    context->format_whitelist = av_strdup(kContainers);
+    if (!context->format_whitelist) {
+        avformat_free_context(context);
+        return FFDEC_ERR_MEMORY;
+    }
+    // The path is only a hint for formats without a signature (raw AAC): our reader serves bytes.
+    if (avformat_open_input(&context, path, nullptr, nullptr) < 0) {
+        // avformat_open_input frees the context when it fails.
+        return io->error < 0 && io->error != AVERROR_EOF ? FFDEC_ERR_OPEN : FFDEC_ERR_FORMAT;
+    }
+    format.reset(context);
+    if (avformat_find_stream_info(context, nullptr) < 0) return FFDEC_ERR_FORMAT;
+
+    streamIndex = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (streamIndex == AVERROR_STREAM_NOT_FOUND) return FFDEC_ERR_NO_AUDIO;
+    if (streamIndex < 0 || !codec) return FFDEC_ERR_CODEC;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        if (int(i) != streamIndex) context->streams[i]->discard = AVDISCARD_ALL;
+    }
+    const AVCodecParameters* par = Stream()->codecpar;
+    // A stream FFmpeg could not work out the layout of is not one it decodes correctly.
+    if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0) return FFDEC_ERR_FORMAT;
+
+    if (info) {
+        std::memset(info, 0, sizeof *info);
+        CopyName(info->container, context->iformat->name);
+        CopyName(info->codec, codec->name);
+        CopyName(info->profile, avcodec_profile_name(par->codec_id, par->profile));
+        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(par->codec_id);
+        info->lossless = descriptor && (descriptor->props & AV_CODEC_PROP_LOSSLESS) ? 1 : 0;
+        info->channels = par->ch_layout.nb_channels;
+        if (info->lossless) {
+            int bits = par->bits_per_raw_sample;
+            if (bits <= 0) bits = av_get_bits_per_sample(par->codec_id);
+            if (bits <= 0) bits = par->bits_per_coded_sample;
+            info->bitsPerRawSample = std::max(bits, 0);
+        }
+        info->sampleRate = par->sample_rate;
+        info->bitRate = std::max<int64_t>(par->bit_rate, 0);
+        const AVStream* stream = Stream();
+        if (stream->duration != AV_NOPTS_VALUE && stream->time_base.den > 0) {
+            info->durationUs = av_rescale_q(stream->duration, stream->time_base, AV_TIME_BASE_Q);
+        } else if (context->duration != AV_NOPTS_VALUE) {
+            info->durationUs = context->duration;
+        } else {
+            info->durationUs = -1;
+        }
+    }
+    return FFDEC_OK;
+}
+
+}  // namespace
+
+// The decoder state behind a handle.
+struct FFDEC_STREAM {
+    Demuxer demuxer;
+    std::unique_ptr<AVCodecContext, CodecCloser> decoder;
+    std::unique_ptr<SwrContext, SwrCloser> resampler;
+    std::unique_ptr<AVPacket, PacketCloser> packet;
+    std::unique_ptr<AVFrame, FrameCloser> frame;
+    int outRate = 0;
+    // The input the resampler was set up for: a stream may change its layout midway.
+    AVChannelLayout inLayout{};
+    int inFormat = -1;
+    int inRate = 0;
+    int outChannels = 2;
+    std::vector<int16_t> converted;  // stereo frames decoded but not handed out yet
+    size_t convertedAt = 0;          // samples of converted already handed out
+    bool inputEnded = false;         // the demuxer has nothing more; the decoder is flushed
+    bool decoderDrained = false;
+    int errorsInARow = 0;
+
+    ~FFDEC_STREAM() { av_channel_layout_uninit(&inLayout); }
+    int32_t SetUpResampler(const AVFrame& f);
+    int32_t Convert(const AVFrame& f);
+    // Converts count samples (in null: what the resampler still holds) onto converted.
+    int32_t Append(const uint8_t** in, int count);
+    int32_t Receive();
+    int32_t Step();
+};
+
+int32_t FFDEC_STREAM::SetUpResampler(const AVFrame& f) {
+    AVChannelLayout in{};
+    // Some containers give only a channel count; FFmpeg's usual layout for it lets us down-mix.
+    if (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+        av_channel_layout_default(&in, f.ch_layout.nb_channels);
+    } else if (av_channel_layout_copy(&in, &f.ch_layout) < 0) {
+        return FFDEC_ERR_MEMORY;
+    }
+    // Mono comes out as one channel copied to both sides: FFmpeg's own up-mix would lower it 3 dB.
+    outChannels = in.nb_channels == 1 ? 1 : 2;
+    AVChannelLayout out{};
+    av_channel_layout_default(&out, outChannels);
+    SwrContext* context = nullptr;
+    int result = swr_alloc_set_opts2(&context, &out, AV_SAMPLE_FMT_S16, outRate, &in,
+                                     AVSampleFormat(f.format), f.sample_rate, 0, nullptr);
+    if (result >= 0 && context) {
+        // Wider and float samples become 16 bits with triangular dither, as the PCM step does.
+        av_opt_set_int(context, "dither_method", SWR_DITHER_TRIANGULAR, 0);
+        result = swr_init(context);
+    }
+    resampler.reset(context);
+    av_channel_layout_uninit(&inLayout);
+    inLayout = in;  // takes over in's allocation, if any
+    inFormat = f.format;
+    inRate = f.sample_rate;
+    if (result < 0 || !context) {
+        resampler.reset();
+        return result == AVERROR(ENOMEM) ? FFDEC_ERR_MEMORY : FFDEC_ERR_CODEC;
+    }
+    return FFDEC_OK;
+}
+
+int32_t FFDEC_STREAM::Convert(const AVFrame& f) {
+    if (f.nb_samples <= 0) return FFDEC_OK;
+    const bool sameInput = resampler && f.format == inFormat && f.sample_rate == inRate &&
+                           (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
+                                ? f.ch_layout.nb_channels == inLayout.nb_channels
+                                : av_channel_layout_compare(&f.ch_layout, &inLayout) == 0);
+    if (!sameInput) {
+        // What the old set-up still holds belongs before the new frame.
+        if (resampler) {
+            if (const int32_t result = Append(nullptr, 0); result != FFDEC_OK) return result;
+        }
+        if (const int32_t result = SetUpResampler(f); result != FFDEC_OK) return result;
+    }
+    return Append(const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
+}
+
+int32_t FFDEC_STREAM::Append(const uint8_t** in, int count) {
+    const int room = swr_get_out_samples(resampler.get(), count);
+    if (room < 0) return FFDEC_ERR_CODEC;
+    if (room == 0) return FFDEC_OK;
+    // Drop what was handed out already before growing the buffer.
+    converted.erase(converted.begin(), converted.begin() + ptrdiff_t(convertedAt));
+    convertedAt = 0;
+    const size_t start = converted.size();
+    converted.resize(start + size_t(room) * 2);
+    uint8_t* out = reinterpret_cast<uint8_t*>(converted.data() + start);
+    const int made = swr_convert(resampler.get(), &out, room, in, count);
+    if (made < 0) {
+        converted.resize(start);
+        return FFDEC_ERR_CODEC;
+    }
+    if (outChannels == 1) {
+        // Spread the mono samples (written at the front) to both sides, from the end backwards.
+        int16_t* p = converted.data() + start;
+        for (int i = made - 1; i >= 0; --i) p[2 * i] = p[2 * i + 1] = p[i];
+    }
+    converted.resize(start + size_t(made) * 2);
+    return FFDEC_OK;
+}
+
+// Takes every frame the decoder has ready.
+int32_t FFDEC_STREAM::Receive() {
+    for (;;) {
+        const int result = avcodec_receive_frame(decoder.get(), frame.get());
+        if (result == AVERROR(EAGAIN)) return FFDEC_OK;
+        if (result == AVERROR_EOF) {
+            decoderDrained = true;
+            // A stream whose rate changed midway was resampled: the resampler's tail is audio.
+            return resampler ? Append(nullptr, 0) : FFDEC_OK;
+        }
+        if (result < 0) {
+            if (result == AVERROR(ENOMEM)) return FFDEC_ERR_MEMORY;
+            if (++errorsInARow >= kMaxErrorsInARow) return FFDEC_ERR_CODEC;
+            continue;
+        }
+        errorsInARow = 0;
+        const int32_t converted = Convert(*frame);
+        av_frame_unref(frame.get());
+        if (converted != FFDEC_OK) return converted;
+    }
+}
+
+// Reads one packet of our stream (or finds the input ended) and decodes it.
+int32_t FFDEC_STREAM::Step() {
+    if (inputEnded) {
+        if (!decoderDrained) return Receive();
+        return FFDEC_OK;
+    }
+    const int read = av_read_frame(demuxer.format.get(), packet.get());
+    if (read < 0) {
+        if (read == AVERROR(ENOMEM)) return FFDEC_ERR_MEMORY;
+        // The end of the file, or a read error past which nothing can be read: flush either way.
+        inputEnded = true;
+        avcodec_send_packet(decoder.get(), nullptr);
+        return Receive();
+    }
+    if (packet->stream_index != demuxer.streamIndex) {
+        av_packet_unref(packet.get());
+        return FFDEC_OK;
+    }
+    int sent = avcodec_send_packet(decoder.get(), packet.get());
+    // The decoder is full: take its frames, then the packet goes in.
+    if (sent == AVERROR(EAGAIN)) {
+        if (const int32_t result = Receive(); result != FFDEC_OK) {
+            av_packet_unref(packet.get());
+            return result;
+        }
+        sent = avcodec_send_packet(decoder.get(), packet.get());
+    }
+    av_packet_unref(packet.get());
+    if (sent == AVERROR(ENOMEM)) return FFDEC_ERR_MEMORY;
+    if (sent < 0 && sent != AVERROR(EAGAIN)) {
+        if (++errorsInARow >= kMaxErrorsInARow) return FFDEC_ERR_CODEC;
+        return FFDEC_OK;
+    }
+    return Receive();
+}
+
+FFDEC_EXPORT int32_t ffdecProbe(const char* path, FFDEC_INFO* info) {
+    if (!path || !info) return FFDEC_ERR_ARGUMENT;
+    try {
+        Demuxer demuxer;
+        return demuxer.Open(path, info);
+    } catch (...) {
+        return FFDEC_ERR_MEMORY;
+    }
+}
+
+FFDEC_EXPORT int32_t ffdecOpen(const char* path, FFDEC_INFO* info, FFDEC_STREAM** stream) {
+    if (!path || !stream) return FFDEC_ERR_ARGUMENT;
+    *stream = nullptr;
+    try {
+        auto s = std::make_unique<FFDEC_STREAM>();
+        FFDEC_INFO described{};
+        if (const int32_t result = s->demuxer.Open(path, &described); result != FFDEC_OK)
+            return result;
+        s->decoder.reset(avcodec_alloc_context3(s->demuxer.codec));
+        s->packet.reset(av_packet_alloc());
+        s->frame.reset(av_frame_alloc());
+        if (!s->decoder || !s->packet || !s->frame) return FFDEC_ERR_MEMORY;
+        if (avcodec_parameters_to_context(s->decoder.get(), s->demuxer.Stream()->codecpar) < 0)
+            return FFDEC_ERR_CODEC;
+        s->decoder->pkt_timebase = s->demuxer.Stream()->time_base;
+        if (avcodec_open2(s->decoder.get(), s->demuxer.codec, nullptr) < 0) return FFDEC_ERR_CODEC;
+        s->outRate = described.sampleRate;
+        if (info) *info = described;
+        *stream = s.release();
+        return FFDEC_OK;
+    } catch (const std::bad_alloc&) {
+        return FFDEC_ERR_MEMORY;
+    } catch (...) {
+        return FFDEC_ERR_CODEC;
+    }
+}
+
+FFDEC_EXPORT int32_t ffdecRead(FFDEC_STREAM* stream, int16_t* frames, int32_t maxFrames,
+                               int32_t* framesRead) {
+    if (!stream || !frames || !framesRead || maxFrames < 1) return FFDEC_ERR_ARGUMENT;
+    *framesRead = 0;
+    try {
+        if (stream->convertedAt == stream->converted.size()) {
+            if (stream->inputEnded && stream->decoderDrained) return FFDEC_END;
+            if (const int32_t result = stream->Step(); result != FFDEC_OK) return result;
+        }
+        const size_t ready = (stream->converted.size() - stream->convertedAt) / 2;
+        const size_t n = std::min(ready, size_t(maxFrames));
+        if (n > 0) std::memcpy(frames, stream->converted.data() + stream->convertedAt, n * 4);
+        stream->convertedAt += n * 2;
+        *framesRead = int32_t(n);
+        return FFDEC_OK;
+    } catch (const std::bad_alloc&) {
+        return FFDEC_ERR_MEMORY;
+    } catch (...) {
+        return FFDEC_ERR_CODEC;
+    }
+}
+
+FFDEC_EXPORT double ffdecProgress(const FFDEC_STREAM* stream) {
+    if (!stream || !stream->demuxer.format || stream->demuxer.file.size <= 0) return 0.0;
+    if (stream->inputEnded) return 1.0;
+    const int64_t at = avio_tell(stream->demuxer.format->pb);
+    if (at <= 0) return 0.0;
+    return std::min(1.0, double(at) / double(stream->demuxer.file.size));
+}
+
+FFDEC_EXPORT void ffdecClose(FFDEC_STREAM* stream) {
+    delete stream;
+}

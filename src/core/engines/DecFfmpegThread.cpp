@@ -1,0 +1,101 @@
+// DecFfmpegThread: any source FFmpeg reads to PCM WAV (16-bit stereo, or the next step's layout)
+// through the FFmpegDec plug-in.
+#include <array>
+#include <string>
+
+#include "FFmpegDecInterface.h"
+#include "base/File.h"
+#include "base/PluginLibrary.h"
+#include "engines/Engines.h"
+#include "engines/PcmWriter.h"
+
+namespace vlk {
+namespace {
+
+constexpr int32_t kChunkFrames = 4096;
+
+struct FfmpegDecApi {
+    FFDEC_OPEN open;
+    FFDEC_READ read;
+    FFDEC_PROGRESS progress;
+    FFDEC_CLOSE close;
+
+    bool Resolve(const PluginLibrary& lib) {
+        return lib.Resolve("ffdecOpen", open) && lib.Resolve("ffdecRead", read) &&
+               lib.Resolve("ffdecProgress", progress) && lib.Resolve("ffdecClose", close);
+    }
+};
+
+// What a plug-in code means for the user, for the codes that end a step.
+StepOutcome PluginCodeFailure(int32_t code) {
+    switch (code) {
+        case FFDEC_ERR_OPEN:
+            return StepOutcome::Failed(FailReason::SourceUnreadable);
+        case FFDEC_ERR_FORMAT:
+            return StepOutcome::Failed(FailReason::NotThisFormat);
+        case FFDEC_ERR_NO_AUDIO:
+            return StepOutcome::Failed(FailReason::NoAudio);
+        case FFDEC_ERR_MEMORY:
+            return StepOutcome::Failed(FailReason::CodecError, "out of memory");
+        case FFDEC_ERR_CODEC:
+            return StepOutcome::Failed(FailReason::CodecError, "the audio does not decode");
+        default:
+            return StepOutcome::Failed(FailReason::CodecError, "code " + std::to_string(code));
+    }
+}
+
+StepOutcome Decode(ConversionTask& task, int32_t base) {
+    File::OpenError why{};
+    File in = File::OpenRead(task.source, &why);
+    if (!in) return SourceOpenFailure(why);
+    // The plug-in reads the file by its path; our own open only refused what is not a file.
+    in.Close();
+
+    PluginLibrary lib("FFmpegDec");
+    FfmpegDecApi api{};
+    if (!lib.IsLoaded() || !api.Resolve(lib)) return PluginFailure(lib);
+
+    FFDEC_INFO info{};
+    FFDEC_STREAM* raw = nullptr;
+    if (const int32_t code = api.open(task.source.c_str(), &info, &raw); code != FFDEC_OK)
+        return PluginCodeFailure(code);
+    struct Closer {
+        const FfmpegDecApi& api;
+        FFDEC_STREAM* stream;
+        ~Closer() { api.close(stream); }
+    } closer{api, raw};
+
+    const WavPcmSettings* layout = task.Settings<WavPcmSettings>();
+    File out = File::Create(task.destination);
+    if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
+    // The plug-in gives stereo 16-bit frames at the source's rate; the writer puts them in the
+    // next step's layout.
+    PcmWriter writer(out, layout ? std::optional(*layout) : std::nullopt);
+    if (!writer.SetFormat({2, 2, false, uint32_t(info.sampleRate)}))
+        return StepOutcome::Failed(FailReason::LayoutNotSupported);
+    if (!writer.BeginUnknown()) return StepOutcome::Failed(FailReason::WriteFailed);
+
+    std::array<int16_t, size_t(kChunkFrames) * 2> frames;
+    for (;;) {
+        if (task.cancel.load() != 0) return StepOutcome::Cancelled();
+        int32_t got = 0;
+        const int32_t code = api.read(raw, frames.data(), kChunkFrames, &got);
+        if (code == FFDEC_END) break;
+        if (code != FFDEC_OK) return PluginCodeFailure(code);
+        if (got > 0 && !writer.WriteFrames(frames.data(), size_t(got)))
+            return StepOutcome::Failed(FailReason::WriteFailed);
+        task.progress.store(base + int32_t(api.progress(raw) * task.span));
+    }
+    if (writer.FramesIn() == 0) return StepOutcome::Failed(FailReason::NoAudio);
+    if (!writer.Finish() || !out.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
+    return StepOutcome::Done();
+}
+
+}  // namespace
+
+void DecFfmpegThread(ConversionTask* task) {
+    if (FailUnknownLayout(task)) return;
+    RunEngineStep(task, [](ConversionTask& t, int32_t base) { return Decode(t, base); });
+}
+
+}  // namespace vlk
