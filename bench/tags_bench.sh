@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What copying tags costs: 200 tagged WAV files (title, artist, album and a ~300 KB JPEG cover, in
 # a LIST/INFO chunk and an ID3v2 "id3 " chunk) to MP3 at 128 kbit/s, against the same batch with
-# --no-tags. Goal: a ratio under 1.02. VLK_BENCH_FILE_SECONDS sets each file's length (10 s).
+# --no-tags, in wall-clock and in processor time. Goal: a ratio under 1.02. VLK_BENCH_FILE_SECONDS
+# sets each file's length (10 s).
 source "$(dirname "$0")/lib.sh"
 bench_begin
 for t in sox convert python3 ffprobe; do command -v $t >/dev/null || { echo "missing $t" >&2; exit 1; }; done
@@ -50,4 +51,6 @@ if ! ffprobe -v error -show_streams "$work/out/f200.mp3" | grep -q codec_type=vi
   exit 1
 fi
 
-median_ratio "tags: 200 x ${seconds_each} s tagged WAV (300 KB cover) -> MP3 128, vs --no-tags" tagged untagged
+name="tags: 200 x ${seconds_each} s tagged WAV (300 KB cover) -> MP3 128, vs --no-tags"
+median_ratio "$name" tagged untagged
+VLK_BENCH_CLOCK=cpu median_ratio "$name, processor time" tagged untagged
