@@ -18,8 +18,14 @@ bench_begin() {
   trap 'rm -rf "$work"' EXIT
 }
 
-# Wall-clock seconds of one command.
+# Wall-clock seconds of one command; with VLK_BENCH_CLOCK=cpu, the processor seconds (user and
+# system) it and its children used, which other work on a shared machine disturbs far less.
 seconds() {
+  if [[ ${VLK_BENCH_CLOCK:-} == cpu ]]; then
+    local TIMEFORMAT='%U + %S'
+    { time "$@" >/dev/null 2>&1; } 2>&1 | bc -l
+    return
+  fi
   local start end
   start=$(date +%s.%N)
   "$@" >/dev/null 2>&1

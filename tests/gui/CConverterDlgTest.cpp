@@ -1,7 +1,7 @@
 // The main window: start-up with and without Settings.dat, saving at close and at every saved
 // settings window, keys that must not end it, adding files (picker, drops, command line),
-// removing and clearing them, growing, converting and its summary, restoring defaults and the
-// logo slot.
+// removing and clearing them, growing, converting and its summary (with a tag warning),
+// restoring defaults and the logo slot.
 #include "app/CConverterDlg.h"
 
 #include <QFileSystemModel>
@@ -30,6 +30,7 @@
 #include "support/CGroupBox.h"
 #include "support/CXTargetButton.h"
 #include "support/TestSupport.h"
+#include "tags/TagCopy.h"
 
 namespace vlk {
 
@@ -64,6 +65,7 @@ class CConverterDlgTest : public QObject {
     void clearList();
     void convertEmptyListShowsMessage();
     void convertWavToWav();
+    void tagWarningLeavesTheRowDone();
     void runSurvivesAConversion();
     void restoreDefaults();
     void logoSlotOpensAbout();
@@ -106,6 +108,15 @@ ConverterSettings StoredSettings(const std::string& path) {
 
 std::vector<uint8_t> SilentWav() {
     return test::MakeWav(2, 44100, 16, std::vector<uint8_t>(44100 * 4 / 10, 0));
+}
+
+// An engine that succeeds with an output no Ogg tag can be written into.
+void NotAudio(ConversionTask* task) {
+    test::WriteBytes(task->destination, {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
+    task->result.store(int32_t(StepStatus::Done));
+}
+EngineRoutine NotAudioEngines(std::string_view) {
+    return &NotAudio;
 }
 
 }  // namespace
@@ -565,6 +576,50 @@ void CConverterDlgTest::convertWavToWav() {
     const auto out = test::ReadBytes(f.dir / "out/tone.wav");
     QCOMPARE(out.size(), size_t(44 + 44100 / 10));
     QVERIFY(!fs::exists(f.dir / "out/Temp-VLK-File"));
+}
+
+void CConverterDlgTest::tagWarningLeavesTheRowDone() {
+    Fixture f;
+    test::WriteBytes(f.dir / "plain.wav", SilentWav());
+    test::WriteBytes(f.dir / "tagged.wav", SilentWav());
+    tags::TagRecord record;
+    record.title = "Title";
+    QCOMPARE(tags::WriteTags(f.dir / "tagged.wav", tags::TagFormat::Wav, record), std::string());
+    ConverterSettings stored = DefaultSettings();
+    stored.general.outputLocation = OutputLocation::OutputFolder;
+    SetOutputFolder(stored.general, (f.dir / "out") + "/");
+    fs::create_directories(f.dir / "out");
+    test::WriteSettingsFile(f.SettingsPath(), stored);
+
+    CConverterDlg dlg(nullptr, &NotAudioEngines);
+    dlg.show();
+    dlg.CheckTarget(5);
+    dlg.AppendFiles({QString::fromStdString(f.dir / "plain.wav"),
+                     QString::fromStdString(f.dir / "tagged.wav")});
+    dlg.RebuildFileList();
+    dlg.OnConvert();
+    CFileListView* list = dlg.FileList();
+    const QString warning = QStringLiteral("警告: the tags could not be written");
+    // Both converted; only the tagged one says what it went without, in its tooltip.
+    QCOMPARE(list->Text(0, CFileListView::kStateColumn), QStringLiteral("完成"));
+    QCOMPARE(list->Text(1, CFileListView::kStateColumn), QStringLiteral("完成"));
+    QCOMPARE(CFileListView::Warning(list->Item(0)), QString());
+    QCOMPARE(CFileListView::Warning(list->Item(1)), warning);
+    const QString tip = list->Item(1)->toolTip(CFileListView::kStateColumn);
+    QVERIFY2(tip.contains("out/tagged.ogg") && tip.contains(warning), qPrintable(tip));
+    QVERIFY(!list->Item(0)->toolTip(CFileListView::kStateColumn).contains(QStringLiteral("警告")));
+    list->setCurrentItem(list->Item(1));
+    QVERIFY(dlg.StatusLine()->text().contains(warning));
+    // The summary counts it as converted and lists it before the files without a warning.
+    CRunSummaryDlg* summary = dlg.Summary();
+    QVERIFY(summary);
+    QCOMPARE(summary->Counts(), CRunSummaryDlg::CountsText(2, 0, 0));
+    QTreeWidget* table = summary->Table();
+    QCOMPARE(table->topLevelItem(0)->text(1), QStringLiteral("完成"));
+    QCOMPARE(table->topLevelItem(0)->text(2),
+             QString::fromStdString(f.dir / "out/tagged.ogg") + "; " + warning);
+    QCOMPARE(table->topLevelItem(1)->text(2), QString::fromStdString(f.dir / "out/plain.ogg"));
+    QVERIFY(fs::exists(f.dir / "out/tagged.ogg"));
 }
 
 void CConverterDlgTest::runSurvivesAConversion() {

@@ -53,15 +53,16 @@ class CGeneralSettingsDlgTest : public test::SettingsDlgSuite {
     }
 };
 
-// The part with the three codes, the default folder and the files-at-once byte; afterFolder goes
-// after the folder's terminator.
-QByteArray General(int location, int policy, int after, char afterFolder = 0, int atOnce = 0) {
+// The part with the three codes, the default folder, the files-at-once byte and the tag option
+// bits; afterFolder goes after the folder's terminator.
+QByteArray General(int location, int policy, int after, char afterFolder = 0, int atOnce = 0,
+                   uint8_t tagOptions = 0) {
     GeneralOptions general = DefaultSettings().general;
     general.outputLocation = OutputLocation(location);
     general.existingFilePolicy = ExistingFilePolicy(policy);
     general.afterConversion = AfterConversion(after);
     general.outputFolder[sizeof general.outputFolder - 2] = afterFolder;
-    return test::Raw(general) + QByteArray(1, char(atOnce));
+    return test::Raw(general) + QByteArray(1, char(atOnce)) + QByteArray(1, char(tagOptions));
 }
 
 QString Folder(const GeneralOptions& general) {
@@ -90,22 +91,33 @@ void CGeneralSettingsDlgTest::AddShowRows() const {
                                              "1084: unchecked", "1085: checked",
                                              "1086: unchecked", "1092: checked",
                                              "1091: unchecked", folder,
-                                             "1142: 自动"};
+                                             "1142: 自动",      "1143: checked"};
     QTest::newRow("folder, skip, delete, one file at a time")
         << General(2, 3, 2, 0, 1)
-        << QStringList{"1088: unchecked", "1089: checked", "1084: unchecked",
-                       "1085: unchecked", "1086: checked", "1092: unchecked",
-                       "1091: checked",   folder,          "1142: 1"};
+        << QStringList{"1088: unchecked", "1089: checked",   "1084: unchecked", "1085: unchecked",
+                       "1086: checked",   "1092: unchecked", "1091: checked",   folder,
+                       "1142: 1",         "1143: checked"};
     QTest::newRow("codes outside the groups, the most files at once")
         << General(0, 4, 9, 0, 64)
         << QStringList{"1088: unchecked", "1089: unchecked", "1084: unchecked", "1085: unchecked",
                        "1086: unchecked", "1092: unchecked", "1091: unchecked", folder,
-                       "1142: 64"};
+                       "1142: 64",        "1143: checked"};
     QTest::newRow("a count over the most reads as automatic")
         << General(1, 2, 1, 0, 65)
         << QStringList{"1088: checked",   "1089: unchecked", "1084: unchecked", "1085: checked",
                        "1086: unchecked", "1092: checked",   "1091: unchecked", folder,
-                       "1142: 自动"};
+                       "1142: 自动",      "1143: checked"};
+    // Only bit 0 says "no tags"; other bits mean nothing to this window.
+    QTest::newRow("tags switched off")
+        << General(1, 2, 1, 0, 0, kTagOptionNoTags)
+        << QStringList{"1088: checked",   "1089: unchecked", "1084: unchecked", "1085: checked",
+                       "1086: unchecked", "1092: checked",   "1091: unchecked", folder,
+                       "1142: 自动",      "1143: unchecked"};
+    QTest::newRow("other tag option bits keep tags on")
+        << General(1, 2, 1, 0, 0, 0xFE)
+        << QStringList{"1088: checked",   "1089: unchecked", "1084: unchecked", "1085: checked",
+                       "1086: unchecked", "1092: checked",   "1091: unchecked", folder,
+                       "1142: 自动",      "1143: checked"};
 }
 
 void CGeneralSettingsDlgTest::AddSaveRows() const {
@@ -126,6 +138,15 @@ void CGeneralSettingsDlgTest::AddSaveRows() const {
         << General(1, 2, 1, 0, 3) << QStringList{"1142=自动"} << General(1, 2, 1);
     QTest::newRow("an unchanged count stays")
         << General(1, 2, 1, 0, 64) << QStringList{} << General(1, 2, 1, 0, 64);
+    // The switch writes bit 0 alone; bits this version does not know stay as read.
+    QTest::newRow("tags off") << General(1, 2, 1) << QStringList{"1143"}
+                              << General(1, 2, 1, 0, 0, kTagOptionNoTags);
+    QTest::newRow("tags off, other bits kept")
+        << General(1, 2, 1, 0, 0, 0x82) << QStringList{"1143"} << General(1, 2, 1, 0, 0, 0x83);
+    QTest::newRow("tags on again, other bits kept")
+        << General(1, 2, 1, 0, 0, 0x83) << QStringList{"1143"} << General(1, 2, 1, 0, 0, 0x82);
+    QTest::newRow("unchanged bits stay")
+        << General(1, 2, 1, 0, 0, 0x41) << QStringList{} << General(1, 2, 1, 0, 0, 0x41);
 }
 
 void CGeneralSettingsDlgTest::browse_data() {

@@ -13,6 +13,7 @@
 #include "dialogs/CSettingsDlgBase.h"
 #include "support/CFolderBrowserDlg.h"
 #include "support/CXTargetButton.h"
+#include "support/TestSupport.h"
 
 namespace vlk {
 
@@ -21,6 +22,7 @@ class SettingsDialogsRoundTripTest : public QObject {
 
   private slots:
     void changesSurviveRestart();
+    void keepTagsSwitchOnDisk();
     void noTargetCheckedOpensNothing();
 };
 
@@ -134,7 +136,7 @@ void SettingsDialogsRoundTripTest::changesSurviveRestart() {
                     picker->setDirectory(outFolder);
                     picker->accept();
                 });
-                test::Apply(d, {"1090", "1084", "1091", "1142=3"});
+                test::Apply(d, {"1090", "1084", "1091", "1142=3", "1143"});
                 Save(d);
             });
         QCOMPARE(opened, QStringLiteral("141"));
@@ -145,8 +147,9 @@ void SettingsDialogsRoundTripTest::changesSurviveRestart() {
     QVERIFY(stored.open(QIODevice::ReadOnly));
     const QByteArray image = stored.readAll();
     QCOMPARE(image.size(), qsizetype(1336));
-    // The number of files at once is the byte after the WAV layout.
+    // The number of files at once is the byte after the WAV layout; the tag options follow.
     QCOMPARE(int(image.at(1042)), 3);
+    QCOMPARE(int(image.at(1043)), int(kTagOptionNoTags));
 
     std::filesystem::current_path(start.path().toStdString());
     CConverterDlg main;
@@ -166,11 +169,11 @@ void SettingsDialogsRoundTripTest::changesSurviveRestart() {
     }
     QStringList shown;
     OpenSettings(main, &CConverterDlg::OnGeneralSettings, "141", [&shown](QDialog* d) {
-        shown = test::Shown(d, {1089, 1087, 1084, 1091, 1142});
+        shown = test::Shown(d, {1089, 1087, 1084, 1091, 1142, 1143});
         d->reject();
     });
     QCOMPARE(shown, (QStringList{"1089: checked", "1087: " + outFolder + "/", "1084: checked",
-                                 "1091: checked", "1142: 3"}));
+                                 "1091: checked", "1142: 3", "1143: unchecked"}));
 
     // Restored defaults reach every window at its next opening: the windows keep their pointers.
     main.RestoreDefaults();
@@ -185,12 +188,62 @@ void SettingsDialogsRoundTripTest::changesSurviveRestart() {
     }
     shown.clear();
     OpenSettings(main, &CConverterDlg::OnGeneralSettings, "141", [&shown](QDialog* d) {
-        shown = test::Shown(d, {1088, 1087, 1085, 1092, 1142});
+        shown = test::Shown(d, {1088, 1087, 1085, 1092, 1142, 1143});
         d->reject();
     });
     QCOMPARE(shown,
              (QStringList{"1088: checked", "1087: " + QString::fromStdString(DefaultOutputFolder()),
-                          "1085: checked", "1092: checked", "1142: 自动"}));
+                          "1085: checked", "1092: checked", "1142: 自动", "1143: checked"}));
+}
+
+// The tags switch is bit 0 of byte 1043 on disk, set when tags are off: a file saved with the
+// defaults is the same byte for byte as before the switch existed, and the byte's other bits stay
+// as read.
+void SettingsDialogsRoundTripTest::keepTagsSwitchOnDisk() {
+    test::CurrentDirectoryGuard guard;
+    QTemporaryDir start;
+    std::filesystem::current_path(start.path().toStdString());
+    const std::string path = start.filePath("Settings.dat").toStdString();
+    auto onDisk = [&path] {
+        const std::vector<uint8_t> bytes = test::ReadBytes(path);
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    };
+    auto saveGeneral = [](CConverterDlg& main, const QStringList& steps) {
+        return OpenSettings(main, &CConverterDlg::OnGeneralSettings, "141", [&steps](QDialog* d) {
+            test::Apply(d, steps);
+            Save(d);
+        });
+    };
+    const std::string reference = start.filePath("defaults.dat").toStdString();
+    test::WriteSettingsFile(reference, DefaultSettings());
+    const std::vector<uint8_t> defaultBytes = test::ReadBytes(reference);
+    const QByteArray defaults(reinterpret_cast<const char*>(defaultBytes.data()),
+                              qsizetype(defaultBytes.size()));
+    {
+        CConverterDlg main;
+        QCOMPARE(saveGeneral(main, {}), QStringLiteral("141"));
+        QCOMPARE(onDisk().toHex(' '), defaults.toHex(' '));
+        saveGeneral(main, {"1143"});
+        QByteArray off = defaults;
+        off[1043] = char(kTagOptionNoTags);
+        QCOMPARE(onDisk().toHex(' '), off.toHex(' '));
+        saveGeneral(main, {"1143"});
+        QCOMPARE(onDisk().toHex(' '), defaults.toHex(' '));
+    }
+    ConverterSettings stored = DefaultSettings();
+    stored.tagOptions = 0x80;
+    test::WriteSettingsFile(path, stored);
+    CConverterDlg main;
+    saveGeneral(main, {"1143"});
+    QCOMPARE(int(uint8_t(onDisk().at(1043))), 0x81);
+    QStringList shown;
+    OpenSettings(main, &CConverterDlg::OnGeneralSettings, "141", [&shown](QDialog* d) {
+        shown = test::Shown(d, {1143});
+        d->reject();
+    });
+    QCOMPARE(shown, QStringList{"1143: unchecked"});
+    saveGeneral(main, {"1143"});
+    QCOMPARE(int(uint8_t(onDisk().at(1043))), 0x80);
 }
 
 void SettingsDialogsRoundTripTest::noTargetCheckedOpensNothing() {

@@ -33,22 +33,25 @@ SettingsWindow Row(SettingsWindow row) {
     return row;
 }
 
-// The general window also edits the record's files-at-once byte, which sits outside its
-// sub-record: its part is the sub-record followed by that byte.
+// The general window also edits the record's files-at-once and tag option bytes, which sit
+// outside its sub-record: its part is the sub-record followed by those two bytes.
 SettingsWindow GeneralRow(SettingsWindow row) {
     row.make = [](ConverterSettings& record) -> std::unique_ptr<CSettingsDlgBase> {
         auto dialog = std::make_unique<CGeneralSettingsDlg>();
         dialog->SetSettings(&record.general);
         dialog->SetFilesAtOnce(&record.filesAtOnce);
+        dialog->SetTagOptions(&record.tagOptions);
         return dialog;
     };
     row.part = [](const ConverterSettings& record) {
-        return Raw(record.general) + QByteArray(1, char(record.filesAtOnce));
+        return Raw(record.general) + QByteArray(1, char(record.filesAtOnce)) +
+               QByteArray(1, char(record.tagOptions));
     };
     row.setPart = [](ConverterSettings& record, const QByteArray& raw) {
         record.general = FromRaw<GeneralOptions>(raw);
         const auto at = qsizetype(sizeof(GeneralOptions));
         record.filesAtOnce = raw.size() > at ? uint8_t(raw.at(at)) : 0;
+        record.tagOptions = raw.size() > at + 1 ? uint8_t(raw.at(at + 1)) : 0;
     };
     return row;
 }
@@ -152,12 +155,13 @@ QList<SettingsWindow> MakeSettingsWindows() {
             .name = "general",
             .templateId = 141,
             .caption = "常规设置",
-            .units = {226, 140},
+            .units = {226, 156},
             .saveId = 1093,
             .cancelId = 1094,
-            .fields = {1088, 1089, 1084, 1085, 1086, 1092, 1091, 1087, 1142},
-            .previous = Raw(otherGeneral) + QByteArray(1, char(5)),
-            .changes = {"1089", "1086", "1091", "1142=2"},
+            .fields = {1088, 1089, 1084, 1085, 1086, 1092, 1091, 1087, 1142, 1143},
+            .previous =
+                Raw(otherGeneral) + QByteArray(1, char(5)) + QByteArray(1, char(kTagOptionNoTags)),
+            .changes = {"1089", "1086", "1091", "1142=2", "1143"},
             .enterCloses = 1086,
         }),
     };

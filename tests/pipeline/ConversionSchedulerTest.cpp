@@ -14,6 +14,7 @@
 #include "engines/Engines.h"
 #include "pipeline/Targets.h"
 #include "support/TestSupport.h"
+#include "tags/TagCopy.h"
 
 namespace vlk {
 namespace {
@@ -68,6 +69,11 @@ class Driver {
                 woken = true;
                 wake.notify_one();
             },
+            [this](int32_t row, const std::string& text) {
+                warnings[row] = text;
+                // A warning always comes before its row's Done.
+                EXPECT_EQ(rows.count(row), 0u);
+            },
         });
     }
     void TickAndWait() {
@@ -87,6 +93,7 @@ class Driver {
     std::map<int32_t, std::string> rows;
     std::map<int32_t, std::string> reasons;
     std::map<int32_t, std::string> outputs;  // committed paths
+    std::map<int32_t, std::string> warnings;
     std::vector<std::string> statuses;
     std::mutex mutex;
     std::condition_variable wake;
@@ -412,6 +419,57 @@ TEST_F(ConversionSchedulerTest, FailsRowsWhenTheSourceChangesOrTheOutputFolderIs
         EXPECT_EQ(d.reasons[0].substr(0, 22), "output folder unusable") << folder;
         EXPECT_TRUE(Exists("a.mp3"));
         EXPECT_FALSE(Exists("a.ogg"));
+    }
+    EXPECT_EQ(Leftovers(), 0);
+}
+
+// The worker of a file's last step writes the tags before it wakes the owner, so the owner (the
+// interface thread) never waits on tag files; tags that cannot be written only warn.
+TEST_F(ConversionSchedulerTest, TheLastWorkerTagsTheOutputBeforeItIsCommitted) {
+    struct Case {
+        const char* name;
+        std::string_view engine;  // the target's encoder
+        uint8_t tagOptions;
+        std::string title;  // in the output; empty: none
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"tagged", engine_ids::kEncWavPcm, 0, "标题 🎵", ""},
+        {"switched off", engine_ids::kEncWavPcm, kTagOptionNoTags, "", ""},
+        // The stand-in copies the WAV source, which is no Ogg file to tag.
+        {"not taggable", engine_ids::kEncOggVorbis, 0, "", "the tags could not be written"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = Make("tagged-" + std::to_string(++n) + ".wav");
+        tags::TagRecord record;
+        record.title = "标题 🎵";
+        record.artist = "Artist";
+        ASSERT_EQ(tags::WriteTags(source, tags::TagFormat::Wav, record), "");
+        settings_.tagOptions = c.tagOptions;
+        Driver d(&settings_);
+        d.scheduler.PlanTasks(TargetByEngine(c.engine)->code, {source});
+        ASSERT_FALSE(d.scheduler.QueueEmpty());
+        d.TickAndWait();
+        ASSERT_EQ(d.timeouts, 0);
+        // Woken, not yet ticked: the output is still the step's temporary file, tagged already.
+        ASSERT_TRUE(d.rows.empty());
+        const std::string temporary = d.scheduler.CurrentTask().destination;
+        tags::TagRecord early;
+        if (c.engine == engine_ids::kEncWavPcm) {
+            EXPECT_EQ(tags::ReadTags(temporary, tags::TagFormat::Wav, early), "");
+            EXPECT_EQ(early.title, c.title);
+        }
+        d.RunToEnd();
+        EXPECT_EQ(d.rows[0], "完成");
+        EXPECT_EQ(d.warnings.count(0) ? d.warnings[0] : "", c.warning);
+        if (c.engine == engine_ids::kEncWavPcm) {
+            tags::TagRecord committed;
+            EXPECT_EQ(tags::ReadTags(d.outputs[0], tags::TagFormat::Wav, committed), "");
+            EXPECT_EQ(committed.title, c.title);
+            EXPECT_EQ(committed.artist, c.title.empty() ? "" : "Artist");
+        }
     }
     EXPECT_EQ(Leftovers(), 0);
 }

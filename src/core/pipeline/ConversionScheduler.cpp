@@ -84,7 +84,7 @@ void ConversionScheduler::Start() {
 
 bool ConversionScheduler::StepRunning() const {
     return std::any_of(slots_.begin(), slots_.end(),
-                       [](const auto& slot) { return slot->task.running.load() != 0; });
+                       [](const auto& slot) { return slot->busy.load() != 0; });
 }
 
 std::vector<FileInFlight> ConversionScheduler::InFlight() const {
@@ -135,7 +135,7 @@ ConversionScheduler::Slot* ConversionScheduler::SlotOf(int32_t fileIndex) {
 void ConversionScheduler::Tick() {
     if (finished_) return;
     for (auto& slot : slots_) {
-        if (slot->fileIndex == -1 || slot->task.running.load() != 0) continue;
+        if (slot->fileIndex == -1 || slot->busy.load() != 0) continue;
         // The step has ended; let its thread go before the record is reused.
         if (slot->worker.joinable()) slot->worker.join();
         FinishStep(*slot);
@@ -191,11 +191,25 @@ void ConversionScheduler::StartStep(Slot& slot) {
     if (task.lastStep) slot.finalPath = task.destination;
     task.destination = temporary.path;
 
+    // The last step's worker tags the output it wrote, between the engine and the commit.
+    struct TagCopy {
+        std::string source, output, outputName;
+    };
+    std::optional<TagCopy> tagCopy;
+    if (task.lastStep && !(runSettings_.tagOptions & kTagOptionNoTags) &&
+        size_t(slot.fileIndex) < sources_.size()) {
+        tagCopy = TagCopy{sources_[size_t(slot.fileIndex)], task.destination, slot.finalPath};
+    }
+    slot.tagWarning.clear();
+
     // Marked running before the thread exists, so a just-started step is never taken for a
     // finished one.
     task.running.store(1);
+    slot.busy.store(1);
     try {
-        slot.worker = std::thread([t = &task, routine, notify = callbacks_.workerFinished] {
+        slot.worker = std::thread([t = &task, busy = &slot.busy, warning = &slot.tagWarning,
+                                   tagCopy = std::move(tagCopy), routine,
+                                   notify = callbacks_.workerFinished] {
             try {
                 routine(t);
             } catch (...) {
@@ -203,9 +217,20 @@ void ConversionScheduler::StartStep(Slot& slot) {
                 FailStep(t, FailReason::CodecError);
             }
             t->running.store(0);
+            if (tagCopy && t->Status() == StepStatus::Done) {
+                // The audio is the job: a tag that cannot be carried over only warns.
+                try {
+                    *warning =
+                        tags::CopyTags(tagCopy->source, tagCopy->output, tagCopy->outputName);
+                } catch (...) {
+                    *warning = "the tags could not be copied";
+                }
+            }
+            busy->store(0);
             if (notify) notify();
         });
     } catch (...) {
+        slot.busy.store(0);
         failToStart(FailReason::CodecError, "no thread");
     }
 }
@@ -234,12 +259,6 @@ void ConversionScheduler::FinishStep(Slot& slot) {
         return;
     }
 
-    if (!(runSettings_.tagOptions & kTagOptionNoTags)) {
-        // The audio is the job: a tag that cannot be carried over only warns.
-        const std::string warning =
-            tags::CopyTags(sources_[size_t(slot.fileIndex)], slot.pending, slot.finalPath);
-        if (!warning.empty() && callbacks_.warning) callbacks_.warning(slot.fileIndex, warning);
-    }
     std::string committed;
     const StepOutcome outcome = Commit(slot, committed);
     if (!outcome.Ok()) {
@@ -250,6 +269,8 @@ void ConversionScheduler::FinishStep(Slot& slot) {
     std::erase(temporaries, slot.pending);
     if (const auto id = IdOf(committed)) outputIds_.push_back(*id);
     if (slot.stamp) completedFiles_.emplace_back(slot.fileIndex, slot.stamp->id);
+    if (!slot.tagWarning.empty() && callbacks_.warning)
+        callbacks_.warning(slot.fileIndex, slot.tagWarning);
     MarkRow(slot.fileIndex, FileState::Done, committed);
     FreeSlot(slot);
 }
@@ -303,6 +324,7 @@ void ConversionScheduler::FreeSlot(Slot& slot) {
     slot.stamp.reset();
     slot.pending.clear();
     slot.finalPath.clear();
+    slot.tagWarning.clear();
     slot.temporaries.clear();
 }
 

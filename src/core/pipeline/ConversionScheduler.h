@@ -8,14 +8,17 @@
 // or cancelled file leaves nothing behind. Listed sources are told apart by identity (device and
 // inode), not by spelling.
 //
-// A note on threads: every member function runs on the owner's thread. The only thing a worker
-// shares with it is its task's four atomic fields. When a step ends, the worker calls the
-// workerFinished callback (captured when the step started) on its own thread, so the owner can
-// tick at once instead of waiting for its next timer; the callback must not block. Outputs are
-// committed on the owner's thread, one at a time, so names are decided in one place. No worker
-// outlives the scheduler.
+// A note on threads: every member function runs on the owner's thread. A worker shares with it
+// its task's four atomic fields and its slot's busy flag, which the worker clears last. After a
+// file's last step the same worker copies the tags into the output, so the owner (the interface
+// thread in the desktop program) never waits on tag files; the tag warning it leaves is read only
+// after the owner has joined it. When a step ends, the worker calls the workerFinished callback
+// (captured when the step started) on its own thread, so the owner can tick at once instead of
+// waiting for its next timer; the callback must not block. Outputs are committed on the owner's
+// thread, one at a time, so names are decided in one place. No worker outlives the scheduler.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -58,7 +61,8 @@ class ConversionScheduler {
         std::function<void(int32_t row, FileState state, const std::string& detail)> setRowState;
         std::function<void(const std::string& text)> setStatus;
         std::function<void()> workerFinished;  // runs on a worker thread; must not block
-        // Something short of a failure for a row that still ends Done, e.g. tags not copied.
+        // Something short of a failure for a row that still ends Done, e.g. tags not copied;
+        // comes before that row's Done.
         std::function<void(int32_t row, const std::string& text)> warning;
     };
 
@@ -117,6 +121,10 @@ class ConversionScheduler {
         std::deque<ConversionTask> steps;
         ConversionTask task;
         std::thread worker;
+        // Set while the worker has anything left to do: engines clear the task's running flag
+        // themselves, before the worker has written the tags.
+        std::atomic<int32_t> busy{0};
+        std::string tagWarning;          // written by the worker of the last step
         std::optional<FileStamp> stamp;  // the source when its first step started
         std::string pending;             // the output of its last finished step
         std::string finalPath;           // the name the last step's output wants

@@ -148,8 +148,8 @@ CConverterDlg::CConverterDlg(QWidget* parent, ConversionScheduler::EngineLookup 
     FollowOutputFolder(settings_.LoadSettings(true));
     progressDlg_->Setup(&settings_.Record());
     connect(progressDlg_.get(), &CConversionProgressDlg::rowStateChanged, this,
-            [this](int row, FileState state, const QString& detail) {
-                fileList_->SetRowState(row, state, detail);
+            [this](int row, FileState state, const QString& detail, const QString& warning) {
+                fileList_->SetRowState(row, state, detail, warning);
                 if (fileList_->currentItem() == fileList_->Item(row))
                     ShowRowStatus(fileList_->currentItem());
             });
@@ -439,8 +439,8 @@ void CConverterDlg::ShowSummary() {
         const FileState state = CFileListView::State(item);
         if (state != FileState::Done && state != FileState::Failed && state != FileState::Cancelled)
             continue;
-        outcomes.push_back(
-            {item->text(CFileListView::kSourceColumn), state, CFileListView::Detail(item)});
+        outcomes.push_back({item->text(CFileListView::kSourceColumn), state,
+                            CFileListView::Detail(item), CFileListView::Warning(item)});
         if (state == FileState::Done && firstOutput.isEmpty())
             firstOutput = CFileListView::Detail(item);
     }
@@ -468,9 +468,13 @@ void CConverterDlg::ShowRowStatus(QTreeWidgetItem* item) {
         case FileState::Failed:
             statusLine_->setText(tr("%1: 发生错误: %2").arg(name, detail));
             break;
-        case FileState::Done:
-            statusLine_->setText(tr("%1: 输出到 %2").arg(name, detail));
+        case FileState::Done: {
+            QString text = tr("%1: 输出到 %2").arg(name, detail);
+            if (const QString warning = CFileListView::Warning(item); !warning.isEmpty())
+                text += QStringLiteral("; ") + warning;
+            statusLine_->setText(text);
             break;
+        }
         default:
             statusLine_->setText(item->text(CFileListView::kSourceColumn));
             break;
@@ -504,6 +508,7 @@ void CConverterDlg::BuildSettingsDialogs() {
     generalDlg_ = new CGeneralSettingsDlg(this);
     generalDlg_->SetSettings(&record.general);
     generalDlg_->SetFilesAtOnce(&record.filesAtOnce);
+    generalDlg_->SetTagOptions(&record.tagOptions);
     for (const Target& target : kTargets) {
         targetDlgs_[TargetIndex(target.code)] =
             kTargetControls[TargetIndex(target.code)].makeDialog(this, record);
@@ -559,9 +564,11 @@ void CConverterDlg::OnRestoreDefaults() {
 
 void CConverterDlg::RestoreDefaults() {
     FollowOutputFolder(settings_.LoadSettings(false));
-    // Loading defaults keeps the byte older versions leave alone, but the user asked for every
-    // setting the windows show, and the general window shows this one.
+    // Loading defaults keeps the bytes older versions leave alone, but the user asked for every
+    // setting the windows show, and the general window shows the number of files at once and
+    // the tags switch (not the other tag option bits).
     settings_.Record().filesAtOnce = 0;
+    settings_.Record().tagOptions &= uint8_t(~kTagOptionNoTags);
     CheckTarget(settings_.Record().targetFormat);
 }
 

@@ -23,6 +23,7 @@ constexpr int kIndexRole = Qt::UserRole + 1;
 constexpr int kSizeRole = Qt::UserRole + 2;
 constexpr int kStateRole = Qt::UserRole + 3;
 constexpr int kDetailRole = Qt::UserRole + 4;
+constexpr int kWarningRole = Qt::UserRole + 5;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -51,6 +52,13 @@ const char* const kDescriptionWords[] = {
     QT_TRANSLATE_NOOP("vlk::CFileListView", "双声道"),
     QT_TRANSLATE_NOOP("vlk::CFileListView", "单声"),
     QT_TRANSLATE_NOOP("vlk::CFileListView", "层"),
+};
+
+// What the tag copy says when a converted file's tags stay behind.
+const char* const kWarnings[] = {
+    QT_TRANSLATE_NOOP("vlk::TagWarning", "the tags could not be read"),
+    QT_TRANSLATE_NOOP("vlk::TagWarning", "the tags could not be written"),
+    QT_TRANSLATE_NOOP("vlk::TagWarning", "the tags could not be copied"),
 };
 
 // The engines' reasons, as StepOutcome writes them.
@@ -142,6 +150,15 @@ QString CFileListView::FailureText(const QString& text) {
     return text;
 }
 
+QString CFileListView::WarningText(const QString& text) {
+    QString shown = text;
+    for (const char* known : kWarnings) {
+        if (text == QLatin1String(known))
+            shown = QCoreApplication::translate("vlk::TagWarning", known);
+    }
+    return tr("警告: %1").arg(shown);
+}
+
 void CFileListView::Rebuild(const std::vector<std::string>& paths) {
     clear();
     items_.clear();
@@ -193,22 +210,31 @@ QString CFileListView::Detail(const QTreeWidgetItem* item) {
     return item ? item->data(0, kDetailRole).toString() : QString();
 }
 
+QString CFileListView::Warning(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kWarningRole).toString() : QString();
+}
+
 FileState CFileListView::State(const QTreeWidgetItem* item) {
     return item ? FileState(item->data(0, kStateRole).toInt()) : FileState::NotScheduled;
 }
 
-void CFileListView::SetRowState(int index, FileState state, const QString& detail) {
+void CFileListView::SetRowState(int index, FileState state, const QString& detail,
+                                const QString& warning) {
     QTreeWidgetItem* item = Item(index);
     if (!item) return;
     item->setText(kStateColumn, StateText(state));
     item->setData(0, kStateRole, int(state));
     const QString shown = state == FileState::Failed ? FailureText(detail) : detail;
     item->setData(0, kDetailRole, shown);
+    // The state text stays what it is: a warning never makes a converted file look failed.
+    const QString warned = warning.isEmpty() ? QString() : WarningText(warning);
+    item->setData(0, kWarningRole, warned);
     QString tip;
     if (state == FileState::Failed && !shown.isEmpty())
         tip = tr("发生错误: %1").arg(shown);
     else if (state == FileState::Done && !shown.isEmpty())
         tip = tr("输出到 %1").arg(shown);
+    if (!warned.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + warned;
     item->setToolTip(kStateColumn, tip);
     item->setToolTip(kInfoColumn, tip);
     item->setToolTip(kSourceColumn, tip.isEmpty() ? item->text(kSourceColumn)

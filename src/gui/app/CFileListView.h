@@ -27,8 +27,10 @@ class CFileListView : public QTreeWidget {
     // Deletes every row.
     void Clear();
     // Writes the state column of one list position; detail is the failure's reason or the
-    // output's path, shown as the row's tooltip. Positions outside the list are left alone.
-    void SetRowState(int index, FileState state, const QString& detail = {});
+    // output's path, shown as the row's tooltip with the warning of a file that converted short
+    // of something (its tags, say). Positions outside the list are left alone.
+    void SetRowState(int index, FileState state, const QString& detail = {},
+                     const QString& warning = {});
     // Selected list positions, in ascending order (whatever the rows' sort).
     std::vector<int> SelectedRows() const;
     // By list position, not by the row's place on screen.
@@ -39,6 +41,8 @@ class CFileListView : public QTreeWidget {
     static int IndexOf(const QTreeWidgetItem* item);
     // The failure's reason or output path of the row's last run; empty before.
     static QString Detail(const QTreeWidgetItem* item);
+    // The warning of the row's last run, in the interface's language; empty for none.
+    static QString Warning(const QTreeWidgetItem* item);
     static FileState State(const QTreeWidgetItem* item);
 
     // The narrowest the state column may be: its longest text, unclipped.
@@ -53,6 +57,8 @@ class CFileListView : public QTreeWidget {
     // A failure's text from the engines ("reason" or "reason: detail", in English) with the
     // reason in the interface's language; the detail (often the system's words) stays.
     static QString FailureText(const QString& text);
+    // "警告: ..." for a warning from the scheduler (in English), the known ones translated.
+    static QString WarningText(const QString& text);
     // The local files and folders named by dropped data.
     static QStringList LocalPaths(const QMimeData* data);
 

@@ -1,5 +1,5 @@
-// The general settings window: three radio groups, the folder field, the folder picker and the
-// number of files converted at once.
+// The general settings window: three radio groups, the folder field, the folder picker, the
+// number of files converted at once and the switch for tags.
 #include "dialogs/CGeneralSettingsDlg.h"
 
 #include <QComboBox>
@@ -36,7 +36,7 @@ std::string StoredFolder(const QString& folder) {
 }  // namespace
 
 CGeneralSettingsDlg::CGeneralSettingsDlg(QWidget* parent)
-    : CSettingsDlgBase(141, tr("常规设置"), 226, 140, parent) {
+    : CSettingsDlgBase(141, tr("常规设置"), 226, 156, parent) {
     AddGroupBox(tr("输出文件"), 5, 4, 216, 44);
     location_ = AddRadioGroup();
     AddRadio(location_, 1, 1088, tr("源文件的文件夹"), 11, 16, 100, 10);
@@ -64,7 +64,9 @@ CGeneralSettingsDlg::CGeneralSettingsDlg(QWidget* parent)
     filesAtOnceList_ = AddList(1142, counts, 113, 106, 60, 12);
     filesAtOnceList_->setMaxVisibleItems(16);
 
-    AddSaveCancel(1093, 1094, 113, 122);
+    keepTags_ = AddCheckBox(1143, tr("保留标签和封面"), 7, 123, 166, 10);
+
+    AddSaveCancel(1093, 1094, 113, 138);
 }
 
 void CGeneralSettingsDlg::ChooseFolderLocation() {
@@ -103,6 +105,7 @@ void CGeneralSettingsDlg::LoadFromRecord() {
     // A byte the record sanitised shows as automatic, as the scheduler reads it.
     const int atOnce = filesAtOnce_ ? *filesAtOnce_ : 0;
     filesAtOnceList_->setCurrentIndex(atOnce <= kMaxFilesAtOnce ? atOnce : 0);
+    keepTags_->setChecked(!tagOptions_ || !(*tagOptions_ & kTagOptionNoTags));
     const char* stored = settings_->outputFolder;
     folder_ = QString::fromUtf8(stored, qsizetype(strnlen(stored, sizeof settings_->outputFolder)));
     ShowFolder();
@@ -116,6 +119,10 @@ void CGeneralSettingsDlg::SaveToRecord() {
     TakeRadioCode(afterConversion_, settings_->afterConversion);
     SetOutputFolder(*settings_, StoredFolder(folder_));
     if (filesAtOnce_) *filesAtOnce_ = uint8_t(std::max(filesAtOnceList_->currentIndex(), 0));
+    if (tagOptions_) {
+        *tagOptions_ = keepTags_->isChecked() ? uint8_t(*tagOptions_ & ~kTagOptionNoTags)
+                                              : uint8_t(*tagOptions_ | kTagOptionNoTags);
+    }
 }
 
 }  // namespace vlk

@@ -1,5 +1,5 @@
-// The general settings window (template 141): output place, existing outputs, the sources and
-// how many files convert at once.
+// The general settings window (template 141): output place, existing outputs, the sources, how
+// many files convert at once and whether outputs keep the sources' tags.
 #pragma once
 
 #include <QString>
@@ -23,6 +23,9 @@ class CGeneralSettingsDlg : public CSettingsDlgBase {
     void SetSettings(GeneralOptions* settings) { settings_ = settings; }
     // The record's files-at-once byte, which lives outside the sub-record.
     void SetFilesAtOnce(uint8_t* filesAtOnce) { filesAtOnce_ = filesAtOnce; }
+    // The record's tag option bits, also outside the sub-record; the window owns only the
+    // "no tags" bit and keeps the others as it found them.
+    void SetTagOptions(uint8_t* tagOptions) { tagOptions_ = tagOptions; }
 
     CXTargetButton* BrowseButton() const { return browseButton_; }
 
@@ -42,6 +45,7 @@ class CGeneralSettingsDlg : public CSettingsDlgBase {
 
     GeneralOptions* settings_ = nullptr;
     uint8_t* filesAtOnce_ = nullptr;
+    uint8_t* tagOptions_ = nullptr;
     // The folder being edited; reaches the sub-record only on Save.
     QString folder_;
     QButtonGroup* location_;
@@ -51,6 +55,7 @@ class CGeneralSettingsDlg : public CSettingsDlgBase {
     QButtonGroup* afterConversion_;
     // Item 0 is "automatic" (stored as 0); item n is n files.
     QComboBox* filesAtOnceList_;
+    QCheckBox* keepTags_;
 };
 
 }  // namespace vlk

@@ -124,7 +124,9 @@ void CConversionProgressDlg::Setup(const ConverterSettings* settings) {
     scheduler_->SetCallbacks({
         [this](int32_t row, FileState state, const std::string& detail) {
             ++endedFiles_;
-            emit rowStateChanged(int(row), state, QString::fromStdString(detail));
+            const auto warning = warnings_.extract(int(row));
+            emit rowStateChanged(int(row), state, QString::fromStdString(detail),
+                                 warning ? warning.mapped() : QString());
         },
         // The scheduler's own texts are Chinese; the line is written again in the interface's
         // language from where the run stands.
@@ -142,11 +144,18 @@ void CConversionProgressDlg::Setup(const ConverterSettings* settings) {
             QMetaObject::invokeMethod(this, &CConversionProgressDlg::Schedule,
                                       Qt::QueuedConnection);
         },
+        // Comes before the row's state, which carries it.
+        [this](int32_t row, const std::string& text) {
+            QString& warning = warnings_[int(row)];
+            if (!warning.isEmpty()) warning += QStringLiteral("; ");
+            warning += QString::fromStdString(text);
+        },
     });
 }
 
 void CConversionProgressDlg::PlanTasks(int targetCode, const std::vector<std::string>& files) {
     files_.clear();
+    warnings_.clear();
     for (const std::string& file : files) files_.append(QString::fromStdString(file));
     queuedFiles_ = 0;
     if (!scheduler_) return;

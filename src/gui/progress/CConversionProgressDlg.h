@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,8 +61,10 @@ class CConversionProgressDlg : public QDialog {
     static QString Duration(qint64 ms);
 
   signals:
-    // A file of the run ended; reason is the failure's text for FileState::Failed.
-    void rowStateChanged(int row, vlk::FileState state, const QString& reason);
+    // A file of the run ended; reason is the failure's text for FileState::Failed, warning what
+    // a converted file went without (its tags, say), in English; empty when nothing.
+    void rowStateChanged(int row, vlk::FileState state, const QString& reason,
+                         const QString& warning);
 
   public slots:
     // Skips the file shown on the first line.
@@ -109,6 +112,7 @@ class CConversionProgressDlg : public QDialog {
     QStringList files_;    // the planned list, by list position
     int queuedFiles_ = 0;  // files with steps in the plan
     int endedFiles_ = 0;
+    std::map<int, QString> warnings_;  // by list position, until the file's state is told
     QElapsedTimer clock_;
     // The scheduling step, every 200 ms, and the progress bar, every 50 ms.
     QBasicTimer schedulingTimer_;

@@ -60,12 +60,13 @@ QString CRunSummaryDlg::Counts() const {
 }
 
 void CRunSummaryDlg::SetOutcomes(std::vector<RunOutcome> outcomes, const QString& outputFolder) {
-    auto rank = [](FileState state) {
-        return state == FileState::Failed ? 0 : state == FileState::Cancelled ? 1 : 2;
+    auto rank = [](const RunOutcome& outcome) {
+        if (outcome.state == FileState::Failed) return 0;
+        if (outcome.state == FileState::Cancelled) return 1;
+        return outcome.warning.isEmpty() ? 3 : 2;
     };
-    std::stable_sort(
-        outcomes.begin(), outcomes.end(),
-        [&](const RunOutcome& a, const RunOutcome& b) { return rank(a.state) < rank(b.state); });
+    std::stable_sort(outcomes.begin(), outcomes.end(),
+                     [&](const RunOutcome& a, const RunOutcome& b) { return rank(a) < rank(b); });
     int done = 0, failed = 0, cancelled = 0;
     table_->clear();
     QList<QTreeWidgetItem*> rows;
@@ -73,8 +74,11 @@ void CRunSummaryDlg::SetOutcomes(std::vector<RunOutcome> outcomes, const QString
         done += outcome.state == FileState::Done;
         failed += outcome.state == FileState::Failed;
         cancelled += outcome.state == FileState::Cancelled;
+        const QString detail = outcome.warning.isEmpty()
+                                   ? outcome.detail
+                                   : outcome.detail + QStringLiteral("; ") + outcome.warning;
         auto* row = new QTreeWidgetItem(
-            {outcome.source, CFileListView::StateText(outcome.state).trimmed(), outcome.detail});
+            {outcome.source, CFileListView::StateText(outcome.state).trimmed(), detail});
         for (int column = 0; column < 3; ++column) row->setToolTip(column, row->text(column));
         rows.append(row);
     }

@@ -14,11 +14,13 @@ class QTreeWidget;
 
 namespace vlk {
 
-// One file of a finished run: detail is the failure's reason or the output's path.
+// One file of a finished run: detail is the failure's reason or the output's path, warning (in
+// the interface's language) what a converted file went without.
 struct RunOutcome {
     QString source;
     FileState state = FileState::Cancelled;
     QString detail;
+    QString warning;
 };
 
 class CRunSummaryDlg : public QDialog {
@@ -27,7 +29,8 @@ class CRunSummaryDlg : public QDialog {
   public:
     explicit CRunSummaryDlg(QWidget* parent = nullptr);
 
-    // Failures first, then cancelled files, then the converted ones, each group in list order.
+    // Failures first, then cancelled files, then converted ones with a warning, then the
+    // others, each group in list order. A warning follows the output's path.
     // An empty outputFolder disables the button that opens it.
     void SetOutcomes(std::vector<RunOutcome> outcomes, const QString& outputFolder);
     // "完成 N，发生错误 M，已取消 K" in the interface's language.

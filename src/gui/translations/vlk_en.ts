@@ -645,6 +645,10 @@
         <source>层</source>
         <translation>Layer</translation>
     </message>
+    <message>
+        <source>警告: %1</source>
+        <translation>Warning: %1</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CGeneralSettingsDlg</name>
@@ -703,6 +707,10 @@
     <message>
         <source>自动</source>
         <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>保留标签和封面</source>
+        <translation>Keep tags and cover art</translation>
     </message>
 </context>
 <context>
@@ -799,6 +807,21 @@
     <message>
         <source>unknown error</source>
         <translation>unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::TagWarning</name>
+    <message>
+        <source>the tags could not be read</source>
+        <translation>the tags could not be read</translation>
+    </message>
+    <message>
+        <source>the tags could not be written</source>
+        <translation>the tags could not be written</translation>
+    </message>
+    <message>
+        <source>the tags could not be copied</source>
+        <translation>the tags could not be copied</translation>
     </message>
 </context>
 </TS>

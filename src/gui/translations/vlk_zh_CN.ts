@@ -645,6 +645,10 @@
         <source>输出到 %1</source>
         <translation>输出到 %1</translation>
     </message>
+    <message>
+        <source>警告: %1</source>
+        <translation>警告: %1</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CGeneralSettingsDlg</name>
@@ -703,6 +707,10 @@
     <message>
         <source>自动</source>
         <translation>自动</translation>
+    </message>
+    <message>
+        <source>保留标签和封面</source>
+        <translation>保留标签和封面</translation>
     </message>
 </context>
 <context>
@@ -799,6 +807,21 @@
     <message>
         <source>unknown error</source>
         <translation>未知错误</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::TagWarning</name>
+    <message>
+        <source>the tags could not be read</source>
+        <translation>无法读取标签</translation>
+    </message>
+    <message>
+        <source>the tags could not be written</source>
+        <translation>无法写入标签</translation>
+    </message>
+    <message>
+        <source>the tags could not be copied</source>
+        <translation>无法复制标签</translation>
     </message>
 </context>
 </TS>
