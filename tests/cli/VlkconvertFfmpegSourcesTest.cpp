@@ -124,7 +124,9 @@ TEST_F(VlkconvertFfmpegSources, EveryKindThroughEveryTarget) {
             } else {
                 EXPECT_GT(SnrDb(reference, decoded), t.snrFloor);
             }
-            if (t.lossless) EXPECT_EQ(decoded.size(), reference.size());
+            if (t.lossless) {
+                EXPECT_EQ(decoded.size(), reference.size());
+            }
             std::filesystem::remove(out);
         }
     }

@@ -219,7 +219,7 @@ TEST_F(VlkconvertTest, UnusableOutputFolderFailsEveryFileAndWritesNothingElsewhe
     // swapped for the source's folder.
     test::WriteBytes(dir_ / "a.wav", test::MakeWav(1, 8000, 8, std::vector<uint8_t>(100, 1)));
     test::WriteBytes(dir_ / "plain-file", {});
-    for (const std::string folder :
+    for (const std::string& folder :
          {std::string("/proc/"), dir_ / "missing/", dir_ / "plain-file/"}) {
         ConverterSettings s = DefaultSettings();
         s.general.outputLocation = OutputLocation::OutputFolder;

@@ -143,7 +143,9 @@ TEST(EncoderFailure, EachFailureHasItsReason) {
             EXPECT_EQ(task.running.load(), 0);
             EXPECT_GE(task.progress.load(), 20);
             EXPECT_LE(task.progress.load(), 50);
-            if (!c.cancel && PathExists(out)) EXPECT_TRUE(ReadBytes(out).empty());
+            if (!c.cancel && PathExists(out)) {
+                EXPECT_TRUE(ReadBytes(out).empty());
+            }
         }
     }
 }
