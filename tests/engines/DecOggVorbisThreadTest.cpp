@@ -76,6 +76,20 @@ TEST_F(DecOggVorbisTest, StereoKeepsLayoutLengthAndSamples) {
     EXPECT_LE(trace.highest, 40);
 }
 
+// Old tools wrapped Ogg streams in a RIFF header and named the file .ogg: the stream behind the
+// wrapper decodes as it would alone.
+TEST_F(DecOggVorbisTest, BytesBeforeTheFirstPageAreSkipped) {
+    const std::string ogg = MakeOgg("plain", 2, 44100, 30000);
+    const auto expected = Decode(ogg);
+    ASSERT_EQ(task.result.load(), 1);
+    std::vector<uint8_t> wrapped = MakeWav(2, 44100, 16, std::vector<uint8_t>(22, 7));
+    const auto stream = ReadBytes(ogg);
+    wrapped.insert(wrapped.end(), stream.begin(), stream.end());
+    WriteBytes(dir / "wrapped.ogg", wrapped);
+    EXPECT_EQ(Decode(dir / "wrapped.ogg"), expected);
+    EXPECT_EQ(task.result.load(), 1);
+}
+
 TEST_F(DecOggVorbisTest, SixChannelsStaySix) {
     const auto wav = Decode(MakeOgg("six", 6, 48000, 20000));
     ASSERT_EQ(task.result.load(), 1);

@@ -571,6 +571,12 @@ std::vector<uint8_t> OggVorbis(uint8_t channels, int32_t rate, int32_t maximum, 
 TEST(GetOggVorbisFileInfo, ChoosesTheKindFromTheThreeBitRates) {
     auto cut = OggVorbis(2, 44100, 0, 128000, 0);
     cut.resize(cut.size() - 12);
+    // A RIFF header in front, as old tools wrote, within the 4 KiB the decoder also searches.
+    auto wrapped = std::vector<uint8_t>(66, 'R');
+    const auto page = OggVorbis(2, 44100, 0, 128000, 0);
+    wrapped.insert(wrapped.end(), page.begin(), page.end());
+    auto farOff = std::vector<uint8_t>(4097, 0);
+    farOff.insert(farOff.end(), page.begin(), page.end());
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -597,6 +603,8 @@ TEST(GetOggVorbisFileInfo, ChoosesTheKindFromTheThreeBitRates) {
         {"Opus", OggVorbis(2, 48000, 0, 0, 0, 1, 'O', "pusHea"), "Not A Valid OggVorbis File"},
         {"cut inside the header", cut, "Not A Valid OggVorbis File"},
         {"empty", {}, "Not A Valid OggVorbis File"},
+        {"66 bytes in front", wrapped, "OggVorbis VBR Stereo 128Kbps 44100Hz"},
+        {"beyond 4 KiB", farOff, "Not A Valid OggVorbis File"},
     };
     ScratchDir dir;
     for (const Case& c : cases) {

@@ -161,7 +161,11 @@ bool Decoder::WritePcm(LogicalStream& s) {
 Decoder::Outcome Decoder::DecodeStream(File& in, ogg_sync_state& oy) {
     size_t got = ReadMore(in, oy);
     ogg_page og;
-    if (api_.syncPageout(&oy, &og) != 1) {
+    // Bytes before the first page (a RIFF wrapper, say) are skipped as libogg finds the page.
+    int found;
+    while ((found = api_.syncPageout(&oy, &og)) < 0) {
+    }
+    if (found != 1) {
         if (got < kReadSize) return Outcome::kEndOfInput;
         // A first read without a page: whatever this file is, it holds no Ogg stream.
         return channels_ == 0 ? Outcome::kNotOgg : Outcome::kFailed;

@@ -1,4 +1,5 @@
 // Describes an Ogg Vorbis file from the identification header on its first page.
+#include <algorithm>
 #include <cstring>
 
 #include "ByteOrder.h"
@@ -13,8 +14,18 @@ std::string GetOggVorbisFileInfo(const std::string& path) {
     const InfoFile file(path);
     if (!file.IsOpen()) return kInfoCannotOpen;
     // Page header (27), segment table (up to 255), then the identification header up to the
-    // minimum bit rate (28): everything the description needs lies in the first 310 bytes.
-    const std::vector<uint8_t> bytes = file.ReadAt(0, 27 + 255 + 28);
+    // minimum bit rate (28): everything the description needs lies in the 310 bytes from the
+    // first page. Like the decoder, which reads 4 KiB before it gives up, the first page is
+    // looked for in that much (old tools put a RIFF header in front).
+    constexpr size_t kSearch = 4096;
+    const std::vector<uint8_t> head = file.ReadAt(0, kSearch + 27 + 255 + 28);
+    size_t start = 0;
+    while (start + 4 <= std::min(head.size(), kSearch) &&
+           std::memcmp(head.data() + start, "OggS", 4) != 0) {
+        ++start;
+    }
+    const std::vector<uint8_t> bytes(head.begin() + ptrdiff_t(std::min(start, head.size())),
+                                     head.end());
     ByteCursor in(bytes);
     char capture[4];
     in.Bytes(capture, 4);
