@@ -30,7 +30,8 @@ median_ratio "batch: the same, default files at once vs -j 1 (below 1: the speed
 # 100 short MP3s (3 s, the length of a sound effect or a sample) to Ogg Vorbis quality 0.5.
 mkdir "$work/mp3"
 for i in $(seq 1 100); do
-  lame --quiet -b 128 "$work/in/f$i.wav" - 2>/dev/null | head -c 48000 >"$work/mp3/f$i.mp3"
+  sox "$work/in/f$i.wav" "$work/short.wav" trim 0 3
+  lame --quiet -b 128 "$work/short.wav" "$work/mp3/f$i.mp3"
 done
 "$BUILD/vlk_make_settings" "$work/q5.dat" policy=1 ogg.position=5 location=2 "folder=$work/out/"
 ogg_ours() { fresh && "$BUILD/vlkconvert" --settings "$work/q5.dat" --target ogg "$work/mp3"/*.mp3; }
