@@ -41,7 +41,7 @@ struct ConversionTask {
     std::string engineId;
     bool lastStep = false;  // its output is committed under destination's name
     FailReason reason = FailReason::None;
-    std::string detail;
+    std::string detail;  // a failure's words; for a done last step, a tag warning
 
     ConversionTask() = default;
     ConversionTask(const ConversionTask& other) { *this = other; }

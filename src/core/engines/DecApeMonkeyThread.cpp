@@ -37,7 +37,6 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
     File::OpenError why{};
     if (!File::OpenRead(task.source, &why)) return SourceOpenFailure(why);
     if (FileSize(task.source).value_or(1) == 0) return StepOutcome::Failed(FailReason::NoAudio);
-    const WavPcmSettings* layout = task.Settings<WavPcmSettings>();
     File output = File::Create(task.destination);
     if (!output) return StepOutcome::Failed(FailReason::WriteFailed);
     // Declared before the handle so that the handle is destroyed while the library is loaded.
@@ -72,9 +71,9 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
     }
     if (totalBlocks == 0) return StepOutcome::Failed(FailReason::NoAudio);
     const PcmFormat format{uint16_t(channels), unsigned(bits / 8), false, uint32_t(sampleRate)};
-    PcmWriter writer(output, layout ? std::optional(*layout) : std::nullopt);
+    PcmWriter writer(output, StepLayout(task));
     if (bits % 8 != 0 || int64_t(format.FrameBytes()) != blockAlign ||
-        (layout && !IsConvertible(format))) {
+        (StepLayout(task) && !IsConvertible(format))) {
         return StepOutcome::Failed(FailReason::LayoutNotSupported);
     }
     if (!writer.BeginKnown(format, uint64_t(totalBlocks)))

@@ -65,12 +65,11 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
         ~Closer() { api.close(stream); }
     } closer{api, raw};
 
-    const WavPcmSettings* layout = task.Settings<WavPcmSettings>();
     File out = File::Create(task.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     // The plug-in gives stereo 16-bit frames at the source's rate; the writer puts them in the
     // next step's layout.
-    PcmWriter writer(out, layout ? std::optional(*layout) : std::nullopt);
+    PcmWriter writer(out, StepLayout(task));
     if (!writer.SetFormat({2, 2, false, uint32_t(info.sampleRate)}))
         return StepOutcome::Failed(FailReason::LayoutNotSupported);
     if (!writer.BeginUnknown()) return StepOutcome::Failed(FailReason::WriteFailed);

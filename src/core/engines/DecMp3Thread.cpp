@@ -243,10 +243,9 @@ class Decoder {
 StepOutcome Decoder::Run() {
     File in = File::OpenRead(task_.source);
     if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
-    const WavPcmSettings* layout = task_.Settings<WavPcmSettings>();
     File out = File::Create(task_.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
-    PcmWriter writer(out, layout ? std::optional(*layout) : std::nullopt);
+    PcmWriter writer(out, StepLayout(task_));
     writer_ = &writer;
     PluginLibrary mpg123Lib("libMPG123");
     Mpg123Api mpg123{};

@@ -251,10 +251,9 @@ StepOutcome Decoder::Run() {
     File::OpenError why{};
     File in = File::OpenRead(task_.source, &why);
     if (!in) return SourceOpenFailure(why);
-    const WavPcmSettings* layout = task_.Settings<WavPcmSettings>();
     File out = File::Create(task_.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
-    PcmWriter writer(out, layout ? std::optional(*layout) : std::nullopt);
+    PcmWriter writer(out, StepLayout(task_));
     writer_ = &writer;
     PluginLibrary ogg("Ogg");
     PluginLibrary vorbis("Vorbis");

@@ -57,8 +57,7 @@ StepOutcome Convert(ConversionTask& task, int32_t base, const WavPcmSettings& to
 
 void EncWavPcmThread(ConversionTask* task) {
     if (FailUnknownLayout(task)) return;
-    WavPcmSettings to{2, 2};
-    if (const auto* pcm = task->Settings<WavPcmSettings>()) to = *pcm;
+    const WavPcmSettings to = StepLayout(*task).value_or(WavPcmSettings{2, 2});
     RunEngineStep(task, [to](ConversionTask& t, int32_t base) { return Convert(t, base, to); });
 }
 

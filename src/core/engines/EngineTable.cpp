@@ -32,7 +32,7 @@ void FailStep(ConversionTask* task, FailReason reason, std::string detail) {
 }
 
 bool FailUnknownLayout(ConversionTask* task) {
-    const auto* layout = task->Settings<WavPcmSettings>();
+    const std::optional<WavPcmSettings> layout = StepLayout(*task);
     if (!layout || IsPcmLayout(*layout)) return false;
     FailStep(task, FailReason::LayoutNotSupported, "target layout");
     return true;

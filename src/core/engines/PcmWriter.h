@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/File.h"
+#include "engines/ConversionTask.h"
 #include "settings/ConverterSettings.h"
 
 namespace vlk {
@@ -27,6 +28,11 @@ struct PcmFormat {
 bool IsConvertible(const PcmFormat& format);
 // Whether a step may ask for this layout (mono or stereo, 8 or 16 bits).
 bool IsPcmLayout(const WavPcmSettings& layout);
+// The layout a step's settings ask its output in; none when the output keeps the source's.
+inline std::optional<WavPcmSettings> StepLayout(const ConversionTask& task) {
+    const auto* layout = task.Settings<WavPcmSettings>();
+    return layout ? std::optional(*layout) : std::nullopt;
+}
 
 class PcmWriter {
   public:

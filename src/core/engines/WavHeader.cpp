@@ -48,14 +48,10 @@ bool PcmStepTakesLayout(const WavAudio& wav) {
     return wav.blockAlign == format.FrameBytes() && IsConvertible(format);
 }
 
-bool WavNeedsDecoder(const std::string& path) {
+std::optional<WavAudio> ReadWaveFormat(const std::string& path) {
     File file = File::OpenRead(path);
-    if (!file) return false;
-    auto read = [&file](uint64_t offset, uint8_t* buffer, size_t n) {
-        return file.Seek(offset) && file.Read(buffer, n) == n;
-    };
-    const auto wav = riff::FindWaveAudio(read, file.Size().value_or(0));
-    return wav && !PcmStepTakesLayout(*wav);
+    if (!file) return std::nullopt;
+    return FindAudio(file, [](const WavAudio&) { return true; });
 }
 
 WavHeader MakeWavHeader(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample,

@@ -44,10 +44,10 @@ std::optional<WavAudio> ReadAnyPcmWavAudio(File& file);
 // Whether the PCM step converts audio of this layout: integer samples of 1 to 4 whole bytes or
 // float samples of 4 or 8, frames exactly as wide as their samples, 1 to 8 channels.
 bool PcmStepTakesLayout(const WavAudio& wav);
-// Whether path is a WAVE file with its format and audio where they belong, but coded or laid out
-// in a way the PCM step does not take (ADPCM, A-law, 12-bit, 10 channels ...): such files are
-// decoded by FFmpeg first.
-bool WavNeedsDecoder(const std::string& path);
+// The format and audio of the WAVE file at path, however its samples are coded (ADPCM, A-law,
+// 12-bit, 10 channels ...); nothing when it is no WAVE file with its format and audio where they
+// belong.
+std::optional<WavAudio> ReadWaveFormat(const std::string& path);
 
 // A header for PCM of the given layout, filled by the engines' rule (fmtSize 16, tag 1, block
 // align and byte rate derived, riffSize = dataSize + 36). A size that does not fit in 32 bits

@@ -200,16 +200,14 @@ void ConversionScheduler::StartStep(Slot& slot) {
         size_t(slot.fileIndex) < sources_.size()) {
         tagCopy = TagCopy{sources_[size_t(slot.fileIndex)], task.destination, slot.finalPath};
     }
-    slot.tagWarning.clear();
 
     // Marked running before the thread exists, so a just-started step is never taken for a
     // finished one.
     task.running.store(1);
     slot.busy.store(1);
     try {
-        slot.worker = std::thread([t = &task, busy = &slot.busy, warning = &slot.tagWarning,
-                                   tagCopy = std::move(tagCopy), routine,
-                                   notify = callbacks_.workerFinished] {
+        slot.worker = std::thread([t = &task, busy = &slot.busy, tagCopy = std::move(tagCopy),
+                                   routine, notify = callbacks_.workerFinished] {
             try {
                 routine(t);
             } catch (...) {
@@ -218,12 +216,13 @@ void ConversionScheduler::StartStep(Slot& slot) {
             }
             t->running.store(0);
             if (tagCopy && t->Status() == StepStatus::Done) {
-                // The audio is the job: a tag that cannot be carried over only warns.
+                // The audio is the job: a tag that cannot be carried over only warns, in the
+                // detail a done step otherwise leaves empty.
                 try {
-                    *warning =
+                    t->detail =
                         tags::CopyTags(tagCopy->source, tagCopy->output, tagCopy->outputName);
                 } catch (...) {
-                    *warning = "the tags could not be copied";
+                    t->detail = "the tags could not be copied";
                 }
             }
             busy->store(0);
@@ -269,8 +268,7 @@ void ConversionScheduler::FinishStep(Slot& slot) {
     std::erase(temporaries, slot.pending);
     if (const auto id = IdOf(committed)) outputIds_.push_back(*id);
     if (slot.stamp) completedFiles_.emplace_back(slot.fileIndex, slot.stamp->id);
-    if (!slot.tagWarning.empty() && callbacks_.warning)
-        callbacks_.warning(slot.fileIndex, slot.tagWarning);
+    if (!task.detail.empty() && callbacks_.warning) callbacks_.warning(slot.fileIndex, task.detail);
     MarkRow(slot.fileIndex, FileState::Done, committed);
     FreeSlot(slot);
 }
@@ -324,7 +322,6 @@ void ConversionScheduler::FreeSlot(Slot& slot) {
     slot.stamp.reset();
     slot.pending.clear();
     slot.finalPath.clear();
-    slot.tagWarning.clear();
     slot.temporaries.clear();
 }
 

@@ -11,11 +11,12 @@
 // A note on threads: every member function runs on the owner's thread. A worker shares with it
 // its task's four atomic fields and its slot's busy flag, which the worker clears last. After a
 // file's last step the same worker copies the tags into the output, so the owner (the interface
-// thread in the desktop program) never waits on tag files; the tag warning it leaves is read only
-// after the owner has joined it. When a step ends, the worker calls the workerFinished callback
-// (captured when the step started) on its own thread, so the owner can tick at once instead of
-// waiting for its next timer; the callback must not block. Outputs are committed on the owner's
-// thread, one at a time, so names are decided in one place. No worker outlives the scheduler.
+// thread in the desktop program) never waits on tag files; the tag warning it leaves in the task's
+// detail is read only after the owner has joined it. When a step ends, the worker calls the
+// workerFinished callback (captured when the step started) on its own thread, so the owner can tick
+// at once instead of waiting for its next timer; the callback must not block. Outputs are committed
+// on the owner's thread, one at a time, so names are decided in one place. No worker outlives the
+// scheduler.
 #pragma once
 
 #include <atomic>
@@ -124,7 +125,6 @@ class ConversionScheduler {
         // Set while the worker has anything left to do: engines clear the task's running flag
         // themselves, before the worker has written the tags.
         std::atomic<int32_t> busy{0};
-        std::string tagWarning;          // written by the worker of the last step
         std::optional<FileStamp> stamp;  // the source when its first step started
         std::string pending;             // the output of its last finished step
         std::string finalPath;           // the name the last step's output wants

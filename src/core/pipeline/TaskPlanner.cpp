@@ -4,7 +4,6 @@
 #include <cstring>
 #include <set>
 
-#include "base/File.h"
 #include "base/Paths.h"
 #include "engines/WavHeader.h"
 #include "pipeline/SourceKinds.h"
@@ -27,13 +26,10 @@ ConversionTask MakeTask(int32_t fileIndex, int32_t base, int32_t span, EngineSet
 
 // Whether a WAV source already holds plain PCM in the layout the encoder takes, so that the encoder
 // can read it as it is, without a copy of the audio in between.
-bool AlreadyInLayout(const std::string& source, const WavPcmSettings& layout) {
-    File file = File::OpenRead(source);
-    if (!file) return false;
-    const std::optional<WavAudio> wav = ReadWavAudio(file);
-    return wav && wav->channels == layout.channelCount &&
-           wav->bitsPerSample == 8 * layout.bytesPerSample &&
-           wav->blockAlign == layout.channelCount * layout.bytesPerSample;
+bool InLayout(const WavAudio& wav, const WavPcmSettings& layout) {
+    return wav.formatTag == riff::kIntegerPcm && wav.channels == layout.channelCount &&
+           wav.bitsPerSample == 8 * layout.bytesPerSample &&
+           wav.blockAlign == layout.channelCount * layout.bytesPerSample;
 }
 
 }  // namespace
@@ -76,8 +72,11 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
         if (!kind || kind->decoding == SourceDecoding::ListedOnly) continue;
         bool wavSource = kind->decoding == SourceDecoding::PcmStep;
         std::string_view decoder = kind->decoder;
-        // A WAV the PCM step does not take is decoded like the other formats.
-        if (wavSource && WavNeedsDecoder(source)) {
+        // One look at a WAV source's format: one the PCM step does not take is decoded like the
+        // other formats; one already in the encoder's layout goes to the encoder as it is.
+        const std::optional<WavAudio> wav =
+            wavSource ? ReadWaveFormat(source) : std::optional<WavAudio>();
+        if (wav && !PcmStepTakesLayout(*wav)) {
             wavSource = false;
             decoder = engine_ids::kDecFfmpeg;
         }
@@ -85,7 +84,7 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
         if (wavSource && wavTarget) {
             plan.queue.push_back(
                 MakeTask(fileIndex, 0, 100, finalSettings, source, final, engine_ids::kEncWavPcm));
-        } else if (wavSource && AlreadyInLayout(source, layout)) {
+        } else if (wavSource && wav && InLayout(*wav, layout)) {
             plan.queue.push_back(
                 MakeTask(fileIndex, 0, 100, finalSettings, source, final, target.engineId));
         } else if (wavSource) {
