@@ -15,6 +15,8 @@ namespace vlk::riff {
 inline constexpr uint32_t kSizeUnknown = 0xFFFFFFFFu;
 // Chunks before the audio in a real file are few; a file of thousands of tiny ones is not walked.
 inline constexpr int kMaxChunks = 1024;
+// The length of audio read from a stream whose header does not state it: up to the stream's end.
+inline constexpr uint64_t kLengthToEnd = UINT64_MAX;
 inline constexpr uint16_t kIntegerPcm = 1;
 inline constexpr uint16_t kFloatPcm = 3;
 inline constexpr uint16_t kExtensible = 0xFFFE;
@@ -84,9 +86,11 @@ bool ChunksReachEnd(ReadAt& read, uint64_t pos, uint64_t fileSize) {
 // Walks the chunks after "WAVE" (each padded to an even size) to "fmt " and then "data", reading
 // RF64's ds64 sizes on the way. read(offset, buffer, n) must deliver exactly n bytes or return
 // false. Returns nothing for a file that lacks either chunk or puts the audio before the format;
-// the format tag is not checked here.
+// the format tag is not checked here. A stream (a pipe, fileSize unknown) is read forward only: its
+// audio is what the data chunk states, or kLengthToEnd when the size is not known.
 template <class ReadAt>
-std::optional<WaveAudio> FindWaveAudio(ReadAt&& read, uint64_t fileSize) {
+std::optional<WaveAudio> FindWaveAudio(ReadAt&& read, uint64_t fileSize, bool stream = false) {
+    if (stream) fileSize = UINT64_MAX;
     uint8_t top[12];
     if (fileSize < 12 || !read(0, top, sizeof top) || !IsWaveForm(top)) return std::nullopt;
     WaveAudio wav;
@@ -130,6 +134,10 @@ std::optional<WaveAudio> FindWaveAudio(ReadAt&& read, uint64_t fileSize) {
             wav.dataOffset = body;
             const bool fromDs64 = haveDs64 && size == kSizeUnknown;
             uint64_t stated = fromDs64 ? ds64Data : size;
+            if (stream) {
+                wav.dataLength = fromDs64 || size != kSizeUnknown ? stated : kLengthToEnd;
+                return wav;
+            }
             bool atLimit = !fromDs64 && SizesAtLimit(riffSize, size, body);
             // Some writers (sox among them) store the low 32 bits of a larger size: a RIFF file
             // holding whole 4 GiB steps more than it says has a size that wrapped.

@@ -8,6 +8,7 @@
 
 #include "base/File.h"
 #include "engines/CodecTestSupport.h"
+#include "engines/PcmWriter.h"
 #include "pipeline/ConversionScheduler.h"
 #include "pipeline/Targets.h"
 
@@ -88,14 +89,17 @@ TEST(ParallelScheduler, OutputsAreTheSameAtAnyNumberOfFilesAtOnce) {
     settings.mp3Blade.sampleRate = 32000;
     for (const char* target : {"lame", "gogo", "ape", "blade", "wav"}) {
         std::map<std::string, std::vector<uint8_t>> first;
-        for (int n : {1, 2, 8}) {
+        // First one at a time with every decoded source passed through a temporary file, then
+        // with decoders and encoders joined by pipes wherever they can be.
+        for (int n : {0, 1, 2, 8}) {
             SCOPED_TRACE(std::string(target) + " with " + std::to_string(n) + " at once");
             const std::string out = dir / ("out-" + std::string(target) + std::to_string(n));
             fs::create_directory(out);
             SetOutputFolder(settings.general, out + "/");
             Batch run(&settings, &FindEngineRoutine);
-            run.scheduler.PlanTasks(TargetByCliName(target)->code, files, n);
-            EXPECT_EQ(run.scheduler.FilesAtOnce(), n);
+            if (n == 0) run.scheduler.SetStreamRule(nullptr);
+            run.scheduler.PlanTasks(TargetByCliName(target)->code, files, std::max(n, 1));
+            EXPECT_EQ(run.scheduler.FilesAtOnce(), std::max(n, 1));
             run.TickUntil();
             std::map<std::string, std::vector<uint8_t>> outputs;
             for (size_t i = 0; i < files.size(); ++i) {
@@ -175,6 +179,104 @@ TEST_F(ParallelSchedulerFaults, TheRecordChoosesHowManyFilesRunAtOnce) {
         run.scheduler.PlanTasks(TargetByCliName("lame")->code, {Make("a.ogg")});
         EXPECT_EQ(run.scheduler.FilesAtOnce(), expected) << stored;
     }
+}
+
+// A decoder writing into a pipe: 30 s of a tone, or, for a source named "broken", a second of it
+// and then a failure, or, for "slow", audio until it is cancelled.
+void PipeWriter(ConversionTask* task) {
+    RunEngineStep(task, [](ConversionTask& t, int32_t) {
+        File out = CreateStepDestination(t);
+        PcmWriter writer(out, StepLayout(t));
+        if (!writer.SetFormat({2, 2, false, 44100}) || !writer.BeginUnknown())
+            return StepOutcome::Failed(FailReason::WriteFailed);
+        const std::vector<int16_t> tenth = test::Sines(44100, 4410, {440.0});
+        std::vector<int16_t> stereo;
+        for (int16_t v : tenth) stereo.insert(stereo.end(), {v, v});
+        const bool broken = t.source.find("broken") != std::string::npos;
+        const bool slow = t.source.find("slow") != std::string::npos;
+        for (int i = 0; slow || i < 300; ++i) {
+            if (t.cancel.load() != 0) return StepOutcome::Cancelled();
+            if (broken && i == 10) return StepOutcome::Failed(FailReason::CodecError, "bad frame");
+            if (!writer.WriteFrames(stereo.data(), tenth.size()))
+                return StepOutcome::Failed(FailReason::WriteFailed);
+            if (slow) std::this_thread::sleep_for(1ms);
+        }
+        return writer.Finish() ? StepOutcome::Done() : StepOutcome::Failed(FailReason::WriteFailed);
+    });
+}
+
+void RefusingEncoder(ConversionTask* task) {
+    FailStep(task, FailReason::CodecError, "the encoder refused the settings");
+}
+
+EngineRoutine PipeWriterLookup(std::string_view id) {
+    if (id == engine_ids::kDecMp3) return &PipeWriter;
+    return FindEngineRoutine(id);
+}
+
+EngineRoutine RefusingReaderLookup(std::string_view id) {
+    if (id == engine_ids::kEncMp3Lame) return &RefusingEncoder;
+    return PipeWriterLookup(id);
+}
+
+// The decoder and encoder of a file run at once through a pipe: whichever fails, the file fails
+// for the first cause, neither waits for the other, and nothing is left behind.
+TEST_F(ParallelSchedulerFaults, StepsJoinedByAPipeEndTogether) {
+    if (!test::HaveTool("ffprobe")) GTEST_SKIP() << "no ffprobe";
+    struct Case {
+        const char* name;
+        ConversionScheduler::EngineLookup lookup;
+        FileState state;
+        std::string reason;  // a part of the row's text
+    };
+    const std::vector<Case> cases = {
+        {"whole.mp3", &PipeWriterLookup, FileState::Done, ""},
+        {"broken.mp3", &PipeWriterLookup, FileState::Failed, "bad frame"},
+        {"whole.mp3", &RefusingReaderLookup, FileState::Failed, "refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir;
+        const std::string source = dir / c.name;
+        test::WriteBytes(source, {1});
+        Batch run(&settings_, c.lookup);
+        run.scheduler.SetStreamRule(&StepsCanStream);
+        run.scheduler.PlanTasks(TargetByCliName("lame")->code, {source}, 1);
+        run.TickUntil();
+        ASSERT_TRUE(run.scheduler.Finished());
+        EXPECT_EQ(run.rows[0], c.state) << run.details[0];
+        if (c.state == FileState::Failed) {
+            EXPECT_NE(run.details[0].find(c.reason), std::string::npos) << run.details[0];
+        } else {
+            // All 30 s went through the pipe (give or take the encoder's delay and padding).
+            const auto facts = test::Probe(run.details[0]);
+            const double seconds = double(test::FfmpegDecode(run.details[0]).size()) /
+                                   facts.channels / facts.sampleRate;
+            EXPECT_NEAR(seconds, 30.0, 0.1);
+        }
+        size_t left = 0;
+        for (const auto& e : fs::directory_iterator(dir.Path())) {
+            left += e.path().filename() != c.name && e.path() != run.details[0];
+        }
+        EXPECT_EQ(left, 0u);
+    }
+}
+
+TEST_F(ParallelSchedulerFaults, SkipAndCloseStopBothStepsOfAPipe) {
+    Batch run(&settings_, &PipeWriterLookup);
+    run.scheduler.SetStreamRule(&StepsCanStream);
+    const std::string a = dir_ / "slow-a.mp3", b = dir_ / "slow-b.mp3";
+    test::WriteBytes(a, {1});
+    test::WriteBytes(b, {1});
+    run.scheduler.PlanTasks(TargetByCliName("lame")->code, {a, b}, 2);
+    run.TickUntil([&] { return run.scheduler.InFlight().size() == 2; });
+    std::this_thread::sleep_for(50ms);
+    run.scheduler.Skip(0);
+    EXPECT_EQ(run.rows, (std::map<int32_t, FileState>{{0, FileState::Cancelled}}));
+    run.scheduler.RequestClose();
+    EXPECT_FALSE(run.scheduler.StepRunning());
+    EXPECT_EQ(run.rows[1], FileState::Cancelled);
+    EXPECT_EQ(size_t(std::distance(fs::directory_iterator(dir_.Path()), {})), 2u);
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ File File::OpenReadWrite(const std::string& path) {
     return File(::open(path.c_str(), O_RDWR | O_CLOEXEC));
 }
 
+File File::Duplicate(int fd) {
+    return File(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+}
+
 size_t File::Read(void* buffer, size_t n) {
     auto* out = static_cast<char*>(buffer);
     size_t done = 0;

@@ -27,6 +27,10 @@ class File {
     static File Create(const std::string& path);
     // Opens an existing file for reading and writing.
     static File OpenReadWrite(const std::string& path);
+    // A descriptor of its own for what fd refers to (a pipe end handed to a step).
+    static File Duplicate(int fd);
+    // Takes over an open descriptor.
+    static File Adopt(int fd) { return File(fd); }
 
     bool IsOpen() const { return fd_ >= 0; }
     explicit operator bool() const { return IsOpen(); }
@@ -38,6 +42,7 @@ class File {
     // Writes all n bytes; false on any short write or error.
     bool Write(const void* buffer, size_t n);
     bool Seek(uint64_t offset);
+    // Nothing for a pipe, which can only be read or written in order.
     std::optional<uint64_t> Tell() const;
     std::optional<uint64_t> Size() const;
     // Closes the file; false when the final flush to the file system reported an error.

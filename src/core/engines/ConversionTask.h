@@ -38,6 +38,11 @@ struct ConversionTask {
     // source, the output of the file's previous step.
     std::string source;
     std::string destination;
+    // A pipe end that stands in for source or destination (-1: none). A decoder and the encoder
+    // after it may run at once, the decoded audio passing between them through a pipe instead of
+    // a temporary file; the scheduler owns both ends and closes each when its step has ended.
+    int32_t sourcePipe = -1;
+    int32_t destinationPipe = -1;
     std::string engineId;
     bool lastStep = false;  // its output is committed under destination's name
     FailReason reason = FailReason::None;

@@ -37,7 +37,7 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
     File::OpenError why{};
     if (!File::OpenRead(task.source, &why)) return SourceOpenFailure(why);
     if (FileSize(task.source).value_or(1) == 0) return StepOutcome::Failed(FailReason::NoAudio);
-    File output = File::Create(task.destination);
+    File output = CreateStepDestination(task);
     if (!output) return StepOutcome::Failed(FailReason::WriteFailed);
     // Declared before the handle so that the handle is destroyed while the library is loaded.
     PluginLibrary library("MACDll");

@@ -65,7 +65,7 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
         ~Closer() { api.close(stream); }
     } closer{api, raw};
 
-    File out = File::Create(task.destination);
+    File out = CreateStepDestination(task);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     // The plug-in gives stereo 16-bit frames at the source's rate; the writer puts them in the
     // next step's layout.

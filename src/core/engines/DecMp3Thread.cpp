@@ -243,7 +243,7 @@ class Decoder {
 StepOutcome Decoder::Run() {
     File in = File::OpenRead(task_.source);
     if (!in) return StepOutcome::Failed(FailReason::SourceUnreadable);
-    File out = File::Create(task_.destination);
+    File out = CreateStepDestination(task_);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PcmWriter writer(out, StepLayout(task_));
     writer_ = &writer;

@@ -251,7 +251,7 @@ StepOutcome Decoder::Run() {
     File::OpenError why{};
     File in = File::OpenRead(task_.source, &why);
     if (!in) return SourceOpenFailure(why);
-    File out = File::Create(task_.destination);
+    File out = CreateStepDestination(task_);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PcmWriter writer(out, StepLayout(task_));
     writer_ = &writer;

@@ -158,7 +158,7 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
         return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
     const auto& settings = *task.Settings<Mp3BladeSettings>();
     File::OpenError why{};
-    File in = File::OpenRead(task.source, &why);
+    File in = OpenStepSource(task, &why);
     if (!in) return SourceOpenFailure(why);
     File out = File::Create(task.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
@@ -196,10 +196,8 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     const size_t framesPerRead = encoder.ChunkSamples() / channels;
     std::vector<uint8_t> raw(framesPerRead * frameBytes);
     std::vector<int16_t> pcm(framesPerRead * channels), resampled;
-    uint64_t consumed = 0;
-    while (consumed < total) {
-        const size_t n = size_t(std::min<uint64_t>(raw.size(), total - consumed));
-        if (in.Read(raw.data(), n) != n) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    AudioChunks chunks(in, total);
+    while (const size_t n = chunks.Next(raw)) {
         const size_t frames =
             ConvertPcm16Frames(raw.data(), n, sourceChannels, channels, pcm.data());
         if (resampler) {
@@ -211,10 +209,10 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
         } else if (!encoder.Add(pcm.data(), frames * channels)) {
             return StepOutcome::Failed(FailReason::CodecError);
         }
-        consumed += n;
         if (task.cancel.load() != 0) return StepOutcome::Cancelled();
-        task.progress.store(base + int32_t(double(task.span) * double(consumed) / double(total)));
+        chunks.ShowProgress(task, base);
     }
+    if (!chunks.Complete()) return StepOutcome::Failed(FailReason::SourceUnreadable);
     if (resampler) {
         resampled.clear();
         if (!resampler->Flush(resampled) || !encoder.Add(resampled.data(), resampled.size())) {

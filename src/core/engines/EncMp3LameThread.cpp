@@ -104,7 +104,7 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
         return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
     const auto& settings = *task.Settings<Mp3LameSettings>();
     File::OpenError why{};
-    File in = File::OpenRead(task.source, &why);
+    File in = OpenStepSource(task, &why);
     if (!in) return SourceOpenFailure(why);
     File out = File::Create(task.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
@@ -138,10 +138,8 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     std::vector<uint8_t> raw(framesPerChunk * frameBytes);
     std::vector<int16_t> pcm(framesPerChunk * encoderChannels);
 
-    uint64_t consumed = 0;
-    while (consumed < total) {
-        const size_t n = size_t(std::min<uint64_t>(raw.size(), total - consumed));
-        if (in.Read(raw.data(), n) != n) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    AudioChunks chunks(in, total);
+    while (const size_t n = chunks.Next(raw)) {
         const size_t frames =
             ConvertPcm16Frames(raw.data(), n, sourceChannels, encoderChannels, pcm.data());
         uint32_t bytes = 0;
@@ -152,10 +150,10 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
         }
         if (bytes > 0 && !out.Write(mp3.data(), bytes))
             return StepOutcome::Failed(FailReason::WriteFailed);
-        consumed += n;
         if (task.cancel.load() != 0) return StepOutcome::Cancelled();
-        task.progress.store(base + int32_t(double(task.span) * double(consumed) / double(total)));
+        chunks.ShowProgress(task, base);
     }
+    if (!chunks.Complete()) return StepOutcome::Failed(FailReason::SourceUnreadable);
     // beWriteVBRHeader takes only a file name: the interface keeps the header of the stream
     // finished last, for the whole process. Finishing a stream and completing its file's
     // header are one turn, so files converted at once never get each other's header.

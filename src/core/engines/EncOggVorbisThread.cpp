@@ -197,7 +197,7 @@ StepOutcome Encoder::Run() {
         return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
     const auto& settings = *task_.Settings<OggVorbisSettings>();
     File::OpenError why{};
-    File in = File::OpenRead(task_.source, &why);
+    File in = OpenStepSource(task_, &why);
     if (!in) return SourceOpenFailure(why);
     // Only 16-bit mono or stereo PCM fits the reads below; anything else is refused.
     const std::optional<WavAudio> wav = ReadWavAudio(in);
@@ -265,11 +265,8 @@ StepOutcome Encoder::Run() {
     std::vector<uint8_t> raw(kFramesPerRead * frameBytes);
     std::vector<int16_t> pcm(kFramesPerRead * size_t(channels));
     std::vector<int16_t> resampled;
-    uint64_t consumed = 0;
-    while (consumed < total) {
-        const size_t n = size_t(std::min<uint64_t>(raw.size(), total - consumed));
-        if (in.Read(raw.data(), n) != n) return StepOutcome::Failed(FailReason::SourceUnreadable);
-        consumed += n;
+    AudioChunks chunks(in, total);
+    while (const size_t n = chunks.Next(raw)) {
         const size_t frames =
             ConvertPcm16Frames(raw.data(), n, header.channels, unsigned(channels), pcm.data());
         if (resampler) {
@@ -283,9 +280,9 @@ StepOutcome Encoder::Run() {
         }
         if (!Drain(e, out)) return StepOutcome::Failed(FailReason::WriteFailed);
         if (task_.cancel.load() != 0) return StepOutcome::Cancelled();
-        task_.progress.store(base_ +
-                             int32_t(double(task_.span) * double(consumed) / double(total)));
+        chunks.ShowProgress(task_, base_);
     }
+    if (!chunks.Complete()) return StepOutcome::Failed(FailReason::SourceUnreadable);
     if (resampler) {
         resampled.clear();
         if (!resampler->Flush(resampled) ||

@@ -32,7 +32,7 @@ StepOutcome Convert(ConversionTask& task, int32_t base, const WavPcmSettings& to
     // A trailing partial frame is not audio; it is neither converted nor counted.
     const uint64_t total = frames * from.FrameBytes();
 
-    File output = File::Create(task.destination);
+    File output = CreateStepDestination(task);
     if (!output) return StepOutcome::Failed(FailReason::WriteFailed);
     PcmWriter writer(output, to);
     // The output's length is known now, so past 4 GiB it gets an exact RF64 header.

@@ -17,6 +17,8 @@ ConversionTask& ConversionTask::operator=(const ConversionTask& other) {
     settings = other.settings;
     source = other.source;
     destination = other.destination;
+    sourcePipe = other.sourcePipe;
+    destinationPipe = other.destinationPipe;
     engineId = other.engineId;
     lastStep = other.lastStep;
     reason = other.reason;
@@ -36,6 +38,31 @@ bool FailUnknownLayout(ConversionTask* task) {
     if (!layout || IsPcmLayout(*layout)) return false;
     FailStep(task, FailReason::LayoutNotSupported, "target layout");
     return true;
+}
+
+File OpenStepSource(const ConversionTask& task, File::OpenError* error) {
+    if (task.sourcePipe < 0) return File::OpenRead(task.source, error);
+    File in = File::Duplicate(task.sourcePipe);
+    if (!in && error) *error = File::OpenError::System;
+    return in;
+}
+
+File CreateStepDestination(const ConversionTask& task) {
+    return task.destinationPipe < 0 ? File::Create(task.destination)
+                                    : File::Duplicate(task.destinationPipe);
+}
+
+bool StepsCanStream(std::string_view writerId, std::string_view readerId) {
+    using namespace engine_ids;
+    // Every decoder and the PCM step write their WAV through PcmWriter, which can write a pipe.
+    const bool writes = writerId == kDecMp3 || writerId == kDecOggVorbis ||
+                        writerId == kDecApeMonkey || writerId == kDecFfmpeg ||
+                        writerId == kEncWavPcm;
+    // GoGo's interface takes a file name, and the APE encoder sizes its seek table from the
+    // length its source states, so only these read their audio in one pass to its end.
+    const bool reads =
+        readerId == kEncMp3Lame || readerId == kEncMp3Blade || readerId == kEncOggVorbis;
+    return writes && reads;
 }
 
 EngineRoutine FindEngineRoutine(std::string_view engineId) {

@@ -57,6 +57,12 @@ void FailStep(ConversionTask* task, FailReason reason, std::string detail = {});
 // layout no step writes (mono or stereo, 8 or 16 bits). Returns whether it did.
 bool FailUnknownLayout(ConversionTask* task);
 
+// A step's source and destination: the file its path names, or the pipe end it was handed.
+File OpenStepSource(const ConversionTask& task, File::OpenError* error = nullptr);
+File CreateStepDestination(const ConversionTask& task);
+// Whether the step of writerId may hand its output straight to a step of readerId through a pipe.
+bool StepsCanStream(std::string_view writerId, std::string_view readerId);
+
 void EncWavPcmThread(ConversionTask* task);
 void EncMp3BladeThread(ConversionTask* task);
 void EncMp3LameThread(ConversionTask* task);

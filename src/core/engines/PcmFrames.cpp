@@ -1,9 +1,38 @@
-// 16-bit PCM frame conversion for the encoders.
+// Reading a WAV source's audio in chunks, and 16-bit PCM frame conversion for the encoders.
 #include "engines/PcmFrames.h"
 
+#include <algorithm>
+
 #include "ByteOrder.h"
+#include "RiffWave.h"
 
 namespace vlk {
+
+bool AudioChunks::ToEnd() const {
+    return length_ == riff::kLengthToEnd;
+}
+
+size_t AudioChunks::Next(std::vector<uint8_t>& buffer) {
+    if (ended_ || failed_) return 0;
+    const size_t want =
+        ToEnd() ? buffer.size() : size_t(std::min<uint64_t>(buffer.size(), length_ - read_));
+    const size_t got = want == 0 ? 0 : in_.Read(buffer.data(), want);
+    read_ += got;
+    if (got < want) {
+        // A file shorter than its header says is unreadable; a stream has simply ended.
+        if (!ToEnd()) {
+            failed_ = true;
+            return 0;
+        }
+        ended_ = true;
+    }
+    return got;
+}
+
+void AudioChunks::ShowProgress(ConversionTask& task, int32_t base) const {
+    if (ToEnd() || length_ == 0) return;
+    task.progress.store(base + int32_t(double(task.span) * double(read_) / double(length_)));
+}
 
 size_t ConvertPcm16Frames(const uint8_t* raw, size_t bytes, unsigned sourceChannels,
                           unsigned targetChannels, int16_t* out) {

@@ -1,10 +1,37 @@
-// Turning 16-bit PCM frames read from a WAV file into the samples an encoder takes.
+// Reading the audio of a WAV source in chunks, and turning its 16-bit PCM frames into the
+// samples an encoder takes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "base/File.h"
+#include "engines/ConversionTask.h"
 
 namespace vlk {
+
+// The audio after a WAV header, a buffer at a time: as much as the header states, or, from a pipe
+// whose header does not state it (riff::kLengthToEnd), everything up to the end of the stream.
+class AudioChunks {
+  public:
+    AudioChunks(File& in, uint64_t length) : in_(in), length_(length) {}
+    // Fills the buffer (less at the end); 0 when the audio is over or could not be read.
+    size_t Next(std::vector<uint8_t>& buffer);
+    // Whether all the audio the header stated arrived.
+    bool Complete() const { return !failed_ && (ToEnd() || read_ == length_); }
+    // The task's progress by the share read. A stream's length is unknown: the step writing it
+    // shows the progress of both.
+    void ShowProgress(ConversionTask& task, int32_t base) const;
+
+  private:
+    bool ToEnd() const;
+    File& in_;
+    uint64_t length_;
+    uint64_t read_ = 0;
+    bool ended_ = false;
+    bool failed_ = false;
+};
 
 // Converts the whole frames in raw (interleaved 16-bit little-endian, sourceChannels 1 or 2)
 // into interleaved samples for targetChannels (1 or 2) and returns how many frames it wrote.

@@ -196,8 +196,21 @@ bool PcmWriter::BeginKnown(const PcmFormat& format, uint64_t frames) {
 }
 
 bool PcmWriter::BeginUnknown() {
+    // A pipe cannot be patched afterwards: its header goes out with the first audio, once the
+    // format is settled, and says the audio runs to the end of the stream.
+    if (!out_.Tell()) {
+        headerDue_ = true;
+        return true;
+    }
     const std::array<uint8_t, kWavHeaderSize> placeholder{};
     return out_.Write(placeholder.data(), placeholder.size());
+}
+
+bool PcmWriter::WriteStreamHeader() {
+    headerDue_ = false;
+    const auto header = EncodeWavHeader(
+        MakeWavHeader(OutChannels(), format_.rate, uint16_t(OutBytes() * 8), UINT64_MAX));
+    return out_.Write(header.data(), header.size());
 }
 
 bool PcmWriter::Convert(const uint8_t* frames, size_t count) {
@@ -222,6 +235,7 @@ bool PcmWriter::Convert(const uint8_t* frames, size_t count) {
 
 bool PcmWriter::Flush() {
     if (buffer_.empty()) return true;
+    if (headerDue_ && !WriteStreamHeader()) return false;
     if (!out_.Write(buffer_.data(), buffer_.size())) return false;
     bytesOut_ += buffer_.size();
     buffer_.clear();
@@ -267,7 +281,8 @@ bool PcmWriter::WriteFrames(const int16_t* samples, size_t frames) {
 bool PcmWriter::Finish() {
     partial_.clear();
     if (!Flush()) return false;
-    if (known_) return true;
+    if (headerDue_) return WriteStreamHeader();
+    if (known_ || !out_.Tell()) return true;
     const std::vector<uint8_t> header =
         EncodeSizedWavHeader(OutChannels(), format_.rate, uint16_t(OutBytes() * 8), bytesOut_);
     if (header.size() > kWavHeaderSize) {

@@ -41,7 +41,8 @@ class PcmWriter {
     PcmWriter(File& out, std::optional<WavPcmSettings> layout);
 
     // The header first: exact when the number of frames is known (with the format), else a
-    // placeholder that Finish replaces.
+    // placeholder that Finish replaces (into a pipe, a header saying "to the end", written with
+    // the first audio).
     bool BeginKnown(const PcmFormat& format, uint64_t frames);
     bool BeginUnknown();
     // The format of what follows, when the header did not give it; false when it cannot be
@@ -63,6 +64,7 @@ class PcmWriter {
   private:
     bool Convert(const uint8_t* frames, size_t count);
     bool Flush();
+    bool WriteStreamHeader();
     uint16_t OutChannels() const;
     unsigned OutBytes() const;
 
@@ -70,6 +72,7 @@ class PcmWriter {
     std::optional<WavPcmSettings> layout_;
     PcmFormat format_;
     bool known_ = false;
+    bool headerDue_ = false;
     uint64_t framesIn_ = 0;
     uint64_t bytesOut_ = 0;
     uint64_t ditherState_ = 0x9E3779B97F4A7C15ull;

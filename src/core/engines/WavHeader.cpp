@@ -1,6 +1,7 @@
 // WAV header writing (canonical and RF64) and finding the audio of a WAV source.
 #include "engines/WavHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ByteOrder.h"
@@ -15,10 +16,30 @@ constexpr uint64_t kMaxCanonicalData = UINT32_MAX - 36;
 
 namespace {
 
+// A pipe's header is read in order, once: whatever it is, the stream is left past it.
+template <class Accept>
+std::optional<WavAudio> FindStreamAudio(File& file, Accept accept) {
+    uint64_t at = 0;
+    auto read = [&file, &at](uint64_t offset, uint8_t* buffer, size_t n) {
+        uint8_t skipped[256];
+        while (at < offset) {
+            const size_t step = size_t(std::min<uint64_t>(sizeof skipped, offset - at));
+            if (file.Read(skipped, step) != step) return false;
+            at += step;
+        }
+        if (offset != at || file.Read(buffer, n) != n) return false;
+        at += n;
+        return true;
+    };
+    auto wav = riff::FindWaveAudio(read, 0, true);
+    if (wav && accept(*wav) && read(wav->dataOffset, nullptr, 0)) return wav;
+    return std::nullopt;
+}
+
 template <class Accept>
 std::optional<WavAudio> FindAudio(File& file, Accept accept) {
     const auto entry = file.Tell();
-    if (!entry) return std::nullopt;
+    if (!entry) return FindStreamAudio(file, accept);
     auto read = [&file](uint64_t offset, uint8_t* buffer, size_t n) {
         return file.Seek(offset) && file.Read(buffer, n) == n;
     };

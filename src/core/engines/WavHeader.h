@@ -37,7 +37,8 @@ constexpr size_t kRf64HeaderSize = 80;
 using WavAudio = riff::WaveAudio;
 
 // Finds the audio of an integer PCM (format tag 1) RIFF or RF64 WAVE file and leaves the file at
-// its first byte. Returns nothing, with the position restored, for any other file.
+// its first byte. Returns nothing, with the position restored, for any other file. From a pipe,
+// the length may be riff::kLengthToEnd: the audio runs to the end of the stream.
 std::optional<WavAudio> ReadWavAudio(File& file);
 // The same for every PCM WAV the PCM step converts: integer or float samples, plain or extensible.
 std::optional<WavAudio> ReadAnyPcmWavAudio(File& file);

@@ -2,8 +2,13 @@
 // Skip, the close request and the final cleanup.
 #include "pipeline/ConversionScheduler.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -47,9 +52,14 @@ ConversionScheduler::~ConversionScheduler() {
     StopAll();
 }
 
+void ConversionScheduler::CancelSlot(Slot& slot) {
+    slot.task.cancel.store(1);
+    slot.reader.cancel.store(1);
+}
+
 void ConversionScheduler::StopAll() {
     // Every worker is told first, so they all stop together.
-    for (auto& slot : slots_) slot->task.cancel.store(1);
+    for (auto& slot : slots_) CancelSlot(*slot);
     for (auto& slot : slots_) StopSlot(*slot);
 }
 
@@ -136,8 +146,9 @@ void ConversionScheduler::Tick() {
     if (finished_) return;
     for (auto& slot : slots_) {
         if (slot->fileIndex == -1 || slot->busy.load() != 0) continue;
-        // The step has ended; let its thread go before the record is reused.
+        // The step has ended; let its threads go before the records are reused.
         if (slot->worker.joinable()) slot->worker.join();
+        if (slot->readerWorker.joinable()) slot->readerWorker.join();
         FinishStep(*slot);
         if (slot->fileIndex != -1) StartStep(*slot);
     }
@@ -182,15 +193,65 @@ void ConversionScheduler::StartStep(Slot& slot) {
     const EngineRoutine routine = lookup_(task.engineId);
     if (!routine) return failToStart(FailReason::PluginMissing, "no engine " + task.engineId);
 
+    // The next step reads this one's output as it is written, when both engines can.
+    const ConversionTask* next = slot.steps.empty() ? nullptr : &slot.steps.front();
+    const EngineRoutine nextRoutine = next && !task.lastStep && streams_ &&
+                                              StandsForTemporaryFile(next->source) &&
+                                              streams_(task.engineId, next->engineId)
+                                          ? lookup_(next->engineId)
+                                          : nullptr;
+    int ends[2] = {-1, -1};
+    if (nextRoutine && ::pipe2(ends, O_CLOEXEC) == 0) {
+        File readEnd = File::Adopt(ends[0]);
+        File writeEnd = File::Adopt(ends[1]);
+        // A larger pipe means fewer switches between the two; the default works too.
+        ::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+        slot.reader = slot.steps.front();
+        slot.steps.pop_front();
+        ConversionTask& reader = slot.reader;
+        reader.source.clear();
+        reader.sourcePipe = ends[0];
+        task.destination.clear();
+        task.destinationPipe = ends[1];
+        // The writer is never far ahead of the reader: its progress is the pair's.
+        task.span += reader.span;
+        if (!PrepareDestination(slot, reader)) return failToStart(reader.reason, reader.detail);
+        slot.streaming = true;
+        slot.busy.store(0);
+        if (!Launch(slot, reader, slot.readerWorker, nextRoutine, std::move(readEnd))) {
+            // Nothing reads: the writer is not started either.
+            return failToStart(FailReason::CodecError, "no thread");
+        }
+        if (!Launch(slot, task, slot.worker, routine, std::move(writeEnd))) {
+            // Its end of the pipe is closed: the reader sees an empty stream and ends.
+            FailStep(&task, FailReason::CodecError, "no thread");
+        }
+        return;
+    }
+
+    if (!PrepareDestination(slot, task)) return failToStart(task.reason, task.detail);
+    slot.busy.store(0);
+    if (!Launch(slot, task, slot.worker, routine, File())) {
+        failToStart(FailReason::CodecError, "no thread");
+    }
+}
+
+bool ConversionScheduler::PrepareDestination(Slot& slot, ConversionTask& task) {
     // Every step writes a new file of its own beside where its output belongs.
     const TemporaryFile temporary = CreateTemporaryFile(SplitPath(task.destination).folder);
     if (temporary.path.empty()) {
-        return failToStart(CreateFailure(temporary.error), std::strerror(temporary.error));
+        task.reason = CreateFailure(temporary.error);
+        task.detail = std::strerror(temporary.error);
+        return false;
     }
     slot.temporaries.push_back(temporary.path);
     if (task.lastStep) slot.finalPath = task.destination;
     task.destination = temporary.path;
+    return true;
+}
 
+bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& worker,
+                                 EngineRoutine routine, File pipeEnd) {
     // The last step's worker tags the output it wrote, between the engine and the commit.
     struct TagCopy {
         std::string source, output, outputName;
@@ -204,16 +265,24 @@ void ConversionScheduler::StartStep(Slot& slot) {
     // Marked running before the thread exists, so a just-started step is never taken for a
     // finished one.
     task.running.store(1);
-    slot.busy.store(1);
+    slot.busy.fetch_add(1);
     try {
-        slot.worker = std::thread([t = &task, busy = &slot.busy, tagCopy = std::move(tagCopy),
-                                   routine, notify = callbacks_.workerFinished] {
+        worker = std::thread([t = &task, busy = &slot.busy, tagCopy = std::move(tagCopy),
+                              pipeEnd = std::move(pipeEnd), routine,
+                              notify = callbacks_.workerFinished]() mutable {
+            // A writer whose reader has gone gets an error from write(), not a signal that
+            // would end the program.
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
             try {
                 routine(t);
             } catch (...) {
                 // Routines never throw; this keeps a broken one from ending the program.
                 FailStep(t, FailReason::CodecError);
             }
+            pipeEnd.Close();
             t->running.store(0);
             if (tagCopy && t->Status() == StepStatus::Done) {
                 // The audio is the job: a tag that cannot be carried over only warns, in the
@@ -225,16 +294,32 @@ void ConversionScheduler::StartStep(Slot& slot) {
                     t->detail = "the tags could not be copied";
                 }
             }
-            busy->store(0);
+            busy->fetch_sub(1);
             if (notify) notify();
         });
     } catch (...) {
-        slot.busy.store(0);
-        failToStart(FailReason::CodecError, "no thread");
+        slot.busy.fetch_sub(1);
+        task.running.store(0);
+        return false;
     }
+    return true;
+}
+
+void ConversionScheduler::EndStreaming(Slot& slot) {
+    slot.streaming = false;
+    const ConversionTask& writer = slot.task;
+    const ConversionTask& reader = slot.reader;
+    // A writer whose pipe broke lost its reader: the reader's failure is the cause. Any other
+    // failure of the writer is the file's, even when the reader took the short stream it left
+    // for a whole one.
+    const bool writerFailed = writer.Status() != StepStatus::Done;
+    const bool readerFailed = reader.Status() != StepStatus::Done;
+    if (writerFailed && !(readerFailed && writer.reason == FailReason::WriteFailed)) return;
+    slot.task = reader;
 }
 
 void ConversionScheduler::FinishStep(Slot& slot) {
+    if (slot.streaming) EndStreaming(slot);
     const ConversionTask& task = slot.task;
     if (task.Status() != StepStatus::Done) {
         MarkRow(slot.fileIndex, FileState::Failed, task.Outcome().Text());
@@ -311,6 +396,7 @@ StepOutcome ConversionScheduler::Commit(Slot& slot, std::string& committed) {
 // Waits for the slot's worker and drops what its file left; the slot is free afterwards.
 void ConversionScheduler::StopSlot(Slot& slot) {
     if (slot.worker.joinable()) slot.worker.join();
+    if (slot.readerWorker.joinable()) slot.readerWorker.join();
     FreeSlot(slot);
 }
 
@@ -319,6 +405,8 @@ void ConversionScheduler::FreeSlot(Slot& slot) {
     slot.fileIndex = -1;
     slot.steps.clear();
     slot.task = ConversionTask();
+    slot.streaming = false;
+    slot.reader = ConversionTask();
     slot.stamp.reset();
     slot.pending.clear();
     slot.finalPath.clear();
@@ -335,7 +423,7 @@ void ConversionScheduler::Skip() {
 void ConversionScheduler::Skip(int32_t fileIndex) {
     if (finished_) return;
     if (Slot* slot = SlotOf(fileIndex)) {
-        slot->task.cancel.store(1);
+        CancelSlot(*slot);
         StopSlot(*slot);
     } else {
         const auto before = queue_.size();

@@ -17,6 +17,12 @@
 // at once instead of waiting for its next timer; the callback must not block. Outputs are committed
 // on the owner's thread, one at a time, so names are decided in one place. No worker outlives the
 // scheduler.
+//
+// A decoder (or the PCM step) and an encoder that reads its audio in one pass run at once, on two
+// workers joined by a pipe, instead of one after the other through a temporary file: the encoder
+// works while the decoder still decodes, and the audio is never written to disk twice. The two
+// share the pipe and nothing else; the writer's progress stands for the pair, and the pair ends
+// when both have ended.
 #pragma once
 
 #include <atomic>
@@ -68,12 +74,18 @@ class ConversionScheduler {
     };
 
     using EngineLookup = EngineRoutine (*)(std::string_view engineId);
+    // Whether a step of writerId may hand its output to the next step, of readerId, through a pipe.
+    using StreamRule = bool (*)(std::string_view writerId, std::string_view readerId);
 
     // settings is the live record; each run plans with a copy of it. lookup maps identifiers to
-    // routines; tests put stand-in engines behind it.
+    // routines; tests put stand-in engines behind it, and those pass files unless a test also
+    // sets a stream rule.
     explicit ConversionScheduler(const ConverterSettings* settings,
                                  EngineLookup lookup = &FindEngineRoutine)
-        : settings_(settings), lookup_(lookup) {}
+        : settings_(settings),
+          lookup_(lookup),
+          streams_(lookup == &FindEngineRoutine ? &StepsCanStream : nullptr) {}
+    void SetStreamRule(StreamRule streams) { streams_ = streams; }
     ~ConversionScheduler();
     ConversionScheduler(const ConversionScheduler&) = delete;
     ConversionScheduler& operator=(const ConversionScheduler&) = delete;
@@ -115,15 +127,19 @@ class ConversionScheduler {
     const std::deque<ConversionTask>& Queue() const { return queue_; }
 
   private:
-    // One file in flight: its remaining steps, the running one and its worker.
+    // One file in flight: its remaining steps, the running one and its worker, and the step
+    // reading the running one's output through a pipe, when the two run at once.
     struct Slot {
         int32_t fileIndex = -1;  // -1: free
         uint64_t startOrder = 0;
         std::deque<ConversionTask> steps;
         ConversionTask task;
         std::thread worker;
-        // Set while the worker has anything left to do: engines clear the task's running flag
-        // themselves, before the worker has written the tags.
+        bool streaming = false;
+        ConversionTask reader;
+        std::thread readerWorker;
+        // How many of the slot's workers have anything left to do: engines clear the task's
+        // running flag themselves, before the worker has written the tags.
         std::atomic<int32_t> busy{0};
         std::optional<FileStamp> stamp;  // the source when its first step started
         std::string pending;             // the output of its last finished step
@@ -135,6 +151,16 @@ class ConversionScheduler {
     const Slot* FirstInFlight() const;
     void StartFile(Slot& slot);
     void StartStep(Slot& slot);
+    // Gives the step a new private file for its output; false (the step failed) when none can be
+    // made.
+    bool PrepareDestination(Slot& slot, ConversionTask& task);
+    // Runs the routine on a worker of its own; pipeEnd is closed as soon as the routine returns,
+    // so that the step at its other end never waits on a step that has ended.
+    bool Launch(Slot& slot, ConversionTask& task, std::thread& worker, EngineRoutine routine,
+                File pipeEnd);
+    // Makes the slot's task the outcome of its two steps that ran at once.
+    void EndStreaming(Slot& slot);
+    void CancelSlot(Slot& slot);
     // Ends the slot's step that finished; frees the slot when its file is done or failed.
     void FinishStep(Slot& slot);
     StepOutcome Commit(Slot& slot, std::string& committed);
@@ -149,6 +175,7 @@ class ConversionScheduler {
     const ConverterSettings* settings_;
     ConverterSettings runSettings_{};  // the record as it was when the run was planned
     EngineLookup lookup_;
+    StreamRule streams_;
     Callbacks callbacks_;
     std::deque<ConversionTask> queue_;
     std::vector<std::unique_ptr<Slot>> slots_;
