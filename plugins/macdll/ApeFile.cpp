@@ -120,8 +120,25 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::Create(const std::string& path) {
     Close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Read access too: a seek table sized for an unknown length is shrunk by moving the frames.
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     return fd_ >= 0;
+}
+
+bool OutputFile::ReadAt(uint64_t offset, void* data, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got =
+            ::pread(fd_, static_cast<uint8_t*>(data) + done, n - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += size_t(got);
+    }
+    return true;
+}
+
+bool OutputFile::Truncate(uint64_t size) {
+    return ::ftruncate(fd_, off_t(size)) == 0;
 }
 
 bool OutputFile::WriteAt(uint64_t offset, const void* data, size_t n) {
@@ -169,6 +186,7 @@ int Compressor::Start(const std::string& path, const mac::WAVEFORMATEX& wf, int6
         max_audio_bytes < 0 ? 0xFFFFFFFFull : uint64_t(max_audio_bytes) / block_align;
     if (max_blocks > 0xFFFFFFFFull) return mac::ERROR_INPUT_FILE_TOO_LARGE;
     seek_table_.assign((max_blocks + blocks_per_frame_ - 1) / blocks_per_frame_, 0);
+    size_unknown_ = max_audio_bytes < 0;
 
     if (header && header_bytes > 0) {
         const uint8_t* h = static_cast<const uint8_t*>(header);
@@ -256,6 +274,27 @@ int Compressor::WriteStream(bool final) {
     return mac::ERROR_SUCCESS;
 }
 
+// A file started without its length got a seek table for the most frames a header can count.
+// Once the frames are known, the entries past them go: the WAV header, frames and tail move down
+// into their place, so the file is the one a start with the length would have written.
+int Compressor::ShrinkSeekTable(uint64_t end) {
+    const uint64_t unused = 4ull * (seek_table_.size() - frames_);
+    if (unused == 0) return mac::ERROR_SUCCESS;
+    std::vector<uint8_t> block(1 << 20);
+    for (uint64_t from = frame0_offset_ - wav_header_.size(); from < end;) {
+        const size_t n = size_t(std::min<uint64_t>(block.size(), end - from));
+        if (!file_.ReadAt(from, block.data(), n) || !file_.WriteAt(from - unused, block.data(), n))
+            return Fail(mac::ERROR_IO_WRITE);
+        from += n;
+    }
+    if (!file_.Truncate(end - unused)) return Fail(mac::ERROR_IO_WRITE);
+    seek_table_.resize(frames_);
+    // Entries are 32-bit offsets that wrap past 4 GiB; the subtraction wraps with them.
+    for (uint32_t& entry : seek_table_) entry -= uint32_t(unused);
+    frame0_offset_ -= unused;
+    return mac::ERROR_SUCCESS;
+}
+
 int Compressor::Finish(const uint8_t* tail, size_t tail_bytes, size_t wav_tail_bytes) {
     if (!started_ || finished_) return mac::ERROR_INVALID_FUNCTION_PARAMETER;
     finished_ = true;
@@ -269,6 +308,7 @@ int Compressor::Finish(const uint8_t* tail, size_t tail_bytes, size_t wav_tail_b
     if (!error_ && tail_bytes && !file_.WriteAt(frame0_offset_ + written_, tail, tail_bytes))
         Fail(mac::ERROR_IO_WRITE);
     md5_.Update(tail, wav_tail_bytes);
+    if (!error_ && size_unknown_) ShrinkSeekTable(frame0_offset_ + written_ + tail_bytes);
 
     std::vector<uint8_t> head(kDescriptorBytes + kHeaderBytes + 4 * seek_table_.size());
     uint8_t* h = head.data() + kDescriptorBytes;

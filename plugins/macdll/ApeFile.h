@@ -34,6 +34,8 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
     bool Create(const std::string& path);
     bool WriteAt(uint64_t offset, const void* data, size_t n);
+    bool ReadAt(uint64_t offset, void* data, size_t n);
+    bool Truncate(uint64_t size);
     bool Close();
 
   private:
@@ -51,6 +53,8 @@ class Compressor {
   private:
     int EncodeFrame(const uint8_t* pcm, uint32_t blocks);
     int WriteStream(bool final);
+    // Drops the seek table's unused entries, moving what follows them down.
+    int ShrinkSeekTable(uint64_t end);
     int Fail(int error) { return error_ = error; }
 
     OutputFile file_;
@@ -67,6 +71,7 @@ class Compressor {
     std::vector<uint8_t> stream_;     // stream-order bytes not yet written (a partial word)
     std::vector<uint8_t> words_;      // write buffer in file order
     std::vector<uint32_t> seek_table_;
+    bool size_unknown_ = false;  // the seek table has room for the most frames a file can hold
     std::vector<uint8_t> wav_header_;
     uint32_t frames_ = 0;
     uint32_t final_frame_blocks_ = 0;

@@ -6,6 +6,7 @@
 #include "MonkeysAudioInterface.h"
 #include "base/PluginLibrary.h"
 #include "engines/Engines.h"
+#include "engines/PcmFrames.h"
 #include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"
 
@@ -35,7 +36,7 @@ constexpr size_t kReadSize = 64 * kBytesPerCall;
 
 StepOutcome Encode(ConversionTask& task, int32_t base) {
     File::OpenError why{};
-    File source = File::OpenRead(task.source, &why);
+    File source = OpenStepSource(task, &why);
     if (!source) return SourceOpenFailure(why);
     PluginLibrary library("MACDll");
     Compressor api;
@@ -64,33 +65,32 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     if (!handle) return StepOutcome::Failed(FailReason::CodecError, "cannot create the encoder");
     const auto* settings = task.Settings<ApeMonkeySettings>();
     const int level = settings ? settings->compressionLevel : mac::MAC_COMPRESSION_LEVEL_NORMAL;
-    if (api.start(handle.get(), task.destination.c_str(), &format, int64_t(total), level, nullptr,
+    // A pipe's length is known only at its end; the library then sizes the file at its finish.
+    const int64_t size =
+        total == riff::kLengthToEnd ? mac::MAX_AUDIO_BYTES_UNKNOWN : int64_t(total);
+    if (api.start(handle.get(), task.destination.c_str(), &format, size, level, nullptr,
                   mac::CREATE_WAV_HEADER_ON_DECOMPRESSION) != 0) {
         // The layout was checked above: what is left to refuse is the output file.
         return StepOutcome::Failed(FailReason::WriteFailed, "cannot create the output");
     }
 
-    std::array<unsigned char, kReadSize> buffer{};
-    uint64_t remaining = total;
-    while (remaining > 0) {
-        const size_t wanted = size_t(std::min<uint64_t>(remaining, kReadSize));
-        if (source.Read(buffer.data(), wanted) != wanted)
-            return StepOutcome::Failed(FailReason::SourceUnreadable);
-        for (size_t offset = 0; offset < wanted; offset += kBytesPerCall) {
-            const size_t n = std::min(kBytesPerCall, wanted - offset);
+    std::vector<uint8_t> buffer(kReadSize);
+    AudioChunks chunks(source, total);
+    while (const size_t read = chunks.Next(buffer)) {
+        for (size_t offset = 0; offset < read; offset += kBytesPerCall) {
+            const size_t n = std::min(kBytesPerCall, read - offset);
             if (api.addData(handle.get(), buffer.data() + offset, int(n)) != 0) {
                 return StepOutcome::Failed(FailReason::WriteFailed);
             }
-            remaining -= n;
-            task.progress.store(base +
-                                int32_t(double(total - remaining) * task.span / double(total)));
             if (task.cancel.load() != 0) {
                 // A stopped encode still leaves a valid, shorter file behind.
                 api.finish(handle.get(), nullptr, 0, 0);
                 return StepOutcome::Cancelled();
             }
         }
+        chunks.ShowProgress(task, base);
     }
+    if (!chunks.Complete()) return StepOutcome::Failed(FailReason::SourceUnreadable);
     if (api.finish(handle.get(), nullptr, 0, 0) != 0)
         return StepOutcome::Failed(FailReason::WriteFailed);
     return StepOutcome::Done();

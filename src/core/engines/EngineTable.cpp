@@ -58,10 +58,9 @@ bool StepsCanStream(std::string_view writerId, std::string_view readerId) {
     const bool writes = writerId == kDecMp3 || writerId == kDecOggVorbis ||
                         writerId == kDecApeMonkey || writerId == kDecFfmpeg ||
                         writerId == kEncWavPcm;
-    // GoGo's interface takes a file name, and the APE encoder sizes its seek table from the
-    // length its source states, so only these read their audio in one pass to its end.
-    const bool reads =
-        readerId == kEncMp3Lame || readerId == kEncMp3Blade || readerId == kEncOggVorbis;
+    // GoGo's interface takes the name of a WAV file; the others read their audio in one pass.
+    const bool reads = readerId == kEncMp3Lame || readerId == kEncMp3Blade ||
+                       readerId == kEncOggVorbis || readerId == kEncApeMonkey;
     return writes && reads;
 }
 
