@@ -66,7 +66,14 @@ TEST(ParallelScheduler, OutputsAreTheSameAtAnyNumberOfFilesAtOnce) {
     std::vector<std::string> files;
     for (int i = 0; i < 6; ++i) {
         const std::string wav = dir / ("s" + std::to_string(i) + ".wav");
-        test::WriteWavFile(wav, 2, 44100, test::Sines(44100, 30000, {200.0 + 90 * i, 700.0}));
+        // Among them a mono MP3 at 48 kHz and an Ogg file at 22.05 kHz: a decoder that learns
+        // its layout from the stream must state it before the audio it hands on.
+        const uint32_t rate = i == 4 ? 48000 : i == 5 ? 22050 : 44100;
+        if (i == 4) {
+            test::WriteWavFile(wav, 1, rate, test::Sines(rate, 30000, {560.0}));
+        } else {
+            test::WriteWavFile(wav, 2, rate, test::Sines(rate, 30000, {200.0 + 90 * i, 700.0}));
+        }
         std::string source = wav;
         if (i % 3 == 1) {
             source = dir / ("m" + std::to_string(i) + ".mp3");

@@ -430,6 +430,8 @@ bool Decoder::Emit(const mad_pcm& pcm, bool stereo) {
 }
 
 bool Decoder::Emit(const int16_t* frames, size_t count) {
+    // A header written ahead of the audio (into a pipe) states the rate of the first frame.
+    writer_->SetRate(sampleRate_);
     const size_t skipped = size_t(std::min<uint64_t>(skip_, count));
     skip_ -= skipped;
     frames += 2 * skipped;
