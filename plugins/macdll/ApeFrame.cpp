@@ -5,6 +5,11 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VLK_APE_X86 1
+#endif
+
 #include "MonkeysAudioInterface.h"
 
 namespace vlk::ape {
@@ -434,10 +439,101 @@ struct Predictor {
     int32_t cB0 = 0, cB1 = 0, cB2 = 0, cB3 = 0, cB4 = 0;
 };
 
+// Encoder, stage 2 of both channels of a stereo frame below level 5000, from fresh predictors
+// (every frame starts from Reset, and what the predictors hold after a frame is never read):
+// the first-stage outputs come interleaved, q[2i] the side channel's at block i, q[2i + 1] the
+// mid channel's, and q[-1] is 0 (the side channel's cross input before the first block); the
+// residuals go to side and mid.
+using Stereo32Kernel = void (*)(const int32_t* q, int32_t* side, int32_t* mid, uint32_t n);
+
+#ifdef VLK_APE_X86
+// The two channels' predictors depend on their inputs only, never on each other's residuals, so
+// they run side by side in one register: the side channel in the low 32 bits of the low 64-bit
+// half, the mid channel in the same place of the high half, where pmuludq takes its operands
+// (its low 32 result bits are the product modulo 2^32, which is what the format keeps); the
+// other lanes hold don't-care values. psignd gives the signs and the sign-sign adaption with no
+// multiplication. This takes about half the instructions of the scalar loops, which also spill
+// their 30-odd state values to the stack; with AVX-512's 32 vector registers nothing spills.
+#define VLK_FRESH(field) _mm_set1_epi32(Predictor{}.field)
+#define VLK_STEREO32_KERNEL(ATTR, NAME)                                                         \
+    ATTR void NAME(const int32_t* q, int32_t* side, int32_t* mid, uint32_t n) {                 \
+        const __m128i one = _mm_set1_epi32(1);                                                  \
+        __m128i a0 = VLK_FRESH(a0), d0 = VLK_FRESH(d0), d1 = VLK_FRESH(d1), d2 = VLK_FRESH(d2); \
+        __m128i sa0 = VLK_FRESH(sa0), sd0 = VLK_FRESH(sd0), sd1 = VLK_FRESH(sd1),               \
+                sd2 = VLK_FRESH(sd2);                                                           \
+        __m128i bPrev = VLK_FRESH(bPrev), e0 = VLK_FRESH(e0), e1 = VLK_FRESH(e1),               \
+                e2 = VLK_FRESH(e2);                                                             \
+        __m128i se0 = VLK_FRESH(se0), se1 = VLK_FRESH(se1), se2 = VLK_FRESH(se2);               \
+        __m128i cA0 = VLK_FRESH(cA0), cA1 = VLK_FRESH(cA1), cA2 = VLK_FRESH(cA2),               \
+                cA3 = VLK_FRESH(cA3);                                                           \
+        __m128i cB0 = VLK_FRESH(cB0), cB1 = VLK_FRESH(cB1), cB2 = VLK_FRESH(cB2),               \
+                cB3 = VLK_FRESH(cB3), cB4 = VLK_FRESH(cB4);                                     \
+        for (uint32_t i = 0; i < n; ++i) {                                                      \
+            const __m128i b =                                                                   \
+                _mm_cvtepu32_epi64(_mm_loadl_epi64((const __m128i*)(q + 2 * i - 1)));           \
+            const __m128i a = _mm_cvtepu32_epi64(_mm_loadl_epi64((const __m128i*)(q + 2 * i))); \
+            const __m128i db = _mm_sub_epi32(b, bPrev);                                         \
+            const __m128i sb = _mm_sign_epi32(one, b);                                          \
+            const __m128i sdb = _mm_sign_epi32(one, db);                                        \
+            const __m128i pa =                                                                  \
+                _mm_add_epi32(_mm_add_epi32(_mm_mul_epu32(cA0, a0), _mm_mul_epu32(cA1, d0)),    \
+                              _mm_add_epi32(_mm_mul_epu32(cA2, d1), _mm_mul_epu32(cA3, d2)));   \
+            const __m128i pb = _mm_add_epi32(                                                   \
+                _mm_add_epi32(_mm_add_epi32(_mm_mul_epu32(cB0, b), _mm_mul_epu32(cB1, db)),     \
+                              _mm_add_epi32(_mm_mul_epu32(cB2, e0), _mm_mul_epu32(cB3, e1))),   \
+                _mm_mul_epu32(cB4, e2));                                                        \
+            const __m128i prediction =                                                          \
+                _mm_srai_epi32(_mm_add_epi32(pa, _mm_srai_epi32(pb, 1)), 10);                   \
+            const __m128i r = _mm_sub_epi32(a, prediction);                                     \
+            side[i] = _mm_cvtsi128_si32(r);                                                     \
+            mid[i] = _mm_extract_epi32(r, 2);                                                   \
+            const __m128i s = _mm_sign_epi32(one, r);                                           \
+            cA0 = _mm_add_epi32(cA0, _mm_sign_epi32(sa0, s));                                   \
+            cA1 = _mm_add_epi32(cA1, _mm_sign_epi32(sd0, s));                                   \
+            cA2 = _mm_add_epi32(cA2, _mm_sign_epi32(sd1, s));                                   \
+            cA3 = _mm_add_epi32(cA3, _mm_sign_epi32(sd2, s));                                   \
+            cB0 = _mm_add_epi32(cB0, _mm_sign_epi32(sb, s));                                    \
+            cB1 = _mm_add_epi32(cB1, _mm_sign_epi32(sdb, s));                                   \
+            cB2 = _mm_add_epi32(cB2, _mm_sign_epi32(se0, s));                                   \
+            cB3 = _mm_add_epi32(cB3, _mm_sign_epi32(se1, s));                                   \
+            cB4 = _mm_add_epi32(cB4, _mm_sign_epi32(se2, s));                                   \
+            d2 = d1;                                                                            \
+            d1 = d0;                                                                            \
+            d0 = _mm_sub_epi32(a, a0);                                                          \
+            sd2 = sd1;                                                                          \
+            sd1 = sd0;                                                                          \
+            sd0 = _mm_sign_epi32(one, d0);                                                      \
+            a0 = a;                                                                             \
+            sa0 = _mm_sign_epi32(one, a);                                                       \
+            e2 = e1;                                                                            \
+            e1 = e0;                                                                            \
+            e0 = db;                                                                            \
+            se2 = se1;                                                                          \
+            se1 = se0;                                                                          \
+            se0 = sdb;                                                                          \
+            bPrev = b;                                                                          \
+        }                                                                                       \
+    }
+
+VLK_STEREO32_KERNEL(__attribute__((target("avx2"))), Stereo32Avx2)
+VLK_STEREO32_KERNEL(__attribute__((target("avx512f,avx512vl,avx2"))), Stereo32Avx512)
+#endif
+
+// The vector kernel this processor runs, or null for the plain loops: those also run whenever
+// the plain C++ NN kernels are selected, so one switch compares every vector path with them.
+Stereo32Kernel ChooseStereo32Kernel() {
+#ifdef VLK_APE_X86
+    if (&SelectedNNKernels() == &ScalarNNKernels()) return nullptr;
+    if (__builtin_cpu_supports("avx512vl")) return Stereo32Avx512;
+    if (__builtin_cpu_supports("avx2")) return Stereo32Avx2;
+#endif
+    return nullptr;
+}
+
 }  // namespace
 
 struct FrameCoder::Channel {
-    explicit Channel(int level) {
+    explicit Channel(int level) : stereo32(ChooseStereo32Kernel()) {
         for (const NNSpec& spec : FiltersForLevel(level))
             filters.emplace_back(spec.order, spec.shift);
     }
@@ -481,11 +577,25 @@ struct FrameCoder::Channel {
         ps.lastA = pm.lastB = side[n - 1];
         pm.lastA = mid[n - 1];
         ps.lastB = n > 1 ? mid[n - 2] : 0;
-        Stage1(side, 0, sideStage1, n);
-        Stage1(mid, 0, midStage1, n);
-        side[0] = ps.Encode<M>(sideStage1[0], 0);
-        for (uint32_t i = 1; i < n; ++i) side[i] = ps.Encode<M>(sideStage1[i], midStage1[i - 1]);
-        for (uint32_t i = 0; i < n; ++i) mid[i] = pm.Encode<M>(midStage1[i], sideStage1[i]);
+        if (M == Mode::kStereo32 && sideCh.stereo32) {
+            std::vector<int32_t>& q = sideCh.pairs;
+            q.resize(2 * size_t(n) + 1);
+            q[0] = 0;
+            q[1] = side[0];
+            q[2] = mid[0];
+            for (uint32_t i = 1; i < n; ++i) {
+                q[2 * i + 1] = Sub(side[i], Stage1Part(side[i - 1]));
+                q[2 * i + 2] = Sub(mid[i], Stage1Part(mid[i - 1]));
+            }
+            sideCh.stereo32(q.data() + 1, side, mid, n);
+        } else {
+            Stage1(side, 0, sideStage1, n);
+            Stage1(mid, 0, midStage1, n);
+            side[0] = ps.Encode<M>(sideStage1[0], 0);
+            for (uint32_t i = 1; i < n; ++i)
+                side[i] = ps.Encode<M>(sideStage1[i], midStage1[i - 1]);
+            for (uint32_t i = 0; i < n; ++i) mid[i] = pm.Encode<M>(midStage1[i], sideStage1[i]);
+        }
         sideCh.predictor = ps;
         midCh.predictor = pm;
         for (size_t k = 0; k < sideCh.filters.size(); ++k)
@@ -506,6 +616,8 @@ struct FrameCoder::Channel {
 
     std::vector<NNFilter> filters;
     Predictor predictor;
+    const Stereo32Kernel stereo32;  // null: the plain loops
+    std::vector<int32_t> pairs;     // the stereo kernel's interleaved input
 };
 
 FrameCoder::FrameCoder(const FrameFormat& format) : format_(format) {

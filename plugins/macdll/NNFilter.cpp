@@ -457,10 +457,12 @@ void SelectNNKernels(const NNKernels* kernels) {
     g_selected = kernels;
 }
 
+const NNKernels& SelectedNNKernels() {
+    return g_selected ? *g_selected : BestNNKernels();
+}
+
 NNFilter::NNFilter(int order, int shift, const NNKernels* kernels)
-    : kernels_(kernels      ? kernels
-               : g_selected ? g_selected
-                            : &BestNNKernels()),
+    : kernels_(kernels ? kernels : &SelectedNNKernels()),
       coeffs_(order),
       history_(order + kNNSlack + kNNWindow),
       adapt_(order + kNNSlack + kNNWindow) {
