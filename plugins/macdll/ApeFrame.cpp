@@ -59,6 +59,26 @@ constexpr uint32_t SymbolWidth(uint32_t s) {
 // ksum at the start of every frame: 16 times the initial Rice parameter's 2^10.
 constexpr uint32_t kInitialKSum = 16384;
 
+// Division by the decoder's usual divisors (1 .. 65536) as a multiplication: with
+// m = ceil(2^63 / d), the high 64 bits of 2n * m are floor(n / d) for every 32-bit n. (m * d
+// exceeds 2^63 by e < d, which adds n * e / (d * 2^63) < 1 / d to n / d: too little to reach
+// the next integer.) A hardware divide takes several times as long on the decoder's chain of
+// dependent range updates; the multiplier for the pivot is looked up before that chain gets
+// there.
+constexpr uint32_t kLargestTabledDivisor = 65536;
+const uint64_t* DivisionMultipliers() {
+    static const std::unique_ptr<uint64_t[]> table = [] {
+        auto t = std::make_unique<uint64_t[]>(kLargestTabledDivisor + 1);
+        for (uint64_t d = 1; d <= kLargestTabledDivisor; ++d)
+            t[d] = ((uint64_t(1) << 63) + d - 1) / d;
+        return t;
+    }();
+    return table.get();
+}
+inline uint32_t DivideBy(uint32_t n, uint64_t multiplier) {
+    return uint32_t((static_cast<unsigned __int128>(uint64_t(n) * 2) * multiplier) >> 64);
+}
+
 class RangeEncoder {
   public:
     // Writes to `out`, which must have room for everything the frame can produce.
@@ -152,7 +172,8 @@ class RangeEncoder {
 
 class RangeDecoder {
   public:
-    RangeDecoder(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {
+    RangeDecoder(const uint8_t* begin, const uint8_t* end)
+        : p_(begin), end_(end), multipliers_(DivisionMultipliers()) {
         // The encoder's first byte is its initial held byte, always 0: nothing to decode.
         NextByte();
         buffer_ = NextByte();
@@ -203,6 +224,19 @@ class RangeDecoder {
     uint32_t DecodeSymbol() {
         Normalize();
         const uint32_t step = range_ >> 16;
+        // The four commonest symbols (six values in seven) without a division: the symbol is
+        // the number of its start frequencies, scaled by step, that low_ reaches; low_ drops by
+        // the symbol's scaled start and range_ becomes the scaled width, the gap to the next.
+        const uint32_t t1 = step * kCumulative[1], t2 = step * kCumulative[2],
+                       t3 = step * kCumulative[3], t4 = step * kCumulative[4];
+        if (low_ < t4) [[likely]] {
+            const bool ge1 = low_ >= t1, ge2 = low_ >= t2, ge3 = low_ >= t3;
+            const uint32_t start = ge3 ? t3 : ge2 ? t2 : ge1 ? t1 : 0;
+            const uint32_t next = ge3 ? t4 : ge2 ? t3 : ge1 ? t2 : t1;
+            low_ -= start;
+            range_ = next - start;
+            return uint32_t(ge1) + ge2 + ge3;
+        }
         const uint32_t cf = low_ / step;
         if (cf > kCumulative[20]) {
             if (cf > 65535) error_ = true;
@@ -225,9 +259,11 @@ class RangeDecoder {
         Update(step, value, 1);
         return value & 0xFFFF;
     }
+    // `total` is at most 65536.
     uint32_t DecodeUniform(uint32_t total) {
+        const uint64_t multiplier = multipliers_[total];
         Normalize();
-        const uint32_t step = range_ / total;
+        const uint32_t step = DivideBy(range_, multiplier);
         const uint32_t value = low_ / step;
         if (value >= total) error_ = true;
         Update(step, value, 1);
@@ -236,6 +272,7 @@ class RangeDecoder {
 
     const uint8_t* p_;
     const uint8_t* end_;
+    const uint64_t* multipliers_;
     uint32_t low_ = 0;
     uint32_t range_ = 0;
     uint32_t buffer_ = 0;
