@@ -86,25 +86,24 @@ VLK_INLINE uint32_t Scaled(const NNState& s, int32_t dot) {
     }                                      \
     state0 = s0;                           \
     state1 = s1
-// The short filters get loops with their order fixed, so the kernels' loops unroll away.
-#define VLK_NN_BY_ORDER(RUN, ONE, ORDER) \
-    switch (ORDER) {                     \
-        case 16: {                       \
-            RUN(ONE<16>);                \
-            return;                      \
-        }                                \
-        case 32: {                       \
-            RUN(ONE<32>);                \
-            return;                      \
-        }                                \
-        case 64: {                       \
-            RUN(ONE<64>);                \
-            return;                      \
-        }                                \
-        default: {                       \
-            RUN(ONE<0>);                 \
-            return;                      \
-        }                                \
+// Each order the format uses gets loops with the order fixed, so the kernels' loops unroll
+// (the short ones away entirely) and their bounds and branches on the length fold away.
+#define VLK_NN_ORDER_CASE(RUN, ONE, N) \
+    case N: {                          \
+        RUN(ONE<N>);                   \
+        return;                        \
+    }
+#define VLK_NN_BY_ORDER(RUN, ONE, ORDER)  \
+    switch (ORDER) {                      \
+        VLK_NN_ORDER_CASE(RUN, ONE, 16)   \
+        VLK_NN_ORDER_CASE(RUN, ONE, 32)   \
+        VLK_NN_ORDER_CASE(RUN, ONE, 64)   \
+        VLK_NN_ORDER_CASE(RUN, ONE, 256)  \
+        VLK_NN_ORDER_CASE(RUN, ONE, 1280) \
+        default: {                        \
+            RUN(ONE<0>);                  \
+            return;                       \
+        }                                 \
     }
 #define VLK_NN_LOOPS(ATTR, PREFIX, ADAPT_DOT, DOT_ADAPT)                                \
     template <int kOrder>                                                               \
@@ -331,7 +330,7 @@ VLK_AVX512_INLINE int32_t Avx512Dot(const int16_t* c, const int16_t* h, int n) {
 // sample ago, and a wide load over them waits for those stores to complete; issued first, that
 // wait overlaps the rest of the loop instead of ending it.
 // Long windows (a multiple of 32 entries): one loop per direction rather than the direction
-// applied lane by lane. Over 1280 entries the saved work outweighs the branch, which the
+// applied lane by lane. From 256 entries on the saved work outweighs the branch, which the
 // processor cannot predict.
 template <int kDirection>
 VLK_AVX512_INLINE int32_t Avx512DotAdaptLong(int16_t* c, const int16_t* h, const int16_t* g,
@@ -362,7 +361,7 @@ VLK_AVX512_INLINE int32_t Avx512AdaptDotLong(int16_t* c, const int16_t* h, const
 }
 
 constexpr bool IsLongWindow(int n) {
-    return n >= 512 && n % 32 == 0;
+    return n >= 256 && n % 32 == 0;
 }
 
 VLK_AVX512_INLINE int32_t Avx512DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
@@ -426,6 +425,8 @@ const NNKernels kAvx512{Avx512Compress, Avx512Decompress, Avx512CompressPair, Av
 
 const NNKernels* g_selected = nullptr;
 
+constexpr size_t kCoeffAlign = 64;
+
 }  // namespace
 
 const NNKernels& ScalarNNKernels() {
@@ -463,7 +464,7 @@ const NNKernels& SelectedNNKernels() {
 
 NNFilter::NNFilter(int order, int shift, const NNKernels* kernels)
     : kernels_(kernels ? kernels : &SelectedNNKernels()),
-      coeffs_(order),
+      coeffs_(order + kCoeffAlign / sizeof(int16_t) - 1),
       history_(order + kNNSlack + kNNWindow),
       adapt_(order + kNNSlack + kNNWindow) {
     state_.order = order;
@@ -482,7 +483,11 @@ NNFilter::NNFilter(NNFilter&& other) noexcept
 }
 
 void NNFilter::Bind() {
-    state_.coeffs = coeffs_.data();
+    // The kernels load and store the coefficients a vector at a time, once per sample: aligned
+    // to a cache line, none of those accesses straddles two lines.
+    const auto at = reinterpret_cast<uintptr_t>(coeffs_.data());
+    state_.coeffs =
+        coeffs_.data() + ((kCoeffAlign - at % kCoeffAlign) % kCoeffAlign) / sizeof(int16_t);
     state_.history = history_.data();
     state_.adapt = adapt_.data();
 }
