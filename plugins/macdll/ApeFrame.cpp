@@ -81,12 +81,19 @@ inline uint32_t DivideBy(uint32_t n, uint64_t multiplier) {
 
 class RangeEncoder {
   public:
-    // Writes to `out`, which must have room for everything the frame can produce.
-    explicit RangeEncoder(uint8_t* out) : out_(out) {}
+    // Writes to `out`, which must have room for everything the frame can produce and a byte
+    // more.
+    explicit RangeEncoder(uint8_t* out) : begin_(out), out_(out) {
+        // The stream starts with the coder's initial top byte, 0, which a carry may still reach.
+        *out_++ = 0;
+    }
     uint8_t* End() const { return out_; }
 
     __attribute__((always_inline)) void EncodeValue(int32_t value, uint32_t& ksum) {
-        const uint32_t u = value > 0 ? 2u * uint32_t(value) - 1 : 0u - 2u * uint32_t(value);
+        // Positive values to odd codes (2v - 1), the others to even ones (-2v), without the
+        // branch on the sign the compiler otherwise makes: it goes either way at random.
+        const uint32_t negated = 0u - uint32_t(value);
+        const uint32_t u = (negated << 1) ^ (0u - uint32_t(value > 0));
         const uint32_t pivot = std::max(ksum >> 5, 1u);
         const uint32_t overflow = u / pivot;
         const uint32_t base = u - overflow * pivot;
@@ -111,10 +118,7 @@ class RangeEncoder {
     void Finish() {
         Normalize();
         const uint32_t last = (low_ >> kShiftBits) + 1;
-        if (last > 0xFF)
-            Emit(buffer_ + 1, 0x00);
-        else
-            Emit(buffer_, 0xFF);
+        if (last > 0xFF) Carry(out_);
         *out_++ = uint8_t(last);
         *out_++ = 0;
         *out_++ = 0;
@@ -122,25 +126,25 @@ class RangeEncoder {
     }
 
   private:
-    void Emit(uint32_t byte, uint8_t fill) {
-        *out_++ = uint8_t(byte);
-        if (pending_) {
-            std::memset(out_, fill, pending_);
-            out_ += pending_;
-            pending_ = 0;
-        }
+    // Adds one to the bytes before `end`, as a number.
+    void Carry(uint8_t* end) {
+        for (uint8_t* p = end - 1; ++*p == 0 && p != begin_;) --p;
     }
-    void Normalize() {
+    // Shifts top bytes out of low_ while range_ is at most kBottom. The bytes go straight into
+    // the output, with the carry that low_'s top bit holds for the bytes already out added to
+    // the last one written, rather than through a held byte and a count of pending 0xFF bytes:
+    // the stream is the same, and no branch depends on whether a carry comes, which goes either
+    // way at random. (How many bytes leave is as random, but a branch-free count puts several
+    // operations on the chain of range updates, which costs more than the mispredictions.)
+    __attribute__((always_inline)) void Normalize() {
         while (range_ <= kBottom) {
-            if (low_ < (0xFFu << kShiftBits)) {
-                Emit(buffer_, 0xFF);
-                buffer_ = low_ >> kShiftBits;
-            } else if (low_ >= kTop) {
-                Emit(buffer_ + 1, 0x00);
-                buffer_ = (low_ >> kShiftBits) & 0xFF;
-            } else {
-                ++pending_;
-            }
+            const uint32_t carry = low_ >> 31;
+            const uint8_t last = uint8_t(out_[-1] + carry);
+            out_[-1] = last;
+            // Only a 0xFF byte passes a carry on: rare.
+            if (last < carry) [[unlikely]]
+                Carry(out_ - 1);
+            *out_++ = uint8_t(low_ >> kShiftBits);
             low_ = (low_ << 8) & (kTop - 1);
             range_ <<= 8;
         }
@@ -163,11 +167,10 @@ class RangeEncoder {
         range_ = r;
     }
 
+    uint8_t* const begin_;
     uint8_t* out_;
     uint32_t low_ = 0;
     uint32_t range_ = kTop;
-    uint32_t buffer_ = 0;
-    size_t pending_ = 0;
 };
 
 class RangeDecoder {
