@@ -203,8 +203,11 @@ class RangeDecoder {
         }
         const uint32_t u = base + overflow * pivot;
         ksum += (u + 1) / 2 - ((ksum + 16) >> 5);
-        // Odd codes are positive values, even codes zero and negative ones.
-        return (u & 1) ? int32_t((u >> 1) + 1) : int32_t(0u - (u >> 1));
+        // Odd codes are positive values, even codes zero and negative ones; the negation is
+        // done with a mask, as a branch on the sign would go either way at random.
+        const uint32_t magnitude = (u >> 1) + (u & 1);
+        const uint32_t negate = (u & 1) - 1;
+        return int32_t((magnitude ^ negate) - negate);
     }
 
   private:
@@ -233,12 +236,14 @@ class RangeDecoder {
         const uint32_t t1 = step * kCumulative[1], t2 = step * kCumulative[2],
                        t3 = step * kCumulative[3], t4 = step * kCumulative[4];
         if (low_ < t4) [[likely]] {
-            const bool ge1 = low_ >= t1, ge2 = low_ >= t2, ge3 = low_ >= t3;
-            const uint32_t start = ge3 ? t3 : ge2 ? t2 : ge1 ? t1 : 0;
-            const uint32_t next = ge3 ? t4 : ge2 ? t3 : ge1 ? t2 : t1;
+            // Masks rather than conditional choices, which the compiler may turn into branches
+            // that go either way at random; reaching a start implies reaching the ones below.
+            const uint32_t m1 = 0u - (low_ >= t1), m2 = 0u - (low_ >= t2), m3 = 0u - (low_ >= t3);
+            const uint32_t start = (t1 & m1) + ((t2 - t1) & m2) + ((t3 - t2) & m3);
+            const uint32_t next = t1 + ((t2 - t1) & m1) + ((t3 - t2) & m2) + ((t4 - t3) & m3);
             low_ -= start;
             range_ = next - start;
-            return uint32_t(ge1) + ge2 + ge3;
+            return 0u - (m1 + m2 + m3);
         }
         const uint32_t cf = low_ / step;
         if (cf > kCumulative[20]) {
