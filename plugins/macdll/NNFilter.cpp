@@ -33,15 +33,14 @@ VLK_INLINE void Damp(int16_t* g) {
 // against the running average of magnitudes; the steps of recent inputs are damped.
 template <bool kDamp>
 VLK_INLINE void Push(NNState& s, int32_t value) {
-    const uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
-    int16_t step = 0;
-    if (magnitude != 0) {
-        const int big = (int64_t(magnitude) > int64_t(s.average) * 3) +
-                        (magnitude > uint32_t(int64_t(s.average) + s.average / 3));
-        step = int16_t((value < 0 ? -8 : 8) << big);
-    }
+    // Sign and zero are taken with masks: branches on them would go either way at random.
+    const int32_t negative = value >> 31;  // all ones or none
+    const uint32_t magnitude = (uint32_t(value) ^ uint32_t(negative)) - uint32_t(negative);
+    const int big = (int64_t(magnitude) > int64_t(s.average) * 3) +
+                    (magnitude > uint32_t(int64_t(s.average) + s.average / 3));
+    const int32_t step = ((8 ^ negative) - negative) << big;  // +-8, +-16 or +-32
     int16_t* g = s.adapt + s.pos;
-    g[0] = step;
+    g[0] = int16_t(step & -int32_t(magnitude != 0));
     s.average += int32_t(magnitude - uint32_t(s.average)) / 16;
     if constexpr (kDamp) Damp(g);
     s.history[s.pos] = int16_t(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
@@ -184,6 +183,8 @@ VLK_NN_LOOPS(VLK_SCALAR_ATTR, Scalar, ScalarAdaptDot, ScalarDotAdapt)
 // ---- SSE2: eight coefficients per step. pmaddwd forms pairwise int32 sums that wrap like the
 // scalar code (only -32768 * -32768 twice exceeds int32, and it wraps identically). The
 // adaption adds g, subtracts g or does nothing; a sign mask turns that into xor and subtract.
+// The masks come from the direction's bits (it is -1, 0 or 1): a choice on its value compiles
+// to a branch that goes either way at random.
 VLK_INLINE int32_t Sse2Sum(__m128i v) {
     v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
     v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -204,7 +205,7 @@ VLK_INLINE int32_t Sse2Dot(const int16_t* c, const int16_t* h, int n) {
 VLK_INLINE int32_t Sse2DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                 int direction) {
     if (direction == 0) return Sse2Dot(c, h, n);
-    const __m128i negate = _mm_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    const __m128i negate = _mm_set1_epi16(int16_t(direction >> 31));
     __m128i s0 = _mm_setzero_si128(), s1 = _mm_setzero_si128();
     for (int j = 0; j < n; j += 16) {
         const __m128i c0 = _mm_loadu_si128((const __m128i*)(c + j));
@@ -224,7 +225,7 @@ VLK_INLINE int32_t Sse2DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, 
 VLK_INLINE int32_t Sse2AdaptDot(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                 int direction) {
     if (direction == 0) return Sse2Dot(c, h, n);
-    const __m128i negate = _mm_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    const __m128i negate = _mm_set1_epi16(int16_t(direction >> 31));
     __m128i sum = _mm_setzero_si128();
     for (int j = 0; j < n; j += 8) {
         const __m128i gv = _mm_loadu_si128((const __m128i*)(g + j));
@@ -268,8 +269,8 @@ VLK_AVX2_INLINE int32_t Avx2Dot(const int16_t* c, const int16_t* h, int n) {
 // Walks the window from its newest end; see Avx512DotAdapt below.
 VLK_AVX2_INLINE int32_t Avx2DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                      int direction) {
-    const __m256i negate = _mm256_set1_epi16(int16_t(direction < 0 ? -1 : 0));
-    const __m256i active = _mm256_set1_epi16(int16_t(direction != 0 ? -1 : 0));
+    const __m256i negate = _mm256_set1_epi16(int16_t(direction >> 31));
+    const __m256i active = _mm256_set1_epi16(int16_t(-(direction & 1)));
     __m256i sum = _mm256_setzero_si256();
     for (int j = n - 16; j >= 0; j -= 16) {
         const __m256i cv = _mm256_loadu_si256((const __m256i*)(c + j));
@@ -285,7 +286,7 @@ VLK_AVX2_INLINE int32_t Avx2DotAdapt(int16_t* c, const int16_t* h, const int16_t
 VLK_AVX2_INLINE int32_t Avx2AdaptDot(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                      int direction) {
     if (direction == 0) return Avx2Dot(c, h, n);
-    const __m256i negate = _mm256_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    const __m256i negate = _mm256_set1_epi16(int16_t(direction >> 31));
     __m256i sum = _mm256_setzero_si256();
     for (int j = 0; j < n; j += 16) {
         const __m256i gv = _mm256_loadu_si256((const __m256i*)(g + j));
@@ -371,8 +372,8 @@ VLK_AVX512_INLINE int32_t Avx512DotAdapt(int16_t* c, const int16_t* h, const int
         return direction > 0 ? Avx512DotAdaptLong<1>(c, h, g, n)
                              : Avx512DotAdaptLong<-1>(c, h, g, n);
     }
-    const __m512i negate = _mm512_set1_epi16(int16_t(direction < 0 ? -1 : 0));
-    const __m512i active = _mm512_set1_epi16(int16_t(direction != 0 ? -1 : 0));
+    const __m512i negate = _mm512_set1_epi16(int16_t(direction >> 31));
+    const __m512i active = _mm512_set1_epi16(int16_t(-(direction & 1)));
     __m512i sum = _mm512_setzero_si512();
     int j = n;
     for (; j >= 32; j -= 32) {
@@ -394,7 +395,7 @@ VLK_AVX512_INLINE int32_t Avx512AdaptDot(int16_t* c, const int16_t* h, const int
     if (IsLongWindow(n))
         return direction > 0 ? Avx512AdaptDotLong<1>(c, h, g, n)
                              : Avx512AdaptDotLong<-1>(c, h, g, n);
-    const __m512i negate = _mm512_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    const __m512i negate = _mm512_set1_epi16(int16_t(direction >> 31));
     __m512i sum = _mm512_setzero_si512();
     int j = 0;
     for (; j + 32 <= n; j += 32) {
