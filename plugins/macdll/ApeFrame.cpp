@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -564,13 +565,14 @@ VLK_STEREO32_KERNEL(__attribute__((target("avx2"))), Stereo32Avx2)
 VLK_STEREO32_KERNEL(__attribute__((target("avx512f,avx512vl,avx2"))), Stereo32Avx512)
 #endif
 
-// The vector kernel this processor runs, or null for the plain loops: those also run whenever
-// the plain C++ NN kernels are selected, so one switch compares every vector path with them.
+// The kernel for the instruction set of the NN kernels in use, or null for the plain loops (for
+// the plain C++ and SSE2 NN kernels): the one switch that picks the NN kernels, for benchmarks
+// and tests, compares every stereo path with the plain loops too.
 Stereo32Kernel ChooseStereo32Kernel() {
 #ifdef VLK_APE_X86
-    if (&SelectedNNKernels() == &ScalarNNKernels()) return nullptr;
-    if (__builtin_cpu_supports("avx512vl")) return Stereo32Avx512;
-    if (__builtin_cpu_supports("avx2")) return Stereo32Avx2;
+    const std::string_view nn = SelectedNNKernels().name;
+    if (nn == "avx512" && __builtin_cpu_supports("avx512vl")) return Stereo32Avx512;
+    if (nn == "avx512" || nn == "avx2") return Stereo32Avx2;
 #endif
     return nullptr;
 }
