@@ -269,15 +269,14 @@ VLK_AVX2_INLINE int32_t Avx2Dot(const int16_t* c, const int16_t* h, int n) {
 // Walks the window from its newest end; see Avx512DotAdapt below.
 VLK_AVX2_INLINE int32_t Avx2DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                      int direction) {
-    const __m256i negate = _mm256_set1_epi16(int16_t(direction >> 31));
-    const __m256i active = _mm256_set1_epi16(int16_t(-(direction & 1)));
+    // psignw applies the direction in one instruction: g, -g or 0 as it is 1, -1 or 0.
+    const __m256i dir = _mm256_set1_epi16(int16_t(direction));
     __m256i sum = _mm256_setzero_si256();
     for (int j = n - 16; j >= 0; j -= 16) {
         const __m256i cv = _mm256_loadu_si256((const __m256i*)(c + j));
         sum = _mm256_add_epi32(sum,
                                _mm256_madd_epi16(cv, _mm256_loadu_si256((const __m256i*)(h + j))));
-        __m256i gv = _mm256_and_si256(_mm256_loadu_si256((const __m256i*)(g + j)), active);
-        gv = _mm256_sub_epi16(_mm256_xor_si256(gv, negate), negate);
+        const __m256i gv = _mm256_sign_epi16(_mm256_loadu_si256((const __m256i*)(g + j)), dir);
         _mm256_storeu_si256((__m256i*)(c + j), _mm256_add_epi16(cv, gv));
     }
     return Avx2Sum(sum);
@@ -285,13 +284,11 @@ VLK_AVX2_INLINE int32_t Avx2DotAdapt(int16_t* c, const int16_t* h, const int16_t
 
 VLK_AVX2_INLINE int32_t Avx2AdaptDot(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                      int direction) {
-    if (direction == 0) return Avx2Dot(c, h, n);
-    const __m256i negate = _mm256_set1_epi16(int16_t(direction >> 31));
+    const __m256i dir = _mm256_set1_epi16(int16_t(direction));
     __m256i sum = _mm256_setzero_si256();
     for (int j = 0; j < n; j += 16) {
-        const __m256i gv = _mm256_loadu_si256((const __m256i*)(g + j));
-        const __m256i cv = _mm256_add_epi16(_mm256_loadu_si256((const __m256i*)(c + j)),
-                                            _mm256_sub_epi16(_mm256_xor_si256(gv, negate), negate));
+        const __m256i gv = _mm256_sign_epi16(_mm256_loadu_si256((const __m256i*)(g + j)), dir);
+        const __m256i cv = _mm256_add_epi16(_mm256_loadu_si256((const __m256i*)(c + j)), gv);
         _mm256_storeu_si256((__m256i*)(c + j), cv);
         sum = _mm256_add_epi32(sum,
                                _mm256_madd_epi16(cv, _mm256_loadu_si256((const __m256i*)(h + j))));
