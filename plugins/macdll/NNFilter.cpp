@@ -362,51 +362,20 @@ constexpr bool IsLongWindow(int n) {
     return n >= 256 && n % 32 == 0;
 }
 
+// Shorter windows take the AVX2 loops: with psignw (which AVX-512 lacks) they apply the
+// direction in one instruction and run faster than 512-bit loops doing it in three.
 VLK_AVX512_INLINE int32_t Avx512DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                          int direction) {
-    if (IsLongWindow(n)) {
-        if (direction == 0) return Avx512Dot(c, h, n);
-        return direction > 0 ? Avx512DotAdaptLong<1>(c, h, g, n)
-                             : Avx512DotAdaptLong<-1>(c, h, g, n);
-    }
-    const __m512i negate = _mm512_set1_epi16(int16_t(direction >> 31));
-    const __m512i active = _mm512_set1_epi16(int16_t(-(direction & 1)));
-    __m512i sum = _mm512_setzero_si512();
-    int j = n;
-    for (; j >= 32; j -= 32) {
-        const __m512i cv = _mm512_loadu_si512(c + j - 32);
-        sum = _mm512_add_epi32(sum, _mm512_madd_epi16(cv, _mm512_loadu_si512(h + j - 32)));
-        const __m512i gv = _mm512_and_si512(_mm512_loadu_si512(g + j - 32), active);
-        _mm512_storeu_si512(
-            c + j - 32,
-            _mm512_add_epi16(cv, _mm512_sub_epi16(_mm512_xor_si512(gv, negate), negate)));
-    }
-    int32_t total = Avx512Sum(sum);
-    if (j > 0) total = int32_t(uint32_t(total) + uint32_t(Avx2DotAdapt(c, h, g, j, direction)));
-    return total;
+    if (!IsLongWindow(n)) return Avx2DotAdapt(c, h, g, n, direction);
+    if (direction == 0) return Avx512Dot(c, h, n);
+    return direction > 0 ? Avx512DotAdaptLong<1>(c, h, g, n) : Avx512DotAdaptLong<-1>(c, h, g, n);
 }
 
 VLK_AVX512_INLINE int32_t Avx512AdaptDot(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                          int direction) {
+    if (!IsLongWindow(n)) return Avx2AdaptDot(c, h, g, n, direction);
     if (direction == 0) return Avx512Dot(c, h, n);
-    if (IsLongWindow(n))
-        return direction > 0 ? Avx512AdaptDotLong<1>(c, h, g, n)
-                             : Avx512AdaptDotLong<-1>(c, h, g, n);
-    const __m512i negate = _mm512_set1_epi16(int16_t(direction >> 31));
-    __m512i sum = _mm512_setzero_si512();
-    int j = 0;
-    for (; j + 32 <= n; j += 32) {
-        const __m512i gv = _mm512_loadu_si512(g + j);
-        const __m512i cv = _mm512_add_epi16(_mm512_loadu_si512(c + j),
-                                            _mm512_sub_epi16(_mm512_xor_si512(gv, negate), negate));
-        _mm512_storeu_si512(c + j, cv);
-        sum = _mm512_add_epi32(sum, _mm512_madd_epi16(cv, _mm512_loadu_si512(h + j)));
-    }
-    int32_t total = Avx512Sum(sum);
-    if (j < n)
-        total = int32_t(uint32_t(total) +
-                        uint32_t(Avx2AdaptDot(c + j, h + j, g + j, n - j, direction)));
-    return total;
+    return direction > 0 ? Avx512AdaptDotLong<1>(c, h, g, n) : Avx512AdaptDotLong<-1>(c, h, g, n);
 }
 
 VLK_NN_LOOPS(VLK_AVX512, Avx512, Avx512AdaptDot, Avx512DotAdapt)
