@@ -255,18 +255,7 @@ VLK_AVX2_INLINE __m256i Avx2Madd(const int16_t* c, const int16_t* h) {
                              _mm256_loadu_si256((const __m256i*)h));
 }
 
-VLK_AVX2_INLINE int32_t Avx2Dot(const int16_t* c, const int16_t* h, int n) {
-    __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
-    int j = 0;
-    for (; j + 32 <= n; j += 32) {
-        s0 = _mm256_add_epi32(s0, Avx2Madd(c + j, h + j));
-        s1 = _mm256_add_epi32(s1, Avx2Madd(c + j + 16, h + j + 16));
-    }
-    if (j < n) s0 = _mm256_add_epi32(s0, Avx2Madd(c + j, h + j));
-    return Avx2Sum(_mm256_add_epi32(s0, s1));
-}
-
-// Walks the window from its newest end; see Avx512DotAdapt below.
+// Walks the window from its newest end; see Avx512DotAdaptLong below.
 VLK_AVX2_INLINE int32_t Avx2DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                      int direction) {
     // psignw applies the direction in one instruction: g, -g or 0 as it is 1, -1 or 0.
@@ -298,7 +287,7 @@ VLK_AVX2_INLINE int32_t Avx2AdaptDot(int16_t* c, const int16_t* h, const int16_t
 
 VLK_NN_LOOPS(VLK_AVX2, Avx2, Avx2AdaptDot, Avx2DotAdapt)
 
-// ---- AVX-512 (BW): thirty-two coefficients per step, sixteen for an order-16 remainder.
+// ---- AVX-512 (BW): thirty-two coefficients per step, for windows of 256 entries and more.
 #define VLK_AVX512 __attribute__((target("avx512bw,avx512f,avx2")))
 #define VLK_AVX512_INLINE inline __attribute__((always_inline, target("avx512bw,avx512f,avx2")))
 
