@@ -60,12 +60,13 @@ constexpr uint32_t SymbolWidth(uint32_t s) {
 // ksum at the start of every frame: 16 times the initial Rice parameter's 2^10.
 constexpr uint32_t kInitialKSum = 16384;
 
-// Division by the decoder's usual divisors (1 .. 65536) as a multiplication: with
+// Division of the range by the pivot (at most 65536) as a multiplication: with
 // m = ceil(2^63 / d), the high 64 bits of 2n * m are floor(n / d) for every 32-bit n. (m * d
 // exceeds 2^63 by e < d, which adds n * e / (d * 2^63) < 1 / d to n / d: too little to reach
-// the next integer.) A hardware divide takes several times as long on the decoder's chain of
+// the next integer.) A hardware divide takes several times as long on the coder's chain of
 // dependent range updates; the multiplier for the pivot is looked up before that chain gets
-// there.
+// there. (The encoder's other division, of the value by the pivot, is off that chain and
+// gains nothing from it.)
 constexpr uint32_t kLargestTabledDivisor = 65536;
 const uint64_t* DivisionMultipliers() {
     static const std::unique_ptr<uint64_t[]> table = [] {
@@ -84,7 +85,8 @@ class RangeEncoder {
   public:
     // Writes to `out`, which must have room for everything the frame can produce and a byte
     // more.
-    explicit RangeEncoder(uint8_t* out) : begin_(out), out_(out) {
+    explicit RangeEncoder(uint8_t* out)
+        : begin_(out), out_(out), multipliers_(DivisionMultipliers()) {
         // The stream starts with the coder's initial top byte, 0, which a carry may still reach.
         *out_++ = 0;
     }
@@ -161,15 +163,18 @@ class RangeEncoder {
         range_ >>= bits;
         low_ += range_ * value;
     }
+    // `total` is at most 65536.
     void EncodeUniform(uint32_t value, uint32_t total) {
+        const uint64_t multiplier = multipliers_[total];
         Normalize();
-        const uint32_t r = range_ / total;
+        const uint32_t r = DivideBy(range_, multiplier);
         low_ += r * value;
         range_ = r;
     }
 
     uint8_t* const begin_;
     uint8_t* out_;
+    const uint64_t* const multipliers_;
     uint32_t low_ = 0;
     uint32_t range_ = kTop;
 };
