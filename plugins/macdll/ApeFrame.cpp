@@ -66,7 +66,7 @@ constexpr uint32_t kInitialKSum = 16384;
 // the next integer.) A hardware divide takes several times as long on the coder's chain of
 // dependent range updates; the multiplier for the pivot is looked up before that chain gets
 // there. (The encoder's other division, of the value by the pivot, is off that chain and
-// gains nothing from it.)
+// gains nothing from it.) The table takes a fraction of a millisecond to fill, once a process.
 constexpr uint32_t kLargestTabledDivisor = 65536;
 const uint64_t* DivisionMultipliers() {
     static const std::unique_ptr<uint64_t[]> table = [] {
