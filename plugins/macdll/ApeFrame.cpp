@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VLK_APE_X86 1
+#endif
 
 #include "MonkeysAudioInterface.h"
 
@@ -54,14 +60,43 @@ constexpr uint32_t SymbolWidth(uint32_t s) {
 // ksum at the start of every frame: 16 times the initial Rice parameter's 2^10.
 constexpr uint32_t kInitialKSum = 16384;
 
+// Division of the range by the pivot (at most 65536) as a multiplication: with
+// m = ceil(2^63 / d), the high 64 bits of 2n * m are floor(n / d) for every 32-bit n. (m * d
+// exceeds 2^63 by e < d, which adds n * e / (d * 2^63) < 1 / d to n / d: too little to reach
+// the next integer.) A hardware divide takes several times as long on the coder's chain of
+// dependent range updates; the multiplier for the pivot is looked up before that chain gets
+// there. (The encoder's other division, of the value by the pivot, is off that chain and
+// gains nothing from it.) The table takes a fraction of a millisecond to fill, once a process.
+constexpr uint32_t kLargestTabledDivisor = 65536;
+const uint64_t* DivisionMultipliers() {
+    static const std::unique_ptr<uint64_t[]> table = [] {
+        auto t = std::make_unique<uint64_t[]>(kLargestTabledDivisor + 1);
+        for (uint64_t d = 1; d <= kLargestTabledDivisor; ++d)
+            t[d] = ((uint64_t(1) << 63) + d - 1) / d;
+        return t;
+    }();
+    return table.get();
+}
+inline uint32_t DivideBy(uint32_t n, uint64_t multiplier) {
+    return uint32_t((static_cast<unsigned __int128>(uint64_t(n) * 2) * multiplier) >> 64);
+}
+
 class RangeEncoder {
   public:
-    // Writes to `out`, which must have room for everything the frame can produce.
-    explicit RangeEncoder(uint8_t* out) : out_(out) {}
+    // Writes to `out`, which must have room for everything the frame can produce and a byte
+    // more.
+    explicit RangeEncoder(uint8_t* out)
+        : begin_(out), out_(out), multipliers_(DivisionMultipliers()) {
+        // The stream starts with the coder's initial top byte, 0, which a carry may still reach.
+        *out_++ = 0;
+    }
     uint8_t* End() const { return out_; }
 
     __attribute__((always_inline)) void EncodeValue(int32_t value, uint32_t& ksum) {
-        const uint32_t u = value > 0 ? 2u * uint32_t(value) - 1 : 0u - 2u * uint32_t(value);
+        // Positive values to odd codes (2v - 1), the others to even ones (-2v), without the
+        // branch on the sign the compiler otherwise makes: it goes either way at random.
+        const uint32_t negated = 0u - uint32_t(value);
+        const uint32_t u = (negated << 1) ^ (0u - uint32_t(value > 0));
         const uint32_t pivot = std::max(ksum >> 5, 1u);
         const uint32_t overflow = u / pivot;
         const uint32_t base = u - overflow * pivot;
@@ -86,10 +121,7 @@ class RangeEncoder {
     void Finish() {
         Normalize();
         const uint32_t last = (low_ >> kShiftBits) + 1;
-        if (last > 0xFF)
-            Emit(buffer_ + 1, 0x00);
-        else
-            Emit(buffer_, 0xFF);
+        if (last > 0xFF) Carry(out_);
         *out_++ = uint8_t(last);
         *out_++ = 0;
         *out_++ = 0;
@@ -97,25 +129,25 @@ class RangeEncoder {
     }
 
   private:
-    void Emit(uint32_t byte, uint8_t fill) {
-        *out_++ = uint8_t(byte);
-        if (pending_) {
-            std::memset(out_, fill, pending_);
-            out_ += pending_;
-            pending_ = 0;
-        }
+    // Adds one to the bytes before `end`, as a number.
+    void Carry(uint8_t* end) {
+        for (uint8_t* p = end - 1; ++*p == 0 && p != begin_;) --p;
     }
-    void Normalize() {
+    // Shifts top bytes out of low_ while range_ is at most kBottom. The bytes go straight into
+    // the output, with the carry that low_'s top bit holds for the bytes already out added to
+    // the last one written, rather than through a held byte and a count of pending 0xFF bytes:
+    // the stream is the same, and no branch depends on whether a carry comes, which goes either
+    // way at random. (How many bytes leave is as random, but a branch-free count puts several
+    // operations on the chain of range updates, which costs more than the mispredictions.)
+    __attribute__((always_inline)) void Normalize() {
         while (range_ <= kBottom) {
-            if (low_ < (0xFFu << kShiftBits)) {
-                Emit(buffer_, 0xFF);
-                buffer_ = low_ >> kShiftBits;
-            } else if (low_ >= kTop) {
-                Emit(buffer_ + 1, 0x00);
-                buffer_ = (low_ >> kShiftBits) & 0xFF;
-            } else {
-                ++pending_;
-            }
+            const uint32_t carry = low_ >> 31;
+            const uint8_t last = uint8_t(out_[-1] + carry);
+            out_[-1] = last;
+            // Only a 0xFF byte passes a carry on: rare.
+            if (last < carry) [[unlikely]]
+                Carry(out_ - 1);
+            *out_++ = uint8_t(low_ >> kShiftBits);
             low_ = (low_ << 8) & (kTop - 1);
             range_ <<= 8;
         }
@@ -131,23 +163,26 @@ class RangeEncoder {
         range_ >>= bits;
         low_ += range_ * value;
     }
+    // `total` is at most 65536.
     void EncodeUniform(uint32_t value, uint32_t total) {
+        const uint64_t multiplier = multipliers_[total];
         Normalize();
-        const uint32_t r = range_ / total;
+        const uint32_t r = DivideBy(range_, multiplier);
         low_ += r * value;
         range_ = r;
     }
 
+    uint8_t* const begin_;
     uint8_t* out_;
+    const uint64_t* const multipliers_;
     uint32_t low_ = 0;
     uint32_t range_ = kTop;
-    uint32_t buffer_ = 0;
-    size_t pending_ = 0;
 };
 
 class RangeDecoder {
   public:
-    RangeDecoder(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {
+    RangeDecoder(const uint8_t* begin, const uint8_t* end)
+        : p_(begin), end_(end), multipliers_(DivisionMultipliers()) {
         // The encoder's first byte is its initial held byte, always 0: nothing to decode.
         NextByte();
         buffer_ = NextByte();
@@ -174,8 +209,11 @@ class RangeDecoder {
         }
         const uint32_t u = base + overflow * pivot;
         ksum += (u + 1) / 2 - ((ksum + 16) >> 5);
-        // Odd codes are positive values, even codes zero and negative ones.
-        return (u & 1) ? int32_t((u >> 1) + 1) : int32_t(0u - (u >> 1));
+        // Odd codes are positive values, even codes zero and negative ones; the negation is
+        // done with a mask, as a branch on the sign would go either way at random.
+        const uint32_t magnitude = (u >> 1) + (u & 1);
+        const uint32_t negate = (u & 1) - 1;
+        return int32_t((magnitude ^ negate) - negate);
     }
 
   private:
@@ -198,6 +236,21 @@ class RangeDecoder {
     uint32_t DecodeSymbol() {
         Normalize();
         const uint32_t step = range_ >> 16;
+        // The four commonest symbols (six values in seven) without a division: the symbol is
+        // the number of its start frequencies, scaled by step, that low_ reaches; low_ drops by
+        // the symbol's scaled start and range_ becomes the scaled width, the gap to the next.
+        const uint32_t t1 = step * kCumulative[1], t2 = step * kCumulative[2],
+                       t3 = step * kCumulative[3], t4 = step * kCumulative[4];
+        if (low_ < t4) [[likely]] {
+            // Masks rather than conditional choices, which the compiler may turn into branches
+            // that go either way at random; reaching a start implies reaching the ones below.
+            const uint32_t m1 = 0u - (low_ >= t1), m2 = 0u - (low_ >= t2), m3 = 0u - (low_ >= t3);
+            const uint32_t start = (t1 & m1) + ((t2 - t1) & m2) + ((t3 - t2) & m3);
+            const uint32_t next = t1 + ((t2 - t1) & m1) + ((t3 - t2) & m2) + ((t4 - t3) & m3);
+            low_ -= start;
+            range_ = next - start;
+            return 0u - (m1 + m2 + m3);
+        }
         const uint32_t cf = low_ / step;
         if (cf > kCumulative[20]) {
             if (cf > 65535) error_ = true;
@@ -220,9 +273,11 @@ class RangeDecoder {
         Update(step, value, 1);
         return value & 0xFFFF;
     }
+    // `total` is at most 65536.
     uint32_t DecodeUniform(uint32_t total) {
+        const uint64_t multiplier = multipliers_[total];
         Normalize();
-        const uint32_t step = range_ / total;
+        const uint32_t step = DivideBy(range_, multiplier);
         const uint32_t value = low_ / step;
         if (value >= total) error_ = true;
         Update(step, value, 1);
@@ -231,6 +286,7 @@ class RangeDecoder {
 
     const uint8_t* p_;
     const uint8_t* end_;
+    const uint64_t* multipliers_;
     uint32_t low_ = 0;
     uint32_t range_ = 0;
     uint32_t buffer_ = 0;
@@ -434,10 +490,102 @@ struct Predictor {
     int32_t cB0 = 0, cB1 = 0, cB2 = 0, cB3 = 0, cB4 = 0;
 };
 
+// Encoder, stage 2 of both channels of a stereo frame below level 5000, from fresh predictors
+// (every frame starts from Reset, and what the predictors hold after a frame is never read):
+// the first-stage outputs come interleaved, q[2i] the side channel's at block i, q[2i + 1] the
+// mid channel's, and q[-1] is 0 (the side channel's cross input before the first block); the
+// residuals go to side and mid.
+using Stereo32Kernel = void (*)(const int32_t* q, int32_t* side, int32_t* mid, uint32_t n);
+
+#ifdef VLK_APE_X86
+// The two channels' predictors depend on their inputs only, never on each other's residuals, so
+// they run side by side in one register: the side channel in the low 32 bits of the low 64-bit
+// half, the mid channel in the same place of the high half, where pmuludq takes its operands
+// (its low 32 result bits are the product modulo 2^32, which is what the format keeps); the
+// other lanes hold don't-care values. psignd gives the signs and the sign-sign adaption with no
+// multiplication. This takes about half the instructions of the scalar loops, which also spill
+// their 30-odd state values to the stack; with AVX-512's 32 vector registers nothing spills.
+#define VLK_FRESH(field) _mm_set1_epi32(Predictor{}.field)
+#define VLK_STEREO32_KERNEL(ATTR, NAME)                                                         \
+    ATTR void NAME(const int32_t* q, int32_t* side, int32_t* mid, uint32_t n) {                 \
+        const __m128i one = _mm_set1_epi32(1);                                                  \
+        __m128i a0 = VLK_FRESH(a0), d0 = VLK_FRESH(d0), d1 = VLK_FRESH(d1), d2 = VLK_FRESH(d2); \
+        __m128i sa0 = VLK_FRESH(sa0), sd0 = VLK_FRESH(sd0), sd1 = VLK_FRESH(sd1),               \
+                sd2 = VLK_FRESH(sd2);                                                           \
+        __m128i bPrev = VLK_FRESH(bPrev), e0 = VLK_FRESH(e0), e1 = VLK_FRESH(e1),               \
+                e2 = VLK_FRESH(e2);                                                             \
+        __m128i se0 = VLK_FRESH(se0), se1 = VLK_FRESH(se1), se2 = VLK_FRESH(se2);               \
+        __m128i cA0 = VLK_FRESH(cA0), cA1 = VLK_FRESH(cA1), cA2 = VLK_FRESH(cA2),               \
+                cA3 = VLK_FRESH(cA3);                                                           \
+        __m128i cB0 = VLK_FRESH(cB0), cB1 = VLK_FRESH(cB1), cB2 = VLK_FRESH(cB2),               \
+                cB3 = VLK_FRESH(cB3), cB4 = VLK_FRESH(cB4);                                     \
+        for (uint32_t i = 0; i < n; ++i) {                                                      \
+            const __m128i b =                                                                   \
+                _mm_cvtepu32_epi64(_mm_loadl_epi64((const __m128i*)(q + 2 * i - 1)));           \
+            const __m128i a = _mm_cvtepu32_epi64(_mm_loadl_epi64((const __m128i*)(q + 2 * i))); \
+            const __m128i db = _mm_sub_epi32(b, bPrev);                                         \
+            const __m128i sb = _mm_sign_epi32(one, b);                                          \
+            const __m128i sdb = _mm_sign_epi32(one, db);                                        \
+            const __m128i pa =                                                                  \
+                _mm_add_epi32(_mm_add_epi32(_mm_mul_epu32(cA0, a0), _mm_mul_epu32(cA1, d0)),    \
+                              _mm_add_epi32(_mm_mul_epu32(cA2, d1), _mm_mul_epu32(cA3, d2)));   \
+            const __m128i pb = _mm_add_epi32(                                                   \
+                _mm_add_epi32(_mm_add_epi32(_mm_mul_epu32(cB0, b), _mm_mul_epu32(cB1, db)),     \
+                              _mm_add_epi32(_mm_mul_epu32(cB2, e0), _mm_mul_epu32(cB3, e1))),   \
+                _mm_mul_epu32(cB4, e2));                                                        \
+            const __m128i prediction =                                                          \
+                _mm_srai_epi32(_mm_add_epi32(pa, _mm_srai_epi32(pb, 1)), 10);                   \
+            const __m128i r = _mm_sub_epi32(a, prediction);                                     \
+            side[i] = _mm_cvtsi128_si32(r);                                                     \
+            mid[i] = _mm_extract_epi32(r, 2);                                                   \
+            const __m128i s = _mm_sign_epi32(one, r);                                           \
+            cA0 = _mm_add_epi32(cA0, _mm_sign_epi32(sa0, s));                                   \
+            cA1 = _mm_add_epi32(cA1, _mm_sign_epi32(sd0, s));                                   \
+            cA2 = _mm_add_epi32(cA2, _mm_sign_epi32(sd1, s));                                   \
+            cA3 = _mm_add_epi32(cA3, _mm_sign_epi32(sd2, s));                                   \
+            cB0 = _mm_add_epi32(cB0, _mm_sign_epi32(sb, s));                                    \
+            cB1 = _mm_add_epi32(cB1, _mm_sign_epi32(sdb, s));                                   \
+            cB2 = _mm_add_epi32(cB2, _mm_sign_epi32(se0, s));                                   \
+            cB3 = _mm_add_epi32(cB3, _mm_sign_epi32(se1, s));                                   \
+            cB4 = _mm_add_epi32(cB4, _mm_sign_epi32(se2, s));                                   \
+            d2 = d1;                                                                            \
+            d1 = d0;                                                                            \
+            d0 = _mm_sub_epi32(a, a0);                                                          \
+            sd2 = sd1;                                                                          \
+            sd1 = sd0;                                                                          \
+            sd0 = _mm_sign_epi32(one, d0);                                                      \
+            a0 = a;                                                                             \
+            sa0 = _mm_sign_epi32(one, a);                                                       \
+            e2 = e1;                                                                            \
+            e1 = e0;                                                                            \
+            e0 = db;                                                                            \
+            se2 = se1;                                                                          \
+            se1 = se0;                                                                          \
+            se0 = sdb;                                                                          \
+            bPrev = b;                                                                          \
+        }                                                                                       \
+    }
+
+VLK_STEREO32_KERNEL(__attribute__((target("avx2"))), Stereo32Avx2)
+VLK_STEREO32_KERNEL(__attribute__((target("avx512f,avx512vl,avx2"))), Stereo32Avx512)
+#endif
+
+// The kernel for the instruction set of the NN kernels in use, or null for the plain loops (for
+// the plain C++ and SSE2 NN kernels): the one switch that picks the NN kernels, for benchmarks
+// and tests, compares every stereo path with the plain loops too.
+Stereo32Kernel ChooseStereo32Kernel() {
+#ifdef VLK_APE_X86
+    const std::string_view nn = SelectedNNKernels().name;
+    if (nn == "avx512" && __builtin_cpu_supports("avx512vl")) return Stereo32Avx512;
+    if (nn == "avx512" || nn == "avx2") return Stereo32Avx2;
+#endif
+    return nullptr;
+}
+
 }  // namespace
 
 struct FrameCoder::Channel {
-    explicit Channel(int level) {
+    explicit Channel(int level) : stereo32(ChooseStereo32Kernel()) {
         for (const NNSpec& spec : FiltersForLevel(level))
             filters.emplace_back(spec.order, spec.shift);
     }
@@ -481,11 +629,25 @@ struct FrameCoder::Channel {
         ps.lastA = pm.lastB = side[n - 1];
         pm.lastA = mid[n - 1];
         ps.lastB = n > 1 ? mid[n - 2] : 0;
-        Stage1(side, 0, sideStage1, n);
-        Stage1(mid, 0, midStage1, n);
-        side[0] = ps.Encode<M>(sideStage1[0], 0);
-        for (uint32_t i = 1; i < n; ++i) side[i] = ps.Encode<M>(sideStage1[i], midStage1[i - 1]);
-        for (uint32_t i = 0; i < n; ++i) mid[i] = pm.Encode<M>(midStage1[i], sideStage1[i]);
+        if (M == Mode::kStereo32 && sideCh.stereo32) {
+            std::vector<int32_t>& q = sideCh.pairs;
+            q.resize(2 * size_t(n) + 1);
+            q[0] = 0;
+            q[1] = side[0];
+            q[2] = mid[0];
+            for (uint32_t i = 1; i < n; ++i) {
+                q[2 * i + 1] = Sub(side[i], Stage1Part(side[i - 1]));
+                q[2 * i + 2] = Sub(mid[i], Stage1Part(mid[i - 1]));
+            }
+            sideCh.stereo32(q.data() + 1, side, mid, n);
+        } else {
+            Stage1(side, 0, sideStage1, n);
+            Stage1(mid, 0, midStage1, n);
+            side[0] = ps.Encode<M>(sideStage1[0], 0);
+            for (uint32_t i = 1; i < n; ++i)
+                side[i] = ps.Encode<M>(sideStage1[i], midStage1[i - 1]);
+            for (uint32_t i = 0; i < n; ++i) mid[i] = pm.Encode<M>(midStage1[i], sideStage1[i]);
+        }
         sideCh.predictor = ps;
         midCh.predictor = pm;
         for (size_t k = 0; k < sideCh.filters.size(); ++k)
@@ -506,6 +668,8 @@ struct FrameCoder::Channel {
 
     std::vector<NNFilter> filters;
     Predictor predictor;
+    const Stereo32Kernel stereo32;  // null: the plain loops
+    std::vector<int32_t> pairs;     // the stereo kernel's interleaved input
 };
 
 FrameCoder::FrameCoder(const FrameFormat& format) : format_(format) {

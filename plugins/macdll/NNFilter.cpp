@@ -33,15 +33,14 @@ VLK_INLINE void Damp(int16_t* g) {
 // against the running average of magnitudes; the steps of recent inputs are damped.
 template <bool kDamp>
 VLK_INLINE void Push(NNState& s, int32_t value) {
-    const uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
-    int16_t step = 0;
-    if (magnitude != 0) {
-        const int big = (int64_t(magnitude) > int64_t(s.average) * 3) +
-                        (magnitude > uint32_t(int64_t(s.average) + s.average / 3));
-        step = int16_t((value < 0 ? -8 : 8) << big);
-    }
+    // Sign and zero are taken with masks: branches on them would go either way at random.
+    const int32_t negative = value >> 31;  // all ones or none
+    const uint32_t magnitude = (uint32_t(value) ^ uint32_t(negative)) - uint32_t(negative);
+    const int big = (int64_t(magnitude) > int64_t(s.average) * 3) +
+                    (magnitude > uint32_t(int64_t(s.average) + s.average / 3));
+    const int32_t step = ((8 ^ negative) - negative) << big;  // +-8, +-16 or +-32
     int16_t* g = s.adapt + s.pos;
-    g[0] = step;
+    g[0] = int16_t(step & -int32_t(magnitude != 0));
     s.average += int32_t(magnitude - uint32_t(s.average)) / 16;
     if constexpr (kDamp) Damp(g);
     s.history[s.pos] = int16_t(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
@@ -86,25 +85,24 @@ VLK_INLINE uint32_t Scaled(const NNState& s, int32_t dot) {
     }                                      \
     state0 = s0;                           \
     state1 = s1
-// The short filters get loops with their order fixed, so the kernels' loops unroll away.
-#define VLK_NN_BY_ORDER(RUN, ONE, ORDER) \
-    switch (ORDER) {                     \
-        case 16: {                       \
-            RUN(ONE<16>);                \
-            return;                      \
-        }                                \
-        case 32: {                       \
-            RUN(ONE<32>);                \
-            return;                      \
-        }                                \
-        case 64: {                       \
-            RUN(ONE<64>);                \
-            return;                      \
-        }                                \
-        default: {                       \
-            RUN(ONE<0>);                 \
-            return;                      \
-        }                                \
+// Each order the format uses gets loops with the order fixed, so the kernels' loops unroll
+// (the short ones away entirely) and their bounds and branches on the length fold away.
+#define VLK_NN_ORDER_CASE(RUN, ONE, N) \
+    case N: {                          \
+        RUN(ONE<N>);                   \
+        return;                        \
+    }
+#define VLK_NN_BY_ORDER(RUN, ONE, ORDER)  \
+    switch (ORDER) {                      \
+        VLK_NN_ORDER_CASE(RUN, ONE, 16)   \
+        VLK_NN_ORDER_CASE(RUN, ONE, 32)   \
+        VLK_NN_ORDER_CASE(RUN, ONE, 64)   \
+        VLK_NN_ORDER_CASE(RUN, ONE, 256)  \
+        VLK_NN_ORDER_CASE(RUN, ONE, 1280) \
+        default: {                        \
+            RUN(ONE<0>);                  \
+            return;                       \
+        }                                 \
     }
 #define VLK_NN_LOOPS(ATTR, PREFIX, ADAPT_DOT, DOT_ADAPT)                                \
     template <int kOrder>                                                               \
@@ -185,6 +183,8 @@ VLK_NN_LOOPS(VLK_SCALAR_ATTR, Scalar, ScalarAdaptDot, ScalarDotAdapt)
 // ---- SSE2: eight coefficients per step. pmaddwd forms pairwise int32 sums that wrap like the
 // scalar code (only -32768 * -32768 twice exceeds int32, and it wraps identically). The
 // adaption adds g, subtracts g or does nothing; a sign mask turns that into xor and subtract.
+// The masks come from the direction's bits (it is -1, 0 or 1): a choice on its value compiles
+// to a branch that goes either way at random.
 VLK_INLINE int32_t Sse2Sum(__m128i v) {
     v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
     v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -205,7 +205,7 @@ VLK_INLINE int32_t Sse2Dot(const int16_t* c, const int16_t* h, int n) {
 VLK_INLINE int32_t Sse2DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                 int direction) {
     if (direction == 0) return Sse2Dot(c, h, n);
-    const __m128i negate = _mm_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    const __m128i negate = _mm_set1_epi16(int16_t(direction >> 31));
     __m128i s0 = _mm_setzero_si128(), s1 = _mm_setzero_si128();
     for (int j = 0; j < n; j += 16) {
         const __m128i c0 = _mm_loadu_si128((const __m128i*)(c + j));
@@ -225,7 +225,7 @@ VLK_INLINE int32_t Sse2DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, 
 VLK_INLINE int32_t Sse2AdaptDot(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                 int direction) {
     if (direction == 0) return Sse2Dot(c, h, n);
-    const __m128i negate = _mm_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    const __m128i negate = _mm_set1_epi16(int16_t(direction >> 31));
     __m128i sum = _mm_setzero_si128();
     for (int j = 0; j < n; j += 8) {
         const __m128i gv = _mm_loadu_si128((const __m128i*)(g + j));
@@ -255,29 +255,17 @@ VLK_AVX2_INLINE __m256i Avx2Madd(const int16_t* c, const int16_t* h) {
                              _mm256_loadu_si256((const __m256i*)h));
 }
 
-VLK_AVX2_INLINE int32_t Avx2Dot(const int16_t* c, const int16_t* h, int n) {
-    __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
-    int j = 0;
-    for (; j + 32 <= n; j += 32) {
-        s0 = _mm256_add_epi32(s0, Avx2Madd(c + j, h + j));
-        s1 = _mm256_add_epi32(s1, Avx2Madd(c + j + 16, h + j + 16));
-    }
-    if (j < n) s0 = _mm256_add_epi32(s0, Avx2Madd(c + j, h + j));
-    return Avx2Sum(_mm256_add_epi32(s0, s1));
-}
-
-// Walks the window from its newest end; see Avx512DotAdapt below.
+// Walks the window from its newest end; see Avx512DotAdaptLong below.
 VLK_AVX2_INLINE int32_t Avx2DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                      int direction) {
-    const __m256i negate = _mm256_set1_epi16(int16_t(direction < 0 ? -1 : 0));
-    const __m256i active = _mm256_set1_epi16(int16_t(direction != 0 ? -1 : 0));
+    // psignw applies the direction in one instruction: g, -g or 0 as it is 1, -1 or 0.
+    const __m256i dir = _mm256_set1_epi16(int16_t(direction));
     __m256i sum = _mm256_setzero_si256();
     for (int j = n - 16; j >= 0; j -= 16) {
         const __m256i cv = _mm256_loadu_si256((const __m256i*)(c + j));
         sum = _mm256_add_epi32(sum,
                                _mm256_madd_epi16(cv, _mm256_loadu_si256((const __m256i*)(h + j))));
-        __m256i gv = _mm256_and_si256(_mm256_loadu_si256((const __m256i*)(g + j)), active);
-        gv = _mm256_sub_epi16(_mm256_xor_si256(gv, negate), negate);
+        const __m256i gv = _mm256_sign_epi16(_mm256_loadu_si256((const __m256i*)(g + j)), dir);
         _mm256_storeu_si256((__m256i*)(c + j), _mm256_add_epi16(cv, gv));
     }
     return Avx2Sum(sum);
@@ -285,13 +273,11 @@ VLK_AVX2_INLINE int32_t Avx2DotAdapt(int16_t* c, const int16_t* h, const int16_t
 
 VLK_AVX2_INLINE int32_t Avx2AdaptDot(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                      int direction) {
-    if (direction == 0) return Avx2Dot(c, h, n);
-    const __m256i negate = _mm256_set1_epi16(int16_t(direction < 0 ? -1 : 0));
+    const __m256i dir = _mm256_set1_epi16(int16_t(direction));
     __m256i sum = _mm256_setzero_si256();
     for (int j = 0; j < n; j += 16) {
-        const __m256i gv = _mm256_loadu_si256((const __m256i*)(g + j));
-        const __m256i cv = _mm256_add_epi16(_mm256_loadu_si256((const __m256i*)(c + j)),
-                                            _mm256_sub_epi16(_mm256_xor_si256(gv, negate), negate));
+        const __m256i gv = _mm256_sign_epi16(_mm256_loadu_si256((const __m256i*)(g + j)), dir);
+        const __m256i cv = _mm256_add_epi16(_mm256_loadu_si256((const __m256i*)(c + j)), gv);
         _mm256_storeu_si256((__m256i*)(c + j), cv);
         sum = _mm256_add_epi32(sum,
                                _mm256_madd_epi16(cv, _mm256_loadu_si256((const __m256i*)(h + j))));
@@ -301,7 +287,7 @@ VLK_AVX2_INLINE int32_t Avx2AdaptDot(int16_t* c, const int16_t* h, const int16_t
 
 VLK_NN_LOOPS(VLK_AVX2, Avx2, Avx2AdaptDot, Avx2DotAdapt)
 
-// ---- AVX-512 (BW): thirty-two coefficients per step, sixteen for an order-16 remainder.
+// ---- AVX-512 (BW): thirty-two coefficients per step, for windows of 256 entries and more.
 #define VLK_AVX512 __attribute__((target("avx512bw,avx512f,avx2")))
 #define VLK_AVX512_INLINE inline __attribute__((always_inline, target("avx512bw,avx512f,avx2")))
 
@@ -331,7 +317,7 @@ VLK_AVX512_INLINE int32_t Avx512Dot(const int16_t* c, const int16_t* h, int n) {
 // sample ago, and a wide load over them waits for those stores to complete; issued first, that
 // wait overlaps the rest of the loop instead of ending it.
 // Long windows (a multiple of 32 entries): one loop per direction rather than the direction
-// applied lane by lane. Over 1280 entries the saved work outweighs the branch, which the
+// applied lane by lane. From 256 entries on the saved work outweighs the branch, which the
 // processor cannot predict.
 template <int kDirection>
 VLK_AVX512_INLINE int32_t Avx512DotAdaptLong(int16_t* c, const int16_t* h, const int16_t* g,
@@ -362,54 +348,23 @@ VLK_AVX512_INLINE int32_t Avx512AdaptDotLong(int16_t* c, const int16_t* h, const
 }
 
 constexpr bool IsLongWindow(int n) {
-    return n >= 512 && n % 32 == 0;
+    return n >= 256 && n % 32 == 0;
 }
 
+// Shorter windows take the AVX2 loops: with psignw (which AVX-512 lacks) they apply the
+// direction in one instruction and run faster than 512-bit loops doing it in three.
 VLK_AVX512_INLINE int32_t Avx512DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                          int direction) {
-    if (IsLongWindow(n)) {
-        if (direction == 0) return Avx512Dot(c, h, n);
-        return direction > 0 ? Avx512DotAdaptLong<1>(c, h, g, n)
-                             : Avx512DotAdaptLong<-1>(c, h, g, n);
-    }
-    const __m512i negate = _mm512_set1_epi16(int16_t(direction < 0 ? -1 : 0));
-    const __m512i active = _mm512_set1_epi16(int16_t(direction != 0 ? -1 : 0));
-    __m512i sum = _mm512_setzero_si512();
-    int j = n;
-    for (; j >= 32; j -= 32) {
-        const __m512i cv = _mm512_loadu_si512(c + j - 32);
-        sum = _mm512_add_epi32(sum, _mm512_madd_epi16(cv, _mm512_loadu_si512(h + j - 32)));
-        const __m512i gv = _mm512_and_si512(_mm512_loadu_si512(g + j - 32), active);
-        _mm512_storeu_si512(
-            c + j - 32,
-            _mm512_add_epi16(cv, _mm512_sub_epi16(_mm512_xor_si512(gv, negate), negate)));
-    }
-    int32_t total = Avx512Sum(sum);
-    if (j > 0) total = int32_t(uint32_t(total) + uint32_t(Avx2DotAdapt(c, h, g, j, direction)));
-    return total;
+    if (!IsLongWindow(n)) return Avx2DotAdapt(c, h, g, n, direction);
+    if (direction == 0) return Avx512Dot(c, h, n);
+    return direction > 0 ? Avx512DotAdaptLong<1>(c, h, g, n) : Avx512DotAdaptLong<-1>(c, h, g, n);
 }
 
 VLK_AVX512_INLINE int32_t Avx512AdaptDot(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                          int direction) {
+    if (!IsLongWindow(n)) return Avx2AdaptDot(c, h, g, n, direction);
     if (direction == 0) return Avx512Dot(c, h, n);
-    if (IsLongWindow(n))
-        return direction > 0 ? Avx512AdaptDotLong<1>(c, h, g, n)
-                             : Avx512AdaptDotLong<-1>(c, h, g, n);
-    const __m512i negate = _mm512_set1_epi16(int16_t(direction < 0 ? -1 : 0));
-    __m512i sum = _mm512_setzero_si512();
-    int j = 0;
-    for (; j + 32 <= n; j += 32) {
-        const __m512i gv = _mm512_loadu_si512(g + j);
-        const __m512i cv = _mm512_add_epi16(_mm512_loadu_si512(c + j),
-                                            _mm512_sub_epi16(_mm512_xor_si512(gv, negate), negate));
-        _mm512_storeu_si512(c + j, cv);
-        sum = _mm512_add_epi32(sum, _mm512_madd_epi16(cv, _mm512_loadu_si512(h + j)));
-    }
-    int32_t total = Avx512Sum(sum);
-    if (j < n)
-        total = int32_t(uint32_t(total) +
-                        uint32_t(Avx2AdaptDot(c + j, h + j, g + j, n - j, direction)));
-    return total;
+    return direction > 0 ? Avx512AdaptDotLong<1>(c, h, g, n) : Avx512AdaptDotLong<-1>(c, h, g, n);
 }
 
 VLK_NN_LOOPS(VLK_AVX512, Avx512, Avx512AdaptDot, Avx512DotAdapt)
@@ -425,6 +380,8 @@ const NNKernels kAvx512{Avx512Compress, Avx512Decompress, Avx512CompressPair, Av
 #endif
 
 const NNKernels* g_selected = nullptr;
+
+constexpr size_t kCoeffAlign = 64;
 
 }  // namespace
 
@@ -457,11 +414,13 @@ void SelectNNKernels(const NNKernels* kernels) {
     g_selected = kernels;
 }
 
+const NNKernels& SelectedNNKernels() {
+    return g_selected ? *g_selected : BestNNKernels();
+}
+
 NNFilter::NNFilter(int order, int shift, const NNKernels* kernels)
-    : kernels_(kernels      ? kernels
-               : g_selected ? g_selected
-                            : &BestNNKernels()),
-      coeffs_(order),
+    : kernels_(kernels ? kernels : &SelectedNNKernels()),
+      coeffs_(order + kCoeffAlign / sizeof(int16_t) - 1),
       history_(order + kNNSlack + kNNWindow),
       adapt_(order + kNNSlack + kNNWindow) {
     state_.order = order;
@@ -480,7 +439,11 @@ NNFilter::NNFilter(NNFilter&& other) noexcept
 }
 
 void NNFilter::Bind() {
-    state_.coeffs = coeffs_.data();
+    // The kernels load and store the coefficients a vector at a time, once per sample: aligned
+    // to a cache line, none of those accesses straddles two lines.
+    const auto at = reinterpret_cast<uintptr_t>(coeffs_.data());
+    state_.coeffs =
+        coeffs_.data() + ((kCoeffAlign - at % kCoeffAlign) % kCoeffAlign) / sizeof(int16_t);
     state_.history = history_.data();
     state_.adapt = adapt_.data();
 }

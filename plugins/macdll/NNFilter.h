@@ -43,6 +43,8 @@ const NNKernels& ScalarNNKernels();
 std::vector<const NNKernels*> SupportedNNKernels();
 // Overrides the kernels every new filter uses (benchmarks only; call before any coding).
 void SelectNNKernels(const NNKernels* kernels);
+// The set new filters use: the one selected, or else the best.
+const NNKernels& SelectedNNKernels();
 
 class NNFilter {
   public:

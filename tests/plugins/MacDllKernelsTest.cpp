@@ -1,10 +1,11 @@
-// The NN filter's vector kernels (SSE2, AVX2, AVX-512) against the plain C++ ones.
+// The codec's vector kernels (NN filters, stereo predictor) against the plain C++ ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "ApeFrame.h"
 #include "NNFilter.h"
 
 namespace vlk::ape {
@@ -80,6 +81,40 @@ TEST(MacDllKernels, EveryKernelSetFiltersExactlyLikePlainCpp) {
                 << k->name << " pair order " << f.order;
         }
     }
+}
+
+// Whole stereo frames with each kernel set selected (the stereo predictor follows the
+// selection): the coded bytes must equal those of the plain C++ loops, for 16- and 24-bit
+// input whose loud and extreme stretches make the predictor's 32-bit sums wrap.
+TEST(MacDllKernels, EveryKernelSetCodesStereoFramesLikePlainCpp) {
+    const std::vector<int32_t> values = Inputs();
+    const uint32_t blocks = uint32_t(values.size() / 2);
+    for (int bits : {16, 24}) {
+        std::vector<uint8_t> pcm;
+        for (size_t i = 0; i < 2 * size_t(blocks); ++i) {
+            // The second channel lags the first by a few samples, so mid and side both carry
+            // signal.
+            const int32_t v = values[i % 2 ? (i + 6) % values.size() : i] >> (32 - bits);
+            for (int b = 0; b < bits / 8; ++b) pcm.push_back(uint8_t(uint32_t(v) >> (8 * b)));
+        }
+        for (int level : {1000, 2000, 3000, 4000, 5000}) {
+            const FrameFormat format{2, bits, level};
+            std::vector<uint8_t> expected;
+            SelectNNKernels(&ScalarNNKernels());
+            FrameCoder(format).Encode(pcm.data(), blocks, expected);
+            for (const NNKernels* k : SupportedNNKernels()) {
+                SelectNNKernels(k);
+                std::vector<uint8_t> coded;
+                FrameCoder coder(format);
+                coder.Encode(pcm.data(), blocks, coded);
+                EXPECT_TRUE(coded == expected) << k->name << " " << bits << "-bit level " << level;
+                std::vector<uint8_t> decoded(pcm.size());
+                EXPECT_EQ(coder.Decode(coded.data(), coded.size(), blocks, decoded.data()), 0);
+                EXPECT_TRUE(decoded == pcm) << k->name << " " << bits << "-bit level " << level;
+            }
+        }
+    }
+    SelectNNKernels(nullptr);
 }
 
 }  // namespace
