@@ -232,7 +232,6 @@ class Decoder {
     PcmWriter* writer_ = nullptr;
     // The last trimEnd_ frames decoded, held back until the end shows whether they are padding.
     std::vector<int16_t> held_;
-    uint32_t sampleRate_ = 44100;
     uint32_t dither_ = kMp3DitherSeed;
     uint64_t skip_ = 0;     // samples per channel still to drop at the start
     uint64_t trimEnd_ = 0;  // samples per channel to drop at the end
@@ -301,7 +300,6 @@ StepOutcome Decoder::Run() {
     if (!complete && !writer.WriteFrames(held_.data(), held_.size() / 2))
         return StepOutcome::Failed(FailReason::WriteFailed);
     if (writer.FramesIn() == 0) return StepOutcome::Failed(FailReason::NoAudio);
-    writer.SetRate(sampleRate_);
     if (!writer.Finish()) return StepOutcome::Failed(FailReason::WriteFailed);
     if (!out.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
     return StepOutcome::Done();
@@ -354,7 +352,9 @@ bool Decoder::DecodeMad(const MadApi& mad, File& in) {
         }
         mad.synthFrame(&synth, &frame);
         ++audioFrames_;
-        sampleRate_ = frame.header.samplerate;
+        // Set before the frame's audio, so that a header written ahead of it (into a pipe)
+        // states the stream's rate.
+        writer_->SetRate(frame.header.samplerate);
         if (!Emit(synth.pcm, frame.header.mode != MAD_MODE_SINGLE_CHANNEL)) return false;
         if (task_.cancel.load() != 0) return false;
     }
@@ -396,7 +396,7 @@ bool Decoder::DecodeMpg123(const Mpg123Api& api, File& in) {
             long rate = 0;
             int channels = 0, encoding = 0;
             if (api.getFormat(handle, &rate, &channels, &encoding) != MPG123_OK) return false;
-            sampleRate_ = uint32_t(rate);
+            writer_->SetRate(uint32_t(rate));
         } else if (status == MPG123_OK) {
             if (bytes == 0) continue;
             ++audioFrames_;
@@ -430,8 +430,6 @@ bool Decoder::Emit(const mad_pcm& pcm, bool stereo) {
 }
 
 bool Decoder::Emit(const int16_t* frames, size_t count) {
-    // A header written ahead of the audio (into a pipe) states the rate of the first frame.
-    writer_->SetRate(sampleRate_);
     const size_t skipped = size_t(std::min<uint64_t>(skip_, count));
     skip_ -= skipped;
     frames += 2 * skipped;

@@ -2,10 +2,10 @@
 // 8- and 16-bit mono or stereo sources are copied sample by sample; every other PCM WAV (24- and
 // 32-bit integer, 32- and 64-bit float, up to 8 channels) is mixed down and reduced with dither.
 // The conversion itself is the PcmWriter's, which the decoders share.
-#include <algorithm>
 #include <vector>
 
 #include "engines/Engines.h"
+#include "engines/PcmFrames.h"
 #include "engines/PcmWriter.h"
 #include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"
@@ -39,16 +39,13 @@ StepOutcome Convert(ConversionTask& task, int32_t base, const WavPcmSettings& to
     if (!writer.BeginKnown(from, frames)) return StepOutcome::Failed(FailReason::WriteFailed);
 
     std::vector<uint8_t> in(kReadBlock / from.FrameBytes() * from.FrameBytes());
-    uint64_t remaining = total;
-    while (remaining > 0) {
-        const size_t n = size_t(std::min<uint64_t>(remaining, in.size()));
-        if (source.Read(in.data(), n) != n)
-            return StepOutcome::Failed(FailReason::SourceUnreadable);
+    AudioChunks chunks(source, total);
+    while (const size_t n = chunks.Next(in)) {
         if (!writer.Write(in.data(), n)) return StepOutcome::Failed(FailReason::WriteFailed);
-        remaining -= n;
-        task.progress.store(base + int32_t(double(total - remaining) / double(total) * task.span));
+        chunks.ShowProgress(task, base);
         if (task.cancel.load() != 0) return StepOutcome::Cancelled();
     }
+    if (!chunks.Complete()) return StepOutcome::Failed(FailReason::SourceUnreadable);
     if (!writer.Finish() || !output.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
     return StepOutcome::Done();
 }
