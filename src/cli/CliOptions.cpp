@@ -1,9 +1,11 @@
 // Parsing vlkconvert's options and applying them to the settings record.
 #include "cli/CliOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -60,11 +62,14 @@ bool PickFromList(const List& list, int value, int32_t& index, V& field) {
 }
 
 // Sets one knob of the target; an empty string when the value was taken, else what is wrong.
+// A mode may be set before its value is refused: a refused record is never used.
 std::string ApplyKnob(ConverterSettings& s, const Target& target, Knob knob, int v) {
     using namespace lists;
     const std::string name(kKnobNames[int(knob)]);
     const std::string who = std::string(target.cliName);
-    const auto notIn = [&](const auto& list) {
+    // Takes the value from the list into the index and value fields, or says what the list has.
+    const auto pick = [&](const auto& list, int32_t& index, auto& field) -> std::string {
+        if (PickFromList(list, v, index, field)) return {};
         return name + ": " + who + " takes " + ListText(list) + ", not " + std::to_string(v);
     };
     const auto outOfRange = [&](int low, int high) {
@@ -95,11 +100,8 @@ std::string ApplyKnob(ConverterSettings& s, const Target& target, Knob knob, int
             auto& g = s.mp3GoGo;
             switch (knob) {
                 case Knob::Bitrate:
-                    if (!PickFromList(kMp3Bitrates, v, g.bitrateIndex, g.bitrate)) {
-                        return notIn(kMp3Bitrates);
-                    }
                     g.bitrateMode = 1;
-                    return {};
+                    return pick(kMp3Bitrates, g.bitrateIndex, g.bitrate);
                 case Knob::Quality:
                     if (v < 0 || v > 9) return outOfRange(0, 9);
                     g.quality = v;
@@ -108,12 +110,8 @@ std::string ApplyKnob(ConverterSettings& s, const Target& target, Knob knob, int
                     mp3Channels(g.channelMode);
                     return {};
                 case Knob::Rate:
-                    if (!PickFromList(kBladeGoGoSampleRates, v, g.resampleRateIndex,
-                                      g.resampleRate)) {
-                        return notIn(kBladeGoGoSampleRates);
-                    }
                     g.sampleRateMode = 2;
-                    return {};
+                    return pick(kBladeGoGoSampleRates, g.resampleRateIndex, g.resampleRate);
                 default:
                     return {};
             }
@@ -122,11 +120,8 @@ std::string ApplyKnob(ConverterSettings& s, const Target& target, Knob knob, int
             auto& l = s.mp3Lame;
             switch (knob) {
                 case Knob::Bitrate:
-                    if (!PickFromList(kMp3Bitrates, v, l.cbrBitrateIndex, l.cbrBitrate)) {
-                        return notIn(kMp3Bitrates);
-                    }
                     l.bitrateMode = 1;
-                    return {};
+                    return pick(kMp3Bitrates, l.cbrBitrateIndex, l.cbrBitrate);
                 case Knob::Quality:
                     if (v < 0 || v > 9) return outOfRange(0, 9);
                     l.vbrQuality = v;
@@ -136,11 +131,8 @@ std::string ApplyKnob(ConverterSettings& s, const Target& target, Knob knob, int
                     mp3Channels(l.channelMode);
                     return {};
                 case Knob::Rate:
-                    if (!PickFromList(kLameResampleRates, v, l.resampleRateIndex, l.resampleRate)) {
-                        return notIn(kLameResampleRates);
-                    }
                     l.sampleRateMode = 2;
-                    return {};
+                    return pick(kLameResampleRates, l.resampleRateIndex, l.resampleRate);
                 default:
                     return {};
             }
@@ -149,18 +141,12 @@ std::string ApplyKnob(ConverterSettings& s, const Target& target, Knob knob, int
             auto& b = s.mp3Blade;
             switch (knob) {
                 case Knob::Bitrate:
-                    if (!PickFromList(kBladeBitrates, v, b.bitrateIndex, b.bitrate)) {
-                        return notIn(kBladeBitrates);
-                    }
-                    return {};
+                    return pick(kBladeBitrates, b.bitrateIndex, b.bitrate);
                 case Knob::Channels:
                     mp3Channels(b.channelMode);
                     return {};
                 case Knob::Rate:
-                    if (!PickFromList(kBladeGoGoSampleRates, v, b.sampleRateIndex, b.sampleRate)) {
-                        return notIn(kBladeGoGoSampleRates);
-                    }
-                    return {};
+                    return pick(kBladeGoGoSampleRates, b.sampleRateIndex, b.sampleRate);
                 default:
                     return {};
             }
@@ -169,11 +155,8 @@ std::string ApplyKnob(ConverterSettings& s, const Target& target, Knob knob, int
             auto& o = s.oggVorbis;
             switch (knob) {
                 case Knob::Bitrate:
-                    if (!PickFromList(kOggBitrates, v, o.abrBitrateIndex, o.abrBitrate)) {
-                        return notIn(kOggBitrates);
-                    }
                     o.bitrateMode = 2;
-                    return {};
+                    return pick(kOggBitrates, o.abrBitrateIndex, o.abrBitrate);
                 case Knob::Quality:
                     // 1 to 10 as oggenc counts; the record keeps tenths from the top of its list
                     // and its slider stops at 0.1.
@@ -186,11 +169,8 @@ std::string ApplyKnob(ConverterSettings& s, const Target& target, Knob knob, int
                     o.channelCount = v;
                     return {};
                 case Knob::Rate:
-                    if (!PickFromList(kOggResampleRates, v, o.resampleRateIndex, o.resampleRate)) {
-                        return notIn(kOggResampleRates);
-                    }
                     o.sampleRateMode = 2;
-                    return {};
+                    return pick(kOggResampleRates, o.resampleRateIndex, o.resampleRate);
                 default:
                     return {};
             }
@@ -283,33 +263,21 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string* error) {
             *error = std::string(name) + " needs a value";
             return std::nullopt;
         };
-        const auto flag = [&](bool& field) { field = true; };
-        const auto knob = [&](Knob k) {
-            const auto text = value();
-            if (!text) return false;
-            const auto n = ParseInt(*text);
-            if (!n) {
-                *error = std::string(name) + ": not a number: " + std::string(*text);
-                return false;
-            }
-            o.knobs[int(k)] = *n;
-            return true;
-        };
 
         if (name == "--help" || name == "-h") {
-            flag(o.help);
+            o.help = true;
         } else if (name == "--version") {
-            flag(o.version);
+            o.version = true;
         } else if (name == "--info") {
-            flag(o.info);
+            o.info = true;
         } else if (name == "--no-tags") {
-            flag(o.noTags);
+            o.noTags = true;
         } else if (name == "--quiet" || name == "-q") {
-            flag(o.quiet);
+            o.quiet = true;
         } else if (name == "--json") {
-            flag(o.json);
+            o.json = true;
         } else if (name == "--recursive" || name == "-r") {
-            flag(o.recursive);
+            o.recursive = true;
         } else if (name == "--beside-source") {
             o.location = OutputLocation::BesideSource;
         } else if (name == "--overwrite") {
@@ -367,18 +335,16 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string* error) {
                 return false;
             }
             o.jobs = *n;
-        } else if (name == "--bitrate") {
-            if (!knob(Knob::Bitrate)) return false;
-        } else if (name == "--quality") {
-            if (!knob(Knob::Quality)) return false;
-        } else if (name == "--level") {
-            if (!knob(Knob::Level)) return false;
-        } else if (name == "--channels") {
-            if (!knob(Knob::Channels)) return false;
-        } else if (name == "--rate") {
-            if (!knob(Knob::Rate)) return false;
-        } else if (name == "--bits") {
-            if (!knob(Knob::Bits)) return false;
+        } else if (const auto* knob = std::find(std::begin(kKnobNames), std::end(kKnobNames), name);
+                   knob != std::end(kKnobNames)) {
+            const auto text = value();
+            if (!text) return false;
+            const auto n = ParseInt(*text);
+            if (!n) {
+                *error = std::string(name) + ": not a number: " + std::string(*text);
+                return false;
+            }
+            o.knobs[knob - std::begin(kKnobNames)] = *n;
         } else {
             *error = "unknown option " + std::string(arg) + " (see --help)";
             return false;

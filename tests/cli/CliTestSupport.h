@@ -24,6 +24,12 @@ inline void WriteOutFolderSettings(const ScratchDir& dir) {
     WriteSettingsFile(dir / "Settings.dat", s);
 }
 
+// A file's bytes as text: captured standard error, a source file.
+inline std::string ReadText(const std::string& path) {
+    const auto bytes = ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

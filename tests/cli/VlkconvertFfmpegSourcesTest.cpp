@@ -71,10 +71,7 @@ class VlkconvertFfmpegSources : public ::testing::Test {
         for (const auto& f : files) command += " " + ShellQuote(f);
         std::string out;
         RunCommand(command + " 2>" + ShellQuote(dir / "errors.txt"), &out);
-        if (errors) {
-            const auto bytes = ReadBytes(dir / "errors.txt");
-            errors->assign(bytes.begin(), bytes.end());
-        }
+        if (errors) *errors = ReadText(dir / "errors.txt");
         std::vector<std::vector<std::string>> rows;
         for (const std::string& line : Lines(out)) rows.push_back(Columns(line));
         return rows;

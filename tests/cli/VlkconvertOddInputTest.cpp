@@ -24,15 +24,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test::Lines;
+using test::ReadText;
 using test::RunCommand;
 using test::ScratchDir;
 using test::ShellQuote;
 using test::Vlkconvert;
-
-std::string ReadText(const std::string& path) {
-    const auto bytes = test::ReadBytes(path);
-    return {bytes.begin(), bytes.end()};
-}
 
 // Name, inode, size and modification time of every entry of a folder.
 std::map<std::string, std::array<int64_t, 3>> Snapshot(const fs::path& folder) {

@@ -87,10 +87,7 @@ class VlkconvertOptionsTest : public ::testing::Test {
                               " " + args + " 2>" + ShellQuote(dir_ / "err"),
                           out);
     }
-    std::string Err() {
-        const auto bytes = test::ReadBytes(dir_ / "err");
-        return std::string(bytes.begin(), bytes.end());
-    }
+    std::string Err() { return test::ReadText(dir_ / "err"); }
     test::ScratchDir dir_;
     std::string settings_;  // --settings for every run, when set
 };
@@ -257,8 +254,7 @@ TEST_F(VlkconvertOptionsTest, HelpAndVersionGoToStandardOutput) {
     }
     // Every option the help names is in the manual page and the bash completion too.
     const auto read = [](const std::string& path) {
-        const auto bytes = test::ReadBytes(std::string(VLK_SOURCE_DIR) + "/" + path);
-        return std::string(bytes.begin(), bytes.end());
+        return test::ReadText(std::string(VLK_SOURCE_DIR) + "/" + path);
     };
     const std::string manual = read("docs/man/vlkconvert.1");
     const std::string completion = read("src/cli/vlkconvert-completion.bash");

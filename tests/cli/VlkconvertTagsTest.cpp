@@ -61,10 +61,7 @@ class VlkconvertTags : public ::testing::Test {
         const int code = RunCommand(
             Vlkconvert() + " --settings " + ShellQuote(dir / "Settings.dat") + " --target " +
             target + " " + extra + " " + ShellQuote(file) + " >/dev/null 2>" + ShellQuote(err));
-        if (errors) {
-            const auto bytes = ReadBytes(err);
-            errors->assign(bytes.begin(), bytes.end());
-        }
+        if (errors) *errors = ReadText(err);
         return code;
     }
 

@@ -200,15 +200,10 @@ void ReadXiph(TagLib::Ogg::XiphComment* tag, TagRecord& r) {
     ReadFlacPictures(tag->pictureList(), r);
 }
 
-std::string ReadOgg(const std::string& path, TagRecord& r) {
-    TagLib::Ogg::Vorbis::File f(path.c_str(), false);
-    if (!f.isValid()) return "the tags could not be read";
-    ReadXiph(f.tag(), r);
-    return {};
-}
-
-std::string ReadOpus(const std::string& path, TagRecord& r) {
-    TagLib::Ogg::Opus::File f(path.c_str(), false);
+// Ogg Vorbis and Opus files: their one comment packet.
+template <class OggFile>
+std::string ReadOggComments(const std::string& path, TagRecord& r) {
+    OggFile f(path.c_str(), false);
     if (!f.isValid()) return "the tags could not be read";
     ReadXiph(f.tag(), r);
     return {};
@@ -504,7 +499,7 @@ std::string ReadTags(const std::string& path, TagFormat format, TagRecord& recor
             case TagFormat::Mpeg:
                 return ReadMpeg(path, record);
             case TagFormat::OggVorbis:
-                return ReadOgg(path, record);
+                return ReadOggComments<TagLib::Ogg::Vorbis::File>(path, record);
             case TagFormat::Ape:
                 return ReadApeTagged<TagLib::APE::File>(path, record);
             case TagFormat::Wav:
@@ -512,7 +507,7 @@ std::string ReadTags(const std::string& path, TagFormat format, TagRecord& recor
             case TagFormat::Flac:
                 return ReadFlac(path, record);
             case TagFormat::Opus:
-                return ReadOpus(path, record);
+                return ReadOggComments<TagLib::Ogg::Opus::File>(path, record);
             case TagFormat::Mp4:
                 return ReadMp4(path, record);
             case TagFormat::Aiff:
