@@ -36,9 +36,10 @@ _vlkconvert() {
             --lang --info --write-settings --version -h --help' -- "$cur")
         return
     fi
-    # Folders (for -r) and the files the program reads.
+    # Folders (for -r) and the files the program reads, by their extensions in either case.
     compopt -o filenames 2>/dev/null
+    local kinds='wav|mp3|mp2|mp1|ogg|oga|ape|vqf|flac|opus|m4a|m4b|aac|aif|aiff|aifc|wv|wma|webm|mka'
     mapfile -t COMPREPLY < <(compgen -d -- "$cur"; \
-        compgen -f -X '!*.@(wav|WAV|mp3|MP3|mp2|MP2|mp1|MP1|ogg|OGG|oga|OGA|ape|APE|vqf|VQF)' -- "$cur")
+        compgen -f -X "!*.@($kinds|${kinds^^})" -- "$cur")
 }
 complete -F _vlkconvert vlkconvert

@@ -9,6 +9,7 @@
 
 #include "cli/CliTestSupport.h"
 #include "cli/JsonText.h"
+#include "pipeline/SourceKinds.h"
 #include "settings/ConverterSettings.h"
 #include "support/TestSupport.h"
 
@@ -270,6 +271,14 @@ TEST_F(VlkconvertOptionsTest, HelpAndVersionGoToStandardOutput) {
         EXPECT_TRUE(HasWord(completion, option)) << option << " not completed";
     }
     EXPECT_GT(options, 25u);
+    // And every kind of file the program reads is offered.
+    for (const SourceKind& kind : kSourceKinds) {
+        for (const std::string_view extension : kind.extensions) {
+            if (extension.empty()) continue;
+            EXPECT_TRUE(HasWord(completion, std::string(extension.substr(1))))
+                << extension << " not completed";
+        }
+    }
 
     ASSERT_EQ(Run("--version", &out), 0);
     EXPECT_TRUE(out.starts_with("vlkconvert ")) << out;
