@@ -35,13 +35,7 @@ struct Stream {
     // What the finished stream's tag records: samples per channel taken, bytes handed back and
     // their checksum.
     uint64_t samples = 0;
-    uint64_t bytes = 0;
-    uint16_t crc = 0;
-
-    void Handed(const uint8_t* mp3, int n) {
-        bytes += uint64_t(n);
-        crc = vlk::mp3info::Crc16(mp3, size_t(n), crc);
-    }
+    vlk::mp3info::MusicTally handed;
 };
 
 // The handles we gave out and have not closed: anything else is refused, never dereferenced.
@@ -149,7 +143,7 @@ VLK_EXPORT BE_ERR beEncodeChunk(HBE_STREAM stream, uint32_t samples, int16_t* pc
     if (n == -1) return BE_ERR_BUFFER_TOO_SMALL;
     if (n < 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
     s->samples += uint64_t(frames);
-    s->Handed(mp3, n);
+    s->handed.Add(mp3, size_t(n));
     *mp3Bytes = uint32_t(n);
     return BE_ERR_SUCCESSFUL;
 }
@@ -164,7 +158,7 @@ VLK_EXPORT BE_ERR beDeinitStream(HBE_STREAM stream, uint8_t* mp3, uint32_t* mp3B
     if (n == -1) return BE_ERR_BUFFER_TOO_SMALL;
     if (n < 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
     s->flushed = true;
-    s->Handed(mp3, n);
+    s->handed.Add(mp3, size_t(n));
     *mp3Bytes = uint32_t(n);
     return BE_ERR_SUCCESSFUL;
 }
@@ -176,7 +170,7 @@ namespace {
 bool MakeTag(const Stream& s, std::vector<uint8_t>& frame) {
     const int64_t padding = int64_t(lame_get_frameNum(s.gfp)) * kFrameSamples -
                             lame_get_encoder_delay(s.gfp) - int64_t(s.samples);
-    return vlk::mp3info::FillLameTag(s.gfp, frame, s.bytes, s.crc, padding);
+    return vlk::mp3info::FillLameTag(s.gfp, frame, s.handed, padding);
 }
 
 // Whether the reserved frame suits the stream: its version, rate and channel mode, silent.
@@ -201,7 +195,7 @@ VLK_EXPORT BE_ERR beWriteInfoTag(HBE_STREAM stream, const char* mp3FileName) noe
         struct stat st {};
         const auto h =
             ::pread(fd, head, 4, 0) == 4 ? vlk::mp3info::ParseHeader(head) : std::nullopt;
-        if (h && ::fstat(fd, &st) == 0 && uint64_t(st.st_size) >= h->Bytes() + s->bytes) {
+        if (h && ::fstat(fd, &st) == 0 && uint64_t(st.st_size) >= h->Bytes() + s->handed.bytes) {
             std::vector<uint8_t> frame(h->Bytes());
             if (::pread(fd, frame.data(), frame.size(), 0) == ssize_t(frame.size()) &&
                 Reserved(*s, frame) && MakeTag(*s, frame)) {

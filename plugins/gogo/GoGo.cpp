@@ -88,8 +88,7 @@ struct Work {
     std::vector<int16_t> pcm;
     // Our Info frame as reserved, and the audio bytes written after it with their checksum.
     std::vector<uint8_t> reserved;
-    uint64_t musicBytes = 0;
-    uint16_t musicCrc = 0;
+    vlk::mp3info::MusicTally music;
 
     ~Work() {
         if (gfp) lame_close(gfp);
@@ -327,8 +326,7 @@ MERET Detect(Work& w) {
 
 // Encoded bytes to the output, counted for our Info frame.
 bool WriteAudio(Work& w, int n) {
-    w.musicBytes += uint64_t(n);
-    w.musicCrc = vlk::mp3info::Crc16(w.mp3.data(), size_t(n), w.musicCrc);
+    w.music.Add(w.mp3.data(), size_t(n));
     return WriteAll(w.out.fd, w.mp3.data(), size_t(n));
 }
 
@@ -339,8 +337,7 @@ MERET WriteTag(Work& w) {
     if (w.tag == Tag::Info) {
         // LAME resamples inside, so only its own padding figure counts the samples it made.
         frame = w.reserved;
-        if (!vlk::mp3info::FillLameTag(w.gfp, frame, w.musicBytes, w.musicCrc,
-                                       lame_get_encoder_padding(w.gfp))) {
+        if (!vlk::mp3info::FillLameTag(w.gfp, frame, w.music, lame_get_encoder_padding(w.gfp))) {
             return ME_INTERNALERROR;
         }
     } else {

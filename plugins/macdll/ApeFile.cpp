@@ -25,21 +25,26 @@ constexpr uint32_t kMaxBlocksPerFrame = 73728u * 64;
 constexpr uint32_t kMaxWavHeaderBytes = 1 << 24;
 constexpr uint32_t kMaxExtensionBytes = 1 << 16;
 
+// Reads n bytes at offset, or as many as there are before the end or an error; returns how many.
+size_t ReadFully(int fd, uint64_t offset, void* buffer, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got =
+            ::pread(fd, static_cast<uint8_t*>(buffer) + done, n - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    return done;
+}
+
 class FileSource : public ByteSource {
   public:
     explicit FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
     ~FileSource() override { ::close(fd_); }
     uint64_t Size() const override { return size_; }
     size_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
-        size_t done = 0;
-        while (done < n) {
-            const ssize_t got =
-                ::pread(fd_, static_cast<uint8_t*>(buffer) + done, n - done, off_t(offset + done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += size_t(got);
-        }
-        return done;
+        return ReadFully(fd_, offset, buffer, n);
     }
 
   private:
@@ -126,15 +131,7 @@ bool OutputFile::Create(const std::string& path) {
 }
 
 bool OutputFile::ReadAt(uint64_t offset, void* data, size_t n) {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t got =
-            ::pread(fd_, static_cast<uint8_t*>(data) + done, n - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += size_t(got);
-    }
-    return true;
+    return ReadFully(fd_, offset, data, n) == n;
 }
 
 bool OutputFile::Truncate(uint64_t size) {

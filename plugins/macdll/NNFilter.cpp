@@ -250,11 +250,6 @@ VLK_AVX2_INLINE int32_t Avx2Sum(__m256i v) {
     return _mm_cvtsi128_si32(s);
 }
 
-VLK_AVX2_INLINE __m256i Avx2Madd(const int16_t* c, const int16_t* h) {
-    return _mm256_madd_epi16(_mm256_loadu_si256((const __m256i*)c),
-                             _mm256_loadu_si256((const __m256i*)h));
-}
-
 // Walks the window from its newest end; see Avx512DotAdaptLong below.
 VLK_AVX2_INLINE int32_t Avx2DotAdapt(int16_t* c, const int16_t* h, const int16_t* g, int n,
                                      int direction) {
@@ -296,6 +291,7 @@ VLK_AVX512_INLINE int32_t Avx512Sum(__m512i v) {
     return Avx2Sum(_mm256_add_epi32(_mm512_castsi512_si256(v), _mm512_extracti64x4_epi64(v, 1)));
 }
 
+// Only long windows (IsLongWindow below) come here: n is a multiple of 32.
 VLK_AVX512_INLINE int32_t Avx512Dot(const int16_t* c, const int16_t* h, int n) {
     __m512i s0 = _mm512_setzero_si512(), s1 = _mm512_setzero_si512();
     int j = 0;
@@ -308,9 +304,7 @@ VLK_AVX512_INLINE int32_t Avx512Dot(const int16_t* c, const int16_t* h, int n) {
     for (; j + 32 <= n; j += 32)
         s0 = _mm512_add_epi32(
             s0, _mm512_madd_epi16(_mm512_loadu_si512(c + j), _mm512_loadu_si512(h + j)));
-    int32_t sum = Avx512Sum(_mm512_add_epi32(s0, s1));
-    if (j < n) sum = int32_t(uint32_t(sum) + uint32_t(Avx2Sum(Avx2Madd(c + j, h + j))));
-    return sum;
+    return Avx512Sum(_mm512_add_epi32(s0, s1));
 }
 
 // Walks the window from its newest end: the newest history and step entries were stored one

@@ -569,11 +569,11 @@ std::vector<uint8_t> OggVorbis(uint8_t channels, int32_t rate, int32_t maximum, 
 }
 
 TEST(GetOggVorbisFileInfo, ChoosesTheKindFromTheThreeBitRates) {
-    auto cut = OggVorbis(2, 44100, 0, 128000, 0);
+    const auto page = OggVorbis(2, 44100, 0, 128000, 0);
+    auto cut = page;
     cut.resize(cut.size() - 12);
     // A RIFF header in front, as old tools wrote, within the 4 KiB the decoder also searches.
     auto wrapped = std::vector<uint8_t>(66, 'R');
-    const auto page = OggVorbis(2, 44100, 0, 128000, 0);
     wrapped.insert(wrapped.end(), page.begin(), page.end());
     auto farOff = std::vector<uint8_t>(4097, 0);
     farOff.insert(farOff.end(), page.begin(), page.end());

@@ -1,6 +1,8 @@
 // Describes an Ogg Vorbis file from the identification header on its first page.
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 #include "ByteOrder.h"
 #include "inspection/InfoFile.h"
@@ -19,23 +21,17 @@ std::string GetOggVorbisFileInfo(const std::string& path) {
     // looked for in that much (old tools put a RIFF header in front).
     constexpr size_t kSearch = 4096;
     const std::vector<uint8_t> head = file.ReadAt(0, kSearch + 27 + 255 + 28);
-    size_t start = 0;
-    while (start + 4 <= std::min(head.size(), kSearch) &&
-           std::memcmp(head.data() + start, "OggS", 4) != 0) {
-        ++start;
-    }
-    const std::vector<uint8_t> bytes(head.begin() + ptrdiff_t(std::min(start, head.size())),
-                                     head.end());
-    ByteCursor in(bytes);
-    char capture[4];
-    in.Bytes(capture, 4);
-    in.Skip(22);
+    static constexpr std::string_view kCapture = "OggS";
+    const auto searched = head.begin() + ptrdiff_t(std::min(head.size(), kSearch));
+    const auto page = std::search(head.begin(), searched, kCapture.begin(), kCapture.end());
+    if (page == searched) return kNotOggVorbis;
+    ByteCursor in(std::span<const uint8_t>(head).subspan(size_t(page - head.begin())));
+    in.Skip(4 + 22);   // the capture pattern, found above, and the fields up to the segments
     in.Skip(in.U8());  // segment table
     const uint8_t headerType = in.U8();
     char codec[6];
     in.Bytes(codec, 6);
-    if (!in.Ok() || headerType != 1 || std::memcmp(capture, "OggS", 4) != 0 ||
-        std::memcmp(codec, "vorbis", 6) != 0) {
+    if (!in.Ok() || headerType != 1 || std::memcmp(codec, "vorbis", 6) != 0) {
         return kNotOggVorbis;
     }
     in.Skip(4);  // Vorbis version
