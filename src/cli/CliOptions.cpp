@@ -1,15 +1,17 @@
-// Parsing vlkconvert's options and applying them to the settings record.
+// Parsing vlkconvert's options (getopt_long over the option table's shorthands) and applying
+// them to the settings record.
 #include "cli/CliOptions.h"
+
+#include <getopt.h>
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
-#include <iterator>
 #include <string_view>
 #include <vector>
 
 #include "pipeline/Targets.h"
+#include "settings/OptionTable.h"
 
 namespace vlk::cli {
 namespace {
@@ -17,370 +19,371 @@ namespace {
 constexpr std::string_view kKnobNames[kKnobCount] = {"--bitrate",  "--quality", "--level",
                                                      "--channels", "--rate",    "--bits"};
 
-// Which knobs each target has, in target code order.
-constexpr bool kTargetKnobs[kTargetCount][kKnobCount] = {
-    // bitrate quality level channels rate bits
-    {false, false, false, true, false, true},  // wav
-    {true, true, false, true, true, false},    // gogo
-    {true, true, false, true, true, false},    // lame
-    {true, false, false, true, true, false},   // blade
-    {true, true, false, true, true, false},    // ogg
-    {false, false, true, true, false, true},   // ape
-};
-
-std::optional<int> ParseInt(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
+// The blank-separated words of a row's flags.
+std::vector<std::string_view> Words(std::string_view text) {
+    std::vector<std::string_view> words;
+    while (!text.empty()) {
+        const size_t blank = text.find(' ');
+        if (blank != 0) words.push_back(text.substr(0, blank));
+        if (blank == std::string_view::npos) break;
+        text.remove_prefix(blank + 1);
     }
-    return value;
+    return words;
 }
 
-template <class List>
-std::string ListText(const List& list) {
-    std::string text;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i > 0) text += i + 1 == list.size() ? " or " : ", ";
-        text += std::to_string(list[i]);
-    }
-    return text;
+std::string_view Section(const OptionRow& row) {
+    const size_t dot = row.key.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : row.key.substr(0, dot);
 }
 
-// Sets an index field and the value field beside it from a list value, as the settings windows
-// do; false when the value is not in the list.
-template <class List, class V>
-bool PickFromList(const List& list, int value, int32_t& index, V& field) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i] == value) {
-            index = int32_t(i);
-            field = list[i];
-            return true;
-        }
-    }
-    return false;
+bool IsTargetSection(std::string_view section) {
+    return TargetByCliName(section) != nullptr;
 }
 
-// Sets one knob of the target; an empty string when the value was taken, else what is wrong.
-// A mode may be set before its value is refused: a refused record is never used.
-std::string ApplyKnob(ConverterSettings& s, const Target& target, Knob knob, int v) {
-    using namespace lists;
-    const std::string name(kKnobNames[int(knob)]);
-    const std::string who = std::string(target.cliName);
-    // Takes the value from the list into the index and value fields, or says what the list has.
-    const auto pick = [&](const auto& list, int32_t& index, auto& field) -> std::string {
-        if (PickFromList(list, v, index, field)) return {};
-        return name + ": " + who + " takes " + ListText(list) + ", not " + std::to_string(v);
-    };
-    const auto outOfRange = [&](int low, int high) {
-        return name + ": " + who + " takes " + std::to_string(low) + " to " + std::to_string(high) +
-               ", not " + std::to_string(v);
-    };
-    // MP3 channel modes: 1 mono, 2 stereo, 3 joint or dual; asking for two channels keeps a
-    // two-channel mode the settings already chose.
-    const auto mp3Channels = [&](int32_t& mode) {
-        if (v == 1) {
-            mode = 1;
-        } else if (mode == 1) {
-            mode = 2;
-        }
-    };
-    if (knob == Knob::Channels && v != 1 && v != 2) {
-        return name + ": 1 or 2, not " + std::to_string(v);
-    }
-    if (knob == Knob::Bits && v != 8 && v != 16)
-        return name + ": 8 or 16, not " + std::to_string(v);
-
-    switch (target.code) {
-        case 1:  // wav
-            if (knob == Knob::Channels) s.wavPcm.channelCount = uint16_t(v);
-            if (knob == Knob::Bits) s.wavPcm.bytesPerSample = uint16_t(v / 8);
-            return {};
-        case 2: {  // gogo
-            auto& g = s.mp3GoGo;
-            switch (knob) {
-                case Knob::Bitrate:
-                    g.bitrateMode = 1;
-                    return pick(kMp3Bitrates, g.bitrateIndex, g.bitrate);
-                case Knob::Quality:
-                    if (v < 0 || v > 9) return outOfRange(0, 9);
-                    g.quality = v;
-                    return {};
-                case Knob::Channels:
-                    mp3Channels(g.channelMode);
-                    return {};
-                case Knob::Rate:
-                    g.sampleRateMode = 2;
-                    return pick(kBladeGoGoSampleRates, g.resampleRateIndex, g.resampleRate);
-                default:
-                    return {};
-            }
-        }
-        case 3: {  // lame
-            auto& l = s.mp3Lame;
-            switch (knob) {
-                case Knob::Bitrate:
-                    l.bitrateMode = 1;
-                    return pick(kMp3Bitrates, l.cbrBitrateIndex, l.cbrBitrate);
-                case Knob::Quality:
-                    if (v < 0 || v > 9) return outOfRange(0, 9);
-                    l.vbrQuality = v;
-                    l.bitrateMode = 3;
-                    return {};
-                case Knob::Channels:
-                    mp3Channels(l.channelMode);
-                    return {};
-                case Knob::Rate:
-                    l.sampleRateMode = 2;
-                    return pick(kLameResampleRates, l.resampleRateIndex, l.resampleRate);
-                default:
-                    return {};
-            }
-        }
-        case 4: {  // blade
-            auto& b = s.mp3Blade;
-            switch (knob) {
-                case Knob::Bitrate:
-                    return pick(kBladeBitrates, b.bitrateIndex, b.bitrate);
-                case Knob::Channels:
-                    mp3Channels(b.channelMode);
-                    return {};
-                case Knob::Rate:
-                    return pick(kBladeGoGoSampleRates, b.sampleRateIndex, b.sampleRate);
-                default:
-                    return {};
-            }
-        }
-        case 5: {  // ogg
-            auto& o = s.oggVorbis;
-            switch (knob) {
-                case Knob::Bitrate:
-                    o.bitrateMode = 2;
-                    return pick(kOggBitrates, o.abrBitrateIndex, o.abrBitrate);
-                case Knob::Quality:
-                    // 1 to 10 as oggenc counts; the record keeps tenths from the top of its list
-                    // and its slider stops at 0.1.
-                    if (v < 1 || v > 10) return outOfRange(1, 10);
-                    o.qualityPosition = 10 - v;
-                    o.quality = kOggQualities[size_t(o.qualityPosition)];
-                    o.bitrateMode = 1;
-                    return {};
-                case Knob::Channels:
-                    o.channelCount = v;
-                    return {};
-                case Knob::Rate:
-                    o.sampleRateMode = 2;
-                    return pick(kOggResampleRates, o.resampleRateIndex, o.resampleRate);
-                default:
-                    return {};
-            }
-        }
-        case 6: {  // ape
-            auto& a = s.apeMonkey;
-            switch (knob) {
-                case Knob::Level: {
-                    // 1 to 5, or Monkey's Audio's own 1000 to 5000.
-                    const int level = v >= 1000 && v % 1000 == 0 ? v / 1000 : v;
-                    if (level < 1 || level > 5) return outOfRange(1, 5);
-                    a.compressionIndex = level - 1;
-                    a.compressionLevel = kApeLevels[size_t(level - 1)];
-                    return {};
-                }
-                case Knob::Channels:
-                    a.pcm.channelCount = uint16_t(v);
-                    return {};
-                case Knob::Bits:
-                    a.pcm.bytesPerSample = uint16_t(v / 8);
-                    return {};
-                default:
-                    return {};
-            }
+// The row of a target that a knob sets, or null when the target has no such knob.
+const OptionRow* KnobRow(const Target& target, Knob knob) {
+    for (const auto& row : OptionRows()) {
+        if (Section(row) != target.cliName) continue;
+        const auto words = Words(row.flags);
+        if (std::find(words.begin(), words.end(), kKnobNames[int(knob)]) != words.end()) {
+            return &row;
         }
     }
-    return {};
+    return nullptr;
 }
 
 std::string KnobsOf(const Target& target) {
     std::string text;
     for (int k = 0; k < kKnobCount; ++k) {
-        if (!kTargetKnobs[TargetIndex(target.code)][k]) continue;
+        if (!KnobRow(target, Knob(k))) continue;
         if (!text.empty()) text += ", ";
         text += kKnobNames[k];
     }
     return text;
 }
 
-// Splits bundled short flags (-qr, -qj4) into single options, as getopt would; everything from
-// "--" on is left as it is.
-std::vector<std::string> SplitShortFlags(int argc, char** argv) {
-    std::vector<std::string> args;
-    int i = 1;
-    for (; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--") break;
-        while (arg.size() > 2 && arg[0] == '-' && std::strchr("qrh", arg[1])) {
-            args.push_back(arg.substr(0, 2));
-            arg = "-" + arg.substr(2);
+// A general row's shorthand: the row, and for "--NAME" of one of its names, that name.
+struct Shorthand {
+    const OptionRow* row = nullptr;
+    std::string_view fixedValue;  // empty: the flag takes a value
+};
+
+std::optional<Shorthand> FindShorthand(std::string_view flag) {
+    for (const auto& row : OptionRows()) {
+        if (IsTargetSection(Section(row))) continue;
+        for (const auto word : Words(row.flags)) {
+            if (word != flag) continue;
+            if (row.type == OptionType::Flag) return Shorthand{&row, "1"};
+            for (const auto name : row.names) {
+                if (word.substr(2) == name) return Shorthand{&row, name};
+            }
+            return Shorthand{&row, {}};
         }
-        args.push_back(std::move(arg));
     }
-    for (; i < argc; ++i) args.emplace_back(argv[i]);
-    return args;
+    return std::nullopt;
+}
+
+// Every flag spelling of the table, once: general shorthands and knobs.
+std::vector<std::string> TableFlags() {
+    std::vector<std::string> flags;
+    for (const auto& row : OptionRows()) {
+        for (const auto word : Words(row.flags)) {
+            if (std::find(flags.begin(), flags.end(), word) == flags.end()) {
+                flags.emplace_back(word);
+            }
+        }
+    }
+    return flags;
+}
+
+// The options vlkconvert has beside the table's.
+enum Fixed : int {
+    kHelp = 'h',
+    kQuiet = 'q',
+    kRecursive = 'r',
+    kFirstLong = 1000,
+    kVersion = kFirstLong,
+    kInfo,
+    kJson,
+    kSettings,
+    kWriteSettings,
+    kSet,
+    kListOptions,
+    kListTargets,
+    kTableFlag,  // kTableFlag + i: the i-th of TableFlags()
+};
+
+std::string OutputFolderValue(std::string_view given, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string folder = fs::absolute(std::string(given), ec).lexically_normal().string();
+    if (ec || !fs::is_directory(folder, ec)) {
+        *error = "--output-dir: not a folder: " + std::string(given);
+        return {};
+    }
+    if (!folder.ends_with('/')) folder += '/';
+    if (folder.size() >= sizeof(GeneralOptions::outputFolder)) {
+        *error = "--output-dir: path longer than " +
+                 std::to_string(sizeof(GeneralOptions::outputFolder) - 1) + " bytes";
+        return {};
+    }
+    return folder;
+}
+
+// Sets one row from a shorthand or --set; what is wrong, or empty.
+std::string Assign(const std::string& key, const std::string& value, ConverterSettings& s,
+                   ConfFile& conf, std::string_view who) {
+    const OptionRow* row = FindOption(key);
+    if (!row) return std::string(who) + ": no option " + key + " (see --list-options)";
+    std::string text = value;
+    if (row->key == "general.output_folder") {
+        std::string error;
+        text = OutputFolderValue(value, &error);
+        if (!error.empty()) return error;
+    }
+    const std::string problem = SetOptionValue(*row, text, s, conf);
+    if (!problem.empty()) return std::string(who) + ": " + key + " " + problem;
+    ApplyImpliedValue(*row, s, conf);
+    return {};
+}
+
+// Sets one knob of the target through its row; an empty string when the value was taken, else
+// what is wrong.
+std::string ApplyKnob(ConverterSettings& s, ConfFile& conf, const Target& target,
+                      const OptionRow& row, Knob knob, int v) {
+    const std::string name(kKnobNames[int(knob)]);
+    const std::string value = std::to_string(v);
+    const std::string who(target.cliName);
+    const auto takes = [&](const std::string& allowed) {
+        return name + ": " + who + " takes " + allowed + ", not " + value;
+    };
+    std::string text = value;
+    switch (row.flagUse) {
+        case FlagUse::Mp3Channels: {
+            if (v != 1 && v != 2) return name + ": 1 or 2, not " + value;
+            // Two channels keep a two-channel mode the settings already chose.
+            const std::string current = OptionValue(row, s, conf);
+            text = v == 1 ? "mono" : current == "mono" ? "stereo" : current;
+            break;
+        }
+        case FlagUse::ApeLevel: {
+            const int level = v >= 1000 && v % 1000 == 0 ? v / 1000 : v;
+            if (level < 1 || level > 5) return takes("1 to 5");
+            text = std::to_string(level * 1000);
+            break;
+        }
+        case FlagUse::OggQuality: {
+            if (v < 1 || v > 10) return takes("1 to 10");
+            // Position 0 is 1.0, position 9 is 0.1.
+            text.clear();
+            const float quality = row.floatValues[size_t(10 - v)];
+            char buffer[16];
+            text.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer, quality).ptr);
+            break;
+        }
+        case FlagUse::Plain:
+            break;
+    }
+    if (!SetOptionValue(row, text, s, conf).empty()) {
+        // A plain list (channels, bits) reads the same for every target; a list of one
+        // target's values or a range names the target.
+        if (row.type == OptionType::Choice && row.indexField.kind == FieldKind::None) {
+            return name + ": " + AllowedValuesText(row) + ", not " + value;
+        }
+        return takes(AllowedValuesText(row));
+    }
+    ApplyImpliedValue(row, s, conf);
+    return {};
+}
+
+std::string ApplyAll(const std::vector<std::pair<std::string, std::string>>& list,
+                     std::string_view who, ConverterSettings& s, ConfFile& conf) {
+    for (const auto& [key, value] : list) {
+        const std::string problem = Assign(key, value, s, conf, who);
+        if (!problem.empty()) return problem;
+    }
+    return {};
 }
 
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string* error) {
-    const std::vector<std::string> args = SplitShortFlags(argc, argv);
-    const int count = int(args.size());
-    for (int i = 0; i < count; ++i) {
-        std::string_view arg = args[size_t(i)];
-        if (arg == "--") {
-            for (++i; i < count; ++i) o.files.push_back(args[size_t(i)]);
-            break;
+    const std::vector<std::string> tableFlags = TableFlags();
+    std::vector<option> longOptions = {
+        {"help", no_argument, nullptr, kHelp},
+        {"quiet", no_argument, nullptr, kQuiet},
+        {"recursive", no_argument, nullptr, kRecursive},
+        {"version", no_argument, nullptr, kVersion},
+        {"info", no_argument, nullptr, kInfo},
+        {"json", no_argument, nullptr, kJson},
+        {"settings", required_argument, nullptr, kSettings},
+        {"write-settings", optional_argument, nullptr, kWriteSettings},
+        {"set", required_argument, nullptr, kSet},
+        {"list-options", no_argument, nullptr, kListOptions},
+        {"list-targets", no_argument, nullptr, kListTargets},
+    };
+    std::string shortOptions = ":hqr";
+    for (size_t i = 0; i < tableFlags.size(); ++i) {
+        const std::string& flag = tableFlags[i];
+        const auto shorthand = FindShorthand(flag);
+        const bool takesValue = !shorthand || shorthand->fixedValue.empty();
+        if (flag.starts_with("--")) {
+            longOptions.push_back({flag.c_str() + 2, takesValue ? required_argument : no_argument,
+                                   nullptr, int(kTableFlag + i)});
+        } else {
+            shortOptions += flag[1];
+            if (takesValue) shortOptions += ':';
         }
-        if (arg.size() < 2 || arg[0] != '-') {
-            o.files.emplace_back(arg);
-            continue;
-        }
-        // --name=value, --name value, -j4 or -j 4.
-        std::string_view name = arg;
-        std::optional<std::string_view> attached;
-        if (arg.starts_with("--")) {
-            if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
-                name = arg.substr(0, eq);
-                attached = arg.substr(eq + 1);
-            }
-        } else if (arg.size() > 2) {
-            name = arg.substr(0, 2);
-            attached = arg.substr(2);
-        }
-        bool valueUsed = false;
-        const auto value = [&]() -> std::optional<std::string_view> {
-            valueUsed = true;
-            if (attached) return attached;
-            if (i + 1 < count) return std::string_view(args[size_t(++i)]);
-            *error = std::string(name) + " needs a value";
-            return std::nullopt;
-        };
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
 
-        if (name == "--help" || name == "-h") {
-            o.help = true;
-        } else if (name == "--version") {
-            o.version = true;
-        } else if (name == "--info") {
-            o.info = true;
-        } else if (name == "--no-tags") {
-            o.noTags = true;
-        } else if (name == "--quiet" || name == "-q") {
-            o.quiet = true;
-        } else if (name == "--json") {
-            o.json = true;
-        } else if (name == "--recursive" || name == "-r") {
-            o.recursive = true;
-        } else if (name == "--beside-source") {
-            o.location = OutputLocation::BesideSource;
-        } else if (name == "--overwrite") {
-            o.existing = ExistingFilePolicy::Overwrite;
-        } else if (name == "--rename") {
-            o.existing = ExistingFilePolicy::Rename;
-        } else if (name == "--skip") {
-            o.existing = ExistingFilePolicy::Skip;
-        } else if (name == "--delete-sources") {
-            o.after = AfterConversion::DeleteSource;
-        } else if (name == "--keep-sources") {
-            o.after = AfterConversion::KeepSource;
-        } else if (name == "--lang") {
-            const auto text = value();
-            if (!text) return false;
-            if (*text != "zh" && *text != "en") {
-                *error = "--lang: zh or en, not " + std::string(*text);
-                return false;
+    // The name as the user wrote it, for messages.
+    const auto spelled = [&](int index) -> std::string {
+        std::string_view arg = argv[index];
+        if (arg.starts_with("--")) return std::string(arg.substr(0, arg.find('=')));
+        return std::string(arg.substr(0, 2));
+    };
+    optind = 0;  // a full reset, so tests may parse more than once
+    opterr = 0;
+    int longIndex = -1;
+    for (;;) {
+        longIndex = -1;
+        const int c =
+            ::getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), &longIndex);
+        if (c == -1) break;
+        if (c == '?' || c == ':') {
+            // A long option is named as written; a short one may sit inside a bundle (-qrx).
+            const std::string_view arg = argv[optind - 1];
+            const bool isLong = arg.starts_with("--");
+            const std::string name = isLong ? spelled(optind - 1) : std::string("-") + char(optopt);
+            if (c == ':') {
+                *error = name + " needs a value";
+            } else if (isLong && optopt != 0 && arg.find('=') != std::string_view::npos) {
+                *error = name + " takes no value";
+            } else {
+                *error = "unknown option " + name + " (see --help)";
             }
-            o.english = *text == "en";
-        } else if (name == "--settings") {
-            const auto text = value();
-            if (!text) return false;
-            o.settingsPath = *text;
-        } else if (name == "--write-settings") {
-            const auto text = value();
-            if (!text) return false;
-            o.writeSettingsPath = *text;
-        } else if (name == "--output-dir" || name == "-o") {
-            const auto text = value();
-            if (!text) return false;
-            if (text->empty()) {
-                *error = std::string(name) + " needs a folder";
-                return false;
+            return false;
+        }
+        const std::string name = longIndex >= 0
+                                     ? std::string("--") + longOptions[size_t(longIndex)].name
+                                     : std::string("-") + char(c);
+        const std::string_view value = optarg ? std::string_view(optarg) : std::string_view();
+        switch (c) {
+            case kHelp:
+                o.help = true;
+                continue;
+            case kQuiet:
+                o.quiet = true;
+                o.convertingOptions = true;
+                continue;
+            case kRecursive:
+                o.recursive = true;
+                continue;
+            case kVersion:
+                o.version = true;
+                continue;
+            case kInfo:
+                o.info = true;
+                continue;
+            case kJson:
+                o.json = true;
+                continue;
+            case kListOptions:
+                o.listOptions = true;
+                continue;
+            case kListTargets:
+                o.listTargets = true;
+                continue;
+            case kSettings:
+                o.settingsPath = value;
+                o.convertingOptions = true;
+                continue;
+            case kWriteSettings:
+                // The file may follow as the next word; without one, the user's settings file.
+                if (!optarg && optind < argc && argv[optind][0] != '-') optarg = argv[optind++];
+                o.writeSettingsPath = optarg ? optarg : "";
+                o.convertingOptions = true;
+                continue;
+            case kSet: {
+                const size_t eq = value.find('=');
+                if (eq == std::string_view::npos || eq == 0) {
+                    *error = "--set: KEY=VALUE, not " + std::string(value);
+                    return false;
+                }
+                const std::string key(value.substr(0, eq));
+                if (!FindOption(key)) {
+                    *error = "--set: no option " + key + " (see --list-options)";
+                    return false;
+                }
+                o.assignments.emplace_back(key, value.substr(eq + 1));
+                o.convertingOptions = true;
+                continue;
             }
-            o.outputDir = *text;
-            o.location = OutputLocation::OutputFolder;
-        } else if (name == "--target") {
-            const auto text = value();
-            if (!text) return false;
-            const Target* target = TargetByCliName(*text);
-            if (!target) {
-                *error = "--target: " + CliNameList() + ", not " + std::string(*text);
-                return false;
+            default:
+                break;
+        }
+        // A flag of the option table.
+        int flagIndex = -1;
+        if (c >= kTableFlag) {
+            flagIndex = c - kTableFlag;
+        } else {
+            for (size_t i = 0; i < tableFlags.size(); ++i) {
+                if (tableFlags[i] == name) flagIndex = int(i);
             }
-            o.targetCode = target->code;
-        } else if (name == "--jobs" || name == "-j") {
-            // 0 is one per core, as in the settings file.
-            const auto text = value();
-            if (!text) return false;
-            const auto n = ParseInt(*text);
-            if (!n || *n < 0 || *n > kMaxFilesAtOnce) {
-                *error = std::string(name) + ": 0 (one per core) to " +
-                         std::to_string(kMaxFilesAtOnce) + ", not " + std::string(*text);
-                return false;
-            }
-            o.jobs = *n;
-        } else if (const auto* knob = std::find(std::begin(kKnobNames), std::end(kKnobNames), name);
-                   knob != std::end(kKnobNames)) {
-            const auto text = value();
-            if (!text) return false;
-            const auto n = ParseInt(*text);
+        }
+        if (flagIndex < 0) {
+            *error = "unknown option " + name + " (see --help)";
+            return false;
+        }
+        const std::string& flag = tableFlags[size_t(flagIndex)];
+        const auto knob = std::find(std::begin(kKnobNames), std::end(kKnobNames), flag);
+        if (knob != std::end(kKnobNames)) {
+            const auto n = ParseWholeNumber(value);
             if (!n) {
-                *error = std::string(name) + ": not a number: " + std::string(*text);
+                *error = flag + ": not a number: " + std::string(value);
                 return false;
             }
             o.knobs[knob - std::begin(kKnobNames)] = *n;
-        } else {
-            *error = "unknown option " + std::string(arg) + " (see --help)";
+            o.convertingOptions = true;
+            continue;
+        }
+        const auto shorthand = FindShorthand(flag);
+        const OptionRow& row = *shorthand->row;
+        if (row.store == OptionStore::SettingsFile) o.convertingOptions = true;
+        if (!shorthand->fixedValue.empty()) {
+            o.shorthands.emplace_back(row.key, shorthand->fixedValue);
+            continue;
+        }
+        // Values are checked here, so a usage error comes before any file is touched.
+        if (row.key == "target" && !TargetByCliName(value)) {
+            *error = name + ": " + CliNameList() + ", not " + std::string(value);
             return false;
         }
-        if (attached && !valueUsed) {
-            *error = std::string(name) + " takes no value";
+        if (row.key == "general.output_folder" && value.empty()) {
+            *error = name + " needs a folder";
             return false;
         }
+        ConverterSettings scratch = DefaultSettings();
+        ConfFile scratchConf;
+        if (row.key != "general.output_folder" &&
+            !SetOptionValue(row, value, scratch, scratchConf).empty()) {
+            *error = name + ": " + AllowedValuesText(row) + ", not " + std::string(value);
+            return false;
+        }
+        if (row.key == "general.files_at_once") o.jobs = *ParseWholeNumber(value);
+        o.shorthands.emplace_back(row.key, value);
     }
+    for (int i = optind; i < argc; ++i) o.files.emplace_back(argv[i]);
     return true;
 }
 
-bool ApplyOptions(const Options& o, ConverterSettings& s, std::string* error) {
-    if (o.targetCode) s.targetFormat = *o.targetCode;
-    if (o.jobs) s.filesAtOnce = uint8_t(*o.jobs);
-    if (o.noTags) s.tagOptions |= kTagOptionNoTags;
-    if (o.existing) s.general.existingFilePolicy = *o.existing;
-    if (o.after) s.general.afterConversion = *o.after;
-    if (o.location) s.general.outputLocation = *o.location;
-    if (!o.outputDir.empty()) {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        std::string folder = fs::absolute(o.outputDir, ec).lexically_normal().string();
-        if (ec || !fs::is_directory(folder, ec)) {
-            *error = "--output-dir: not a folder: " + o.outputDir;
-            return false;
-        }
-        if (!folder.ends_with('/')) folder += '/';
-        if (folder.size() >= sizeof s.general.outputFolder) {
-            *error = "--output-dir: path longer than " +
-                     std::to_string(sizeof s.general.outputFolder - 1) + " bytes";
-            return false;
-        }
-        if (s.general.outputLocation == OutputLocation::OutputFolder) {
-            SetOutputFolder(s.general, folder);
-        }
+bool ApplyOptions(const Options& o, ConverterSettings& s, ConfFile& conf, std::string* error) {
+    std::string problem = ApplyAll(o.shorthands, "", s, conf);
+    if (problem.empty()) problem = ApplyAll(o.assignments, "--set", s, conf);
+    if (!problem.empty()) {
+        *error = problem.starts_with(": ") ? problem.substr(2) : problem;
+        return false;
     }
 
     const Target* target = TargetByCode(s.targetFormat);
@@ -389,25 +392,33 @@ bool ApplyOptions(const Options& o, ConverterSettings& s, std::string* error) {
         return false;
     }
     const auto given = [&](Knob k) { return o.knobs[int(k)].has_value(); };
-    if ((target->code == 3 || target->code == 5) && given(Knob::Bitrate) && given(Knob::Quality)) {
-        *error = "--bitrate and --quality: " + std::string(target->cliName) +
-                 " encodes either at a bitrate or at a quality, not both";
-        return false;
+    // A bitrate and a quality that put the encoder in two different modes cannot both hold.
+    if (given(Knob::Bitrate) && given(Knob::Quality)) {
+        const OptionRow* bitrate = KnobRow(*target, Knob::Bitrate);
+        const OptionRow* quality = KnobRow(*target, Knob::Quality);
+        if (bitrate && quality && !bitrate->alsoSet.empty() && !quality->alsoSet.empty()) {
+            *error = "--bitrate and --quality: " + std::string(target->cliName) +
+                     " encodes either at a bitrate or at a quality, not both";
+            return false;
+        }
     }
     for (int k = 0; k < kKnobCount; ++k) {
         if (!o.knobs[k]) continue;
-        if (!kTargetKnobs[TargetIndex(target->code)][k]) {
+        const OptionRow* row = KnobRow(*target, Knob(k));
+        if (!row) {
             *error = std::string(kKnobNames[k]) + ": the " + std::string(target->cliName) +
                      " target has no such setting (it takes " + KnobsOf(*target) + ")";
             return false;
         }
-        const std::string problem = ApplyKnob(s, *target, Knob(k), *o.knobs[k]);
+        problem = ApplyKnob(s, conf, *target, *row, Knob(k), *o.knobs[k]);
         if (!problem.empty()) {
             *error = problem;
             return false;
         }
     }
-    // Every value above was taken from the record's own lists; this only guards the invariant
+    // --set wins over the knobs: applied once more, it cannot fail now.
+    ApplyAll(o.assignments, "--set", s, conf);
+    // Every value above was taken from the table's own lists; this only guards the invariant
     // that readers of the record never index outside a list.
     SanitizeSettings(s);
     s.checkValue = ComputeSettingsCheckValue(s);
@@ -415,42 +426,84 @@ bool ApplyOptions(const Options& o, ConverterSettings& s, std::string* error) {
 }
 
 std::string HelpText() {
-    return "usage: vlkconvert [OPTION]... FILE|FOLDER...\n"
-           "       vlkconvert --info [--lang zh|en] [--json] [-r] FILE|FOLDER...\n"
-           "       vlkconvert [OPTION]... --write-settings FILE\n"
-           "Converts audio files with the settings of Settings.dat in the current folder;\n"
-           "the options change them for this run only.\n"
-           "\n"
-           "  --settings FILE        read the settings from FILE\n"
-           "  --target T             " +
-           CliNameList() +
-           "\n"
-           "  -o, --output-dir DIR   write the outputs into DIR\n"
-           "      --beside-source    write each output beside its source\n"
-           "  --overwrite | --rename | --skip\n"
-           "                         what happens to an existing output file\n"
-           "  --delete-sources       delete each source once it converted (--keep-sources: keep)\n"
-           "  --bitrate KBPS         gogo, lame (constant), blade, ogg (average)\n"
-           "  --quality Q            lame: VBR quality 0 (best) to 9; gogo: encoder quality\n"
-           "                         0 (best) to 9; ogg: 1 to 10\n"
-           "  --level N              ape: compression level 1 (fast) to 5 (insane)\n"
-           "  --channels 1|2         every target\n"
-           "  --rate HZ              gogo, lame, blade, ogg: output sample rate\n"
-           "  --bits 8|16            wav, ape\n"
-           "  -j, --jobs N           files converted at once (0: one per core, up to 64)\n"
-           "  --no-tags              copy no tags or covers into the outputs\n"
-           "  -r, --recursive        convert the supported files inside FOLDER arguments\n"
-           "  -q, --quiet            no progress bars on standard error\n"
-           "  --json                 one JSON object per file instead of the tab-separated rows\n"
-           "  --lang zh|en           the states in Chinese (default) or English\n"
-           "  --info                 describe the files, convert nothing\n"
-           "  --write-settings FILE  write the settings this command line describes, convert "
-           "nothing\n"
-           "  --version              print the version\n"
-           "  -h, --help             print this help\n"
-           "\n"
-           "Exit status: 0 when no file failed, 1 when one did or the run was stopped, 2 for a\n"
-           "usage error.\n";
+    std::string text =
+        "usage: vlkconvert [OPTION]... FILE|FOLDER...\n"
+        "       vlkconvert --info [--lang zh|en] [--json] [-r] FILE|FOLDER...\n"
+        "       vlkconvert [OPTION]... --write-settings [FILE]\n"
+        "       vlkconvert --list-options | --list-targets\n"
+        "Converts audio files with the settings of Settings.dat: the file given with\n"
+        "--settings, else the one in the current folder, else ~/.config/vlk/Settings.dat\n"
+        "(and vlk.conf beside it). The options change them for this run only.\n"
+        "\n"
+        "  --settings FILE        read the settings from FILE\n"
+        "  --target T             " +
+        CliNameList() +
+        "\n"
+        "  -o, --output-dir DIR   write the outputs into DIR\n"
+        "      --beside-source    write each output beside its source\n"
+        "  --overwrite | --rename | --skip\n"
+        "                         what happens to an existing output file\n"
+        "  --delete-sources       delete each source once it converted (--keep-sources: keep)\n";
+    // The knobs, with the targets that take each.
+    const char* metavars[kKnobCount] = {"KBPS", "Q", "N", "1|2", "HZ", "8|16"};
+    for (int k = 0; k < kKnobCount; ++k) {
+        std::string line = "  " + std::string(kKnobNames[k]) + " " + metavars[k];
+        line.resize(std::max<size_t>(line.size() + 1, 25), ' ');
+        std::string targets;
+        for (const auto& target : kTargets) {
+            if (!KnobRow(target, Knob(k))) continue;
+            if (!targets.empty()) targets += ", ";
+            targets += target.cliName;
+        }
+        text += line + targets + "\n";
+    }
+    text +=
+        "  --set KEY=VALUE        set any option for this run, see --list-options\n"
+        "  -j, --jobs N           files converted at once (0: one per core, up to 64)\n"
+        "  --no-tags              copy no tags or covers into the outputs\n"
+        "  -r, --recursive        convert the supported files inside FOLDER arguments\n"
+        "  -q, --quiet            no progress bars on standard error\n"
+        "  --json                 one JSON object per file instead of the tab-separated rows\n"
+        "  --lang zh|en           the states in Chinese (default) or English\n"
+        "  --info                 describe the files, convert nothing\n"
+        "  --write-settings [FILE]\n"
+        "                         write the settings this command line describes (into\n"
+        "                         ~/.config/vlk without FILE), convert nothing\n"
+        "  --list-options         every option: key, type, default, allowed, current value\n"
+        "  --list-targets         every target: name, code, extension, kind, label, knobs\n"
+        "  --version              print the version\n"
+        "  -h, --help             print this help\n"
+        "\n"
+        "Exit status: 0 when no file failed, 1 when one did or the run was stopped, 2 for a\n"
+        "usage error.\n";
+    return text;
+}
+
+std::string OptionListText(const ConverterSettings& settings, const ConfFile& conf) {
+    std::string text;
+    for (const auto& row : OptionRows()) {
+        text += std::string(row.key) + '\t' + std::string(OptionTypeName(row.type)) + '\t' +
+                DefaultText(row) + '\t' + AllowedValuesText(row) + '\t' +
+                OptionValue(row, settings, conf) + '\t' +
+                (row.store == OptionStore::SettingsFile ? "Settings.dat" : "vlk.conf") + '\t' +
+                std::string(row.flags) + '\t' + std::string(row.help) + '\n';
+    }
+    return text;
+}
+
+std::string TargetListText() {
+    std::string text;
+    for (const auto& target : kTargets) {
+        std::string knobs = KnobsOf(target);
+        std::replace(knobs.begin(), knobs.end(), ',', ' ');
+        knobs.erase(std::unique(knobs.begin(), knobs.end(),
+                                [](char a, char b) { return a == ' ' && b == ' '; }),
+                    knobs.end());
+        text += std::string(target.cliName) + '\t' + std::to_string(target.code) + '\t' +
+                std::string(target.extension) + '\t' + (target.lossless ? "lossless" : "lossy") +
+                '\t' + std::string(target.label) + '\t' + knobs + '\n';
+    }
+    return text;
 }
 
 }  // namespace vlk::cli

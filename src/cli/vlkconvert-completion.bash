@@ -7,7 +7,11 @@ _vlkconvert() {
 
     local values=
     case $prev in
-        --target) values='wav gogo lame blade ogg ape' ;;
+        # The targets and option keys come from the program itself, so they never go stale.
+        --target) values=$(vlkconvert --list-targets 2>/dev/null | cut -f1) ;;
+        --set)
+            compopt -o nospace 2>/dev/null
+            values=$(vlkconvert --list-options 2>/dev/null | cut -f1 | sed 's/$/=/') ;;
         --lang) values='zh en' ;;
         --channels) values='1 2' ;;
         --bits) values='8 16' ;;
@@ -33,7 +37,8 @@ _vlkconvert() {
         mapfile -t COMPREPLY < <(compgen -W '--settings --target -o --output-dir --beside-source
             --overwrite --rename --skip --delete-sources --keep-sources --bitrate --quality
             --level --channels --rate --bits -j --jobs --no-tags -r --recursive -q --quiet --json
-            --lang --info --write-settings --version -h --help' -- "$cur")
+            --lang --info --write-settings --set --list-options --list-targets --version -h
+            --help' -- "$cur")
         return
     fi
     # Folders (for -r) and the files the program reads, by their extensions in either case.

@@ -28,6 +28,8 @@
 #include "pipeline/SourceKinds.h"
 #include "pipeline/Targets.h"
 #include "settings/ConverterSettings.h"
+#include "settings/OptionTable.h"
+#include "settings/SettingsLocation.h"
 
 namespace {
 
@@ -294,13 +296,16 @@ bool ExpandFolders(std::vector<std::string>& files, bool recursive, std::string*
     return true;
 }
 
-// Writes the record as Settings.dat would hold it.
-int WriteSettings(const vlk::ConverterSettings& settings, const std::string& path) {
-    const auto image = vlk::EncodeSettings(settings);
-    vlk::File file = vlk::File::Create(path);
-    if (!file || !file.Write(image.data(), image.size())) {
+// Writes the record as Settings.dat would hold it, and vlk.conf beside it when the command line
+// changed one of its options.
+int WriteSettings(const vlk::SettingsStore& store, const vlk::ConverterSettings& settings,
+                  const vlk::ConfFile& conf, std::string path) {
+    if (path.empty()) path = vlk::UserSettingsPath();
+    std::string error;
+    if (!vlk::WriteSettingsFiles(settings, conf, path, conf.Text() != store.Conf().Text(),
+                                 &error)) {
         std::fprintf(stderr, "vlkconvert: cannot write %s: %s\n", LineField(path).c_str(),
-                     std::strerror(errno));
+                     LineField(error).c_str());
         return 1;
     }
     return 0;
@@ -323,38 +328,51 @@ int main(int argc, char** argv) {
         std::printf("vlkconvert %s\n", VLK_VERSION);
         return 0;
     }
-    g_english = options.english;
     g_json = options.json;
+    if (options.listTargets) {
+        std::fputs(vlk::cli::TargetListText().c_str(), stdout);
+        return 0;
+    }
 
-    const bool converting = options.targetCode || options.jobs || options.noTags ||
-                            !options.settingsPath.empty() || options.location || options.existing ||
-                            options.after || options.quiet || !options.writeSettingsPath.empty() ||
-                            std::any_of(std::begin(options.knobs), std::end(options.knobs),
-                                        [](const auto& knob) { return knob.has_value(); });
-    if (options.info && converting) {
+    if (options.info && options.convertingOptions) {
         return UsageError("--info takes only --lang, --json and -r");
     }
-    if (!options.writeSettingsPath.empty() && !options.files.empty()) {
+    const bool listing = options.listOptions;
+    if (options.writeSettingsPath && !options.files.empty()) {
         return UsageError("--write-settings converts nothing: give it no files");
     }
-    if (options.writeSettingsPath.empty() && options.files.empty()) {
+    if (!listing && !options.writeSettingsPath && options.files.empty()) {
         return UsageError("no files given (see --help)");
     }
     if (!ExpandFolders(options.files, options.recursive, &error)) return UsageError(error);
-    if (options.info) return RunInfo(options.files);
 
-    // Rows show absolute paths, whatever folder the command was started from.
+    // Described files keep the names they were given; converted ones show absolute paths,
+    // whatever folder the command was started from.
+    const std::vector<std::string> givenFiles = options.files;
     std::error_code ec;
     for (auto& file : options.files) file = std::filesystem::absolute(file, ec).string();
     std::string settingsPath = options.settingsPath;
     if (!settingsPath.empty()) settingsPath = std::filesystem::absolute(settingsPath, ec).string();
+    settingsPath = vlk::CommandLineSettingsPath(settingsPath, vlk::CurrentDirectory());
 
     vlk::SettingsStore store(settingsPath);
     store.LoadSettings(true);
+    if (!options.info) {
+        for (const auto& warning : store.Warnings()) {
+            std::fprintf(stderr, "vlkconvert: warning: %s\n", LineField(warning).c_str());
+        }
+    }
     vlk::ConverterSettings settings = store.Record();
-    if (!vlk::cli::ApplyOptions(options, settings, &error)) return UsageError(error);
-    if (!options.writeSettingsPath.empty()) {
-        return WriteSettings(settings, options.writeSettingsPath);
+    vlk::ConfFile conf = store.Conf();
+    if (!vlk::cli::ApplyOptions(options, settings, conf, &error)) return UsageError(error);
+    g_english = vlk::ConfValue(*vlk::FindOption("cli.lang"), conf) == "en";
+    if (options.info) return RunInfo(givenFiles);
+    if (listing) {
+        std::fputs(vlk::cli::OptionListText(settings, conf).c_str(), stdout);
+        return 0;
+    }
+    if (options.writeSettingsPath) {
+        return WriteSettings(store, settings, conf, *options.writeSettingsPath);
     }
     return RunConvert(settings, options.jobs, options.quiet, options.files);
 }

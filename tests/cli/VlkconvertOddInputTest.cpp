@@ -61,9 +61,13 @@ TEST(VlkconvertOddInput, FifosAndDevicesFailAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 
     const auto rows = Lines(out);
-    const auto errors = Lines(ReadText(dir / "err"));
+    auto errors = Lines(ReadText(dir / "err"));
     ASSERT_EQ(rows.size(), names.size());
-    ASSERT_EQ(errors.size(), names.size());
+    // The settings FIFO is said once, then the run goes on with the defaults.
+    ASSERT_EQ(errors.size(), names.size() + 1);
+    EXPECT_EQ(errors[0],
+              "vlkconvert: warning: " + settings + ": not a regular file; using the defaults");
+    errors.erase(errors.begin());
     for (size_t i = 0; i < names.size(); ++i) {
         EXPECT_NE(rows[i].find("\t发生错误"), std::string::npos) << rows[i];
         EXPECT_EQ(errors[i], dir / names[i] + ": source unreadable: not a regular file");

@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QtTest>
+#include <cstdlib>
 #include <filesystem>
 
 #include "GuiTestSupport.h"
@@ -45,6 +46,8 @@ class CConverterDlgTest : public QObject {
     void startChecksStoredTarget_data();
     void startChecksStoredTarget();
     void closeWritesSettings();
+    void firstStartImportsTheStartFoldersSettings();
+    void unwritableSettingsAreSaid();
     void enterAndEscLeaveTheWindowOpen_data();
     void enterAndEscLeaveTheWindowOpen();
     void quitSavesLikeTheCloseBox();
@@ -72,15 +75,19 @@ class CConverterDlgTest : public QObject {
     void controlsAtTheirPlaces();
 
   private:
-    // A fresh start directory holding the window's Settings.dat; the window is made in it.
+    // A fresh start directory, and a configuration folder of its own; the window is made in the
+    // start directory.
     struct Fixture {
         Fixture() {
             fs::current_path(dir.Path());
             test::IsolateUserState();
+            settingsPath = test::UseConfigFolderIn(home.Path());
         }
-        std::string SettingsPath() const { return dir / "Settings.dat"; }
+        std::string SettingsPath() const { return settingsPath; }
         test::CurrentDirectoryGuard cwd;
         test::ScratchDir dir;
+        test::ScratchDir home;     // holds the configuration folder, apart from the start folder
+        std::string settingsPath;  // in that configuration folder
     };
 };
 
@@ -172,6 +179,46 @@ void CConverterDlgTest::closeWritesSettings() {
     QCOMPARE(bytes.size(), size_t(1336));
     const auto image = EncodeSettings(expected);
     QVERIFY(std::equal(bytes.begin(), bytes.end(), image.begin()));
+}
+
+void CConverterDlgTest::firstStartImportsTheStartFoldersSettings() {
+    Fixture f;
+    ConverterSettings old = DefaultSettings();
+    old.targetFormat = 4;
+    test::WriteSettingsFile(f.dir / "Settings.dat", old);
+    const auto oldBytes = test::ReadBytes(f.dir / "Settings.dat");
+    {
+        CConverterDlg dlg;
+        QCOMPARE(dlg.CheckedTarget(), 4);
+        QCOMPARE(dlg.Settings().SettingsPath(), f.SettingsPath());
+        dlg.show();
+        TargetButton(dlg, 2)->click();
+        QVERIFY(dlg.close());
+    }
+    // Copied, never moved: the old file is as it was; the change went to the new place.
+    QVERIFY(test::ReadBytes(f.dir / "Settings.dat") == oldBytes);
+    QCOMPARE(int(test::ReadBytes(f.SettingsPath()).at(4)), 2);
+    // The next start reads the new place only.
+    CConverterDlg again;
+    QCOMPARE(again.CheckedTarget(), 2);
+}
+
+void CConverterDlgTest::unwritableSettingsAreSaid() {
+    Fixture f;
+    // A file where the configuration folder should be: no settings file can be made there.
+    test::WriteBytes(f.home / "blocked", {'x'});
+    ::setenv("XDG_CONFIG_HOME", (f.home / "blocked").c_str(), 1);
+    CConverterDlg dlg;
+    dlg.show();
+    QString said;
+    test::WhenModalAppears<QMessageBox>([&said](QMessageBox* box) {
+        said = box->text();
+        box->accept();
+    });
+    QVERIFY(dlg.close());
+    QVERIFY2(said.contains(QString::fromStdString(f.home / "blocked/vlk/Settings.dat")),
+             qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("Not a directory")), qPrintable(said));
 }
 
 void CConverterDlgTest::enterAndEscLeaveTheWindowOpen_data() {

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QSettings>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -34,6 +35,13 @@ void IsolateUserState() {
     QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("vlk"),
               QStringLiteral("vlk"))
         .clear();
+}
+
+std::string UseConfigFolderIn(const std::string& root) {
+    const std::string config = root + "/config";
+    std::filesystem::create_directories(config + "/vlk");
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    return config + "/vlk/Settings.dat";
 }
 
 QStringList ChineseLeftIn(QWidget* window) {

@@ -59,6 +59,10 @@ class CurrentDirectoryGuard {
 // so no test reads what the user's own runs or an earlier test left.
 void IsolateUserState();
 
+// Makes root/config the configuration folder of this process (XDG_CONFIG_HOME), so the window
+// reads and writes its settings there, and returns the path of its Settings.dat.
+std::string UseConfigFolderIn(const std::string& root);
+
 // Every visible text of a window and of its children (titles, labels, buttons, group boxes,
 // list items and headers, combo items, actions and tooltips) that still holds a Chinese
 // character, as "object: text".

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     vlk::ConverterSettings stored = vlk::DefaultSettings();
     stored.general.outputLocation = vlk::OutputLocation::OutputFolder;
     vlk::SetOutputFolder(stored.general, (music / "out").string() + "/");
-    vlk::test::WriteSettingsFile((root / "Settings.dat").string(), stored);
+    vlk::test::WriteSettingsFile(vlk::test::UseConfigFolderIn(root.string()), stored);
 
     vlk::CConverterDlg main;
     main.resize(760, 520);

@@ -116,6 +116,7 @@ void SettingsDialogsRoundTripTest::changesSurviveRestart() {
     QVERIFY(QDir(start.path()).mkpath(QStringLiteral("out")));
     const QString outFolder = start.path() + QStringLiteral("/out");
     std::filesystem::current_path(start.path().toStdString());
+    const std::string settingsPath = test::UseConfigFolderIn(start.path().toStdString());
 
     {
         CConverterDlg main;
@@ -143,7 +144,7 @@ void SettingsDialogsRoundTripTest::changesSurviveRestart() {
         main.CheckTarget(5);
         main.close();
     }
-    QFile stored(start.filePath("Settings.dat"));
+    QFile stored(QString::fromStdString(settingsPath));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     const QByteArray image = stored.readAll();
     QCOMPARE(image.size(), qsizetype(1336));
@@ -203,7 +204,7 @@ void SettingsDialogsRoundTripTest::keepTagsSwitchOnDisk() {
     test::CurrentDirectoryGuard guard;
     QTemporaryDir start;
     std::filesystem::current_path(start.path().toStdString());
-    const std::string path = start.filePath("Settings.dat").toStdString();
+    const std::string path = test::UseConfigFolderIn(start.path().toStdString());
     auto onDisk = [&path] {
         const std::vector<uint8_t> bytes = test::ReadBytes(path);
         return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));

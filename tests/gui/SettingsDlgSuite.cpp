@@ -23,7 +23,7 @@ SettingsWindow Row(SettingsWindow row) {
     using Part = std::remove_cvref_t<decltype(std::declval<ConverterSettings&>().*Member)>;
     row.make = [](ConverterSettings& record) -> std::unique_ptr<CSettingsDlgBase> {
         auto dialog = std::make_unique<Dialog>();
-        dialog->SetSettings(&(record.*Member));
+        dialog->SetSettings(&record);
         return dialog;
     };
     row.part = [](const ConverterSettings& record) { return Raw(record.*Member); };
@@ -38,9 +38,7 @@ SettingsWindow Row(SettingsWindow row) {
 SettingsWindow GeneralRow(SettingsWindow row) {
     row.make = [](ConverterSettings& record) -> std::unique_ptr<CSettingsDlgBase> {
         auto dialog = std::make_unique<CGeneralSettingsDlg>();
-        dialog->SetSettings(&record.general);
-        dialog->SetFilesAtOnce(&record.filesAtOnce);
-        dialog->SetTagOptions(&record.tagOptions);
+        dialog->SetSettings(&record);
         return dialog;
     };
     row.part = [](const ConverterSettings& record) {

@@ -54,7 +54,8 @@ void StopSignalsTest::signalDuringAConversionSavesAndCleansUp() {
     fs::current_path(start.Path());
     ConverterSettings stored = DefaultSettings();
     stored.general.afterConversion = AfterConversion::DeleteSource;
-    test::WriteSettingsFile(start / "Settings.dat", stored);
+    const std::string settingsPath = test::UseConfigFolderIn(start.Path());
+    test::WriteSettingsFile(settingsPath, stored);
     test::WriteBytes(music / "a.wav", test::MakeWav(1, 8000, 8, std::vector<uint8_t>(800, 128)));
 
     StopSignals stopSignals;
@@ -82,7 +83,7 @@ void StopSignalsTest::signalDuringAConversionSavesAndCleansUp() {
     for (const auto& e : fs::directory_iterator(music.Path()))
         left.push_back(e.path().filename().string());
     QCOMPARE(left, std::vector<std::string>{"a.wav"});
-    const auto saved = test::ReadBytes(start / "Settings.dat");
+    const auto saved = test::ReadBytes(settingsPath);
     QCOMPARE(saved.size(), size_t(1336));
     QCOMPARE(int(saved[4]), 6);  // the checked target went into the file
 }

@@ -274,11 +274,18 @@ TEST_F(SettingsStoreTest, RestoreDefaultsDeletesTheFileAtOnce) {
     EXPECT_EQ(ReadBytes(SettingsPath())[4], 1);
 }
 
-TEST_F(SettingsStoreTest, AnUnwritableFileIsIgnoredSilently) {
+TEST_F(SettingsStoreTest, AMissingFolderIsMadeAndAFileInTheWayIsReported) {
     SettingsStore store(dir_ / "no-such-folder/Settings.dat");
     store.LoadSettings(true);
-    store.SaveSettings(2);
-    EXPECT_FALSE(PathExists(dir_ / "no-such-folder"));
+    EXPECT_TRUE(store.SaveSettings(2));
+    EXPECT_EQ(ReadBytes(dir_ / "no-such-folder/Settings.dat").size(), 1336u);
+
+    WriteBytes(dir_ / "in-the-way", {'x'});
+    SettingsStore blocked(dir_ / "in-the-way/Settings.dat");
+    blocked.LoadSettings(true);
+    std::string error;
+    EXPECT_FALSE(blocked.SaveSettings(2, &error));
+    EXPECT_NE(error.find("in-the-way"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -13,6 +14,14 @@
 #include "engines/WavHeader.h"
 
 namespace vlk::test {
+
+namespace {
+// No test reads or writes the settings of the user who runs it: the configuration folder of
+// every test process, and of the programs it starts, is one of the build tree's.
+[[maybe_unused]] const bool kConfigIsolated = [] {
+    return ::setenv("XDG_CONFIG_HOME", VLK_BINARY_DIR "/test-config", 1) == 0;
+}();
+}  // namespace
 
 ScratchDir::ScratchDir() {
     std::random_device rd;

@@ -9,6 +9,9 @@
 
 #include "ByteOrder.h"
 #include "base/File.h"
+#include "base/ReplaceFile.h"
+#include "settings/OptionTable.h"
+#include "settings/SettingsLocation.h"
 
 namespace vlk {
 namespace {
@@ -80,31 +83,6 @@ bool InRange(T value, T low, T high) {
     return value >= low && value <= high;
 }
 
-// An index field and its value field are reset together when the index leaves its list or the
-// value is not the entry at the index: the engines read the value, and a valid index says
-// nothing about it (resampling to 1 Hz came from such a pair).
-template <class List, class V>
-void FixListPair(int32_t& index, V& value, const List& list, int32_t defaultIndex) {
-    if (index < 0 || size_t(index) >= list.size() || value != list[size_t(index)]) {
-        index = defaultIndex;
-        value = list[size_t(defaultIndex)];
-    }
-}
-
-template <class T>
-void FixCode(T& field, std::initializer_list<T> allowed, T fallback) {
-    if (std::find(allowed.begin(), allowed.end(), field) == allowed.end()) field = fallback;
-}
-
-void FixFlag(int32_t& flag, int32_t fallback) {
-    FixCode(flag, {0, 1}, fallback);
-}
-
-void FixPcm(WavPcmSettings& pcm) {
-    FixCode<uint16_t>(pcm.channelCount, {1, 2}, 2);
-    FixCode<uint16_t>(pcm.bytesPerSample, {1, 2}, 2);
-}
-
 }  // namespace
 
 std::string DefaultOutputFolder() {
@@ -122,18 +100,7 @@ void SetOutputFolder(GeneralOptions& general, const std::string& folder) {
 
 ConverterSettings DefaultSettings() {
     ConverterSettings s{};
-    s.targetFormat = 1;
-    s.general = {
-        OutputLocation::BesideSource, ExistingFilePolicy::Rename, AfterConversion::KeepSource, {}};
-    SetOutputFolder(s.general, DefaultOutputFolder());
-    s.wavPcm = {2, 2};
-    s.mp3Blade = {1, 1, 1, 1, 13, 1, 320, 44100, 2};
-    s.mp3Lame = {1,   1,   1,   1,   1, 1, 11,    11, 16, 11, 1, 1, 7,
-                 128, 128, 320, 128, 0, 0, 44100, 1,  2,  1,  2, 0};
-    s.mp3GoGo = {0, 1, 1,   1,   1,   1, 1,     0, 1, 1, 11, 16, 11,
-                 1, 1, 128, 320, 128, 1, 44100, 1, 2, 1, 2,  0};
-    s.oggVorbis = {1, 1, 2, 5, lists::kOggQualities[5], 5, 5, 5, 128, 128, 44100};
-    s.apeMonkey = {1, 2000, {2, 2}};
+    for (const auto& row : OptionRows()) ResetToDefault(row, s);
     return s;
 }
 
@@ -189,81 +156,10 @@ ConverterSettings DecodeSettings(const std::array<uint8_t, kSettingsFileSize>& i
 }
 
 void SanitizeSettings(ConverterSettings& s) {
-    using namespace lists;
-    const ConverterSettings d = DefaultSettings();
-    if (!InRange(s.targetFormat, 1, kTargetCodeCount)) s.targetFormat = d.targetFormat;
-    if (s.filesAtOnce > kMaxFilesAtOnce) s.filesAtOnce = 0;
-    auto& g = s.general;
-    FixCode(g.outputLocation, {OutputLocation::BesideSource, OutputLocation::OutputFolder},
-            d.general.outputLocation);
-    FixCode(g.existingFilePolicy,
-            {ExistingFilePolicy::Overwrite, ExistingFilePolicy::Rename, ExistingFilePolicy::Skip},
-            d.general.existingFilePolicy);
-    FixCode(g.afterConversion, {AfterConversion::KeepSource, AfterConversion::DeleteSource},
-            d.general.afterConversion);
-    g.outputFolder[sizeof g.outputFolder - 1] = '\0';
-    FixPcm(s.wavPcm);
-
-    auto& b = s.mp3Blade;
-    for (auto* f : {&b.copyrightBit, &b.crcBit, &b.originalBit, &b.privateBit}) FixFlag(*f, 1);
-    FixListPair(b.bitrateIndex, b.bitrate, kBladeBitrates, d.mp3Blade.bitrateIndex);
-    FixListPair(b.sampleRateIndex, b.sampleRate, kBladeGoGoSampleRates, d.mp3Blade.sampleRateIndex);
-    FixCode(b.channelMode, {1, 2, 3}, 2);
-
-    auto& l = s.mp3Lame;
-    for (auto* f : {&l.bitReservoir, &l.copyrightBit, &l.crcBit, &l.originalBit, &l.privateBit,
-                    &l.xingVbrHeader})
-        FixFlag(*f, 1);
-    const auto& dl = d.mp3Lame;
-    FixListPair(l.abrBitrateIndex, l.abrBitrate, kMp3Bitrates, dl.abrBitrateIndex);
-    FixListPair(l.cbrBitrateIndex, l.cbrBitrate, kMp3Bitrates, dl.cbrBitrateIndex);
-    FixListPair(l.vbrMaxBitrateIndex, l.vbrMaxBitrate, kMp3Bitrates, dl.vbrMaxBitrateIndex);
-    FixListPair(l.vbrMinBitrateIndex, l.vbrMinBitrate, kMp3Bitrates, dl.vbrMinBitrateIndex);
-    FixListPair(l.vbrMethodIndex, l.vbrMethod, kLameVbrMethods, dl.vbrMethodIndex);
-    FixListPair(l.presetIndex, l.preset, kLamePresets, dl.presetIndex);
-    FixListPair(l.resampleRateIndex, l.resampleRate, kLameResampleRates, dl.resampleRateIndex);
-    FixCode(l.bitrateMode, {1, 2, 3}, 1);
-    FixCode(l.channelMode, {1, 2, 3}, 2);
-    FixCode(l.sampleRateMode, {1, 2}, 1);
-    FixCode(l.mpegVersion, {1, 2}, 2);
-    if (!InRange(l.vbrQuality, 0, 9)) l.vbrQuality = 0;
-
-    auto& o = s.mp3GoGo;
-    const auto& dg = d.mp3GoGo;
-    for (auto* f : {&o.useAltivec, &o.useCMov, &o.useE3DNow, &o.useEMMX, &o.useKNI,
-                    &o.lowpassFilter, &o.psychoacoustics, &o.useSSE2})
-        FixFlag(*f, 1);
-    FixFlag(o.use3DNow, 0);
-    FixFlag(o.useMMX, 0);
-    FixListPair(o.bitrateIndex, o.bitrate, kMp3Bitrates, dg.bitrateIndex);
-    FixListPair(o.vbrMaxBitrateIndex, o.vbrMaxBitrate, kMp3Bitrates, dg.vbrMaxBitrateIndex);
-    FixListPair(o.vbrMinBitrateIndex, o.vbrMinBitrate, kMp3Bitrates, dg.vbrMinBitrateIndex);
-    FixListPair(o.emphasisIndex, o.emphasis, kGoGoEmphasis, dg.emphasisIndex);
-    FixListPair(o.resampleRateIndex, o.resampleRate, kBladeGoGoSampleRates, dg.resampleRateIndex);
-    FixCode(o.bitrateMode, {1, 2, 3}, 1);
-    FixCode(o.channelMode, {1, 2, 3}, 2);
-    FixCode(o.sampleRateMode, {1, 2}, 1);
-    FixCode(o.tagKind, {1, 2}, 2);
-    if (!InRange(o.quality, 0, 9)) o.quality = 0;
-
-    auto& v = s.oggVorbis;
-    const auto& dv = d.oggVorbis;
-    FixCode(v.bitrateMode, {1, 2, 3}, 1);
-    FixCode(v.sampleRateMode, {1, 2}, 1);
-    FixCode(v.channelCount, {1, 2}, 2);
-    // The slider stops at 9 although the quality list goes on to 0.0.
-    if (!InRange(v.qualityPosition, 0, 9) ||
-        v.quality != kOggQualities[size_t(v.qualityPosition)]) {
-        v.qualityPosition = dv.qualityPosition;
-        v.quality = dv.quality;
+    s.general.outputFolder[sizeof s.general.outputFolder - 1] = '\0';
+    for (const auto& row : OptionRows()) {
+        if (!StoredValueValid(row, s)) ResetToDefault(row, s);
     }
-    FixListPair(v.abrBitrateIndex, v.abrBitrate, kOggBitrates, dv.abrBitrateIndex);
-    FixListPair(v.trueVbrBitrateIndex, v.trueVbrBitrate, kOggBitrates, dv.trueVbrBitrateIndex);
-    FixListPair(v.resampleRateIndex, v.resampleRate, kOggResampleRates, dv.resampleRateIndex);
-
-    auto& a = s.apeMonkey;
-    FixListPair(a.compressionIndex, a.compressionLevel, kApeLevels, d.apeMonkey.compressionIndex);
-    FixPcm(a.pcm);
 }
 
 SettingsStore::SettingsStore(std::string settingsPath)
@@ -273,19 +169,40 @@ SettingsStore::SettingsStore(std::string settingsPath)
       record_(DefaultSettings()) {}
 
 bool SettingsStore::LoadSettings(bool keepExistingFile) {
-    if (!keepExistingFile) RemoveFile(settingsPath_);
+    if (!keepExistingFile) {
+        RemoveFile(settingsPath_);
+        RemoveFile(ConfPath());
+    }
+    warnings_.clear();
 
     std::array<uint8_t, kSettingsFileSize> image{};
     bool loaded = false;
-    if (File file = File::OpenRead(settingsPath_)) {
-        loaded = file.Read(image.data(), image.size()) == image.size();
+    const bool present = PathExists(settingsPath_);
+    File::OpenError openError = File::OpenError::None;
+    if (File file = File::OpenRead(settingsPath_, &openError)) {
+        uint8_t extra = 0;
+        loaded = file.Read(image.data(), image.size()) == image.size() && file.Read(&extra, 1) == 0;
     }
     if (loaded) {
         ConverterSettings candidate = DecodeSettings(image);
         loaded = candidate.checkValue == vlk::ComputeSettingsCheckValue(candidate);
         if (loaded) record_ = candidate;
     }
+    std::string error;
+    if (!conf_.Load(ConfPath(), &error)) warnings_.push_back(error);
+    for (const auto& row : OptionRows()) {
+        std::string warning;
+        if (row.store == OptionStore::Conf) ConfValue(row, conf_, &warning);
+        if (!warning.empty()) warnings_.push_back(ConfPath() + ": " + warning);
+    }
+    savedConf_ = conf_.Text();
     if (!loaded) {
+        if (present) {
+            warnings_.push_back(settingsPath_ +
+                                (openError == File::OpenError::NotRegular
+                                     ? ": not a regular file; using the defaults"
+                                     : ": not a settings file; using the defaults"));
+        }
         // The check value and the two bytes older versions leave unused keep what they held.
         ConverterSettings defaults = DefaultSettings();
         defaults.checkValue = record_.checkValue;
@@ -300,13 +217,36 @@ bool SettingsStore::LoadSettings(bool keepExistingFile) {
     return true;
 }
 
-void SettingsStore::SaveSettings(int32_t checkedTarget) {
+bool SettingsStore::SaveSettings(int32_t checkedTarget, std::string* error) {
     record_.checkValue = vlk::ComputeSettingsCheckValue(record_);
     if (InRange(checkedTarget, 1, kTargetCodeCount)) record_.targetFormat = checkedTarget;
-    const auto image = EncodeSettings(record_);
-    if (File file = File::Create(settingsPath_)) {
-        file.Write(image.data(), image.size());
+    const std::string confText = conf_.Text();
+    if (!WriteSettingsFiles(record_, conf_, settingsPath_, confText != savedConf_, error)) {
+        return false;
     }
+    savedConf_ = confText;
+    return true;
+}
+
+std::string SettingsStore::ConfPath() const {
+    return ConfFileBeside(settingsPath_);
+}
+
+bool WriteSettingsFiles(const ConverterSettings& settings, const ConfFile& conf,
+                        const std::string& path, bool withConf, std::string* error) {
+    const auto image = EncodeSettings(settings);
+    if (!MakeFolderFor(path, error)) return false;
+    if (!ReplaceFileContents(path, image.data(), image.size(), error)) return false;
+    if (!withConf) return true;
+    // Keys this run does not know, and comments, stay as the file at the destination has them.
+    ConfFile merged;
+    const std::string confPath = ConfFileBeside(path);
+    if (!merged.Load(confPath, error)) return false;
+    for (const auto& row : OptionRows()) {
+        if (row.store != OptionStore::Conf) continue;
+        if (const auto value = conf.Get(row.key)) merged.Set(row.key, *value);
+    }
+    return merged.Save(confPath, error);
 }
 
 }  // namespace vlk

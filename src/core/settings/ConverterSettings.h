@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "settings/ConfFile.h"
 
 namespace vlk {
 
@@ -216,7 +219,13 @@ ConverterSettings DecodeSettings(const std::array<uint8_t, kSettingsFileSize>& i
 // index outside a list.
 void SanitizeSettings(ConverterSettings& settings);
 
-// The one settings record with its file. The start directory is captured at construction.
+// Writes the record to path as Settings.dat holds it and, with withConf, the options of conf
+// that the option table keeps there into vlk.conf beside it; every file through a temporary file
+// and a rename, the folder created when missing. False with the reason in *error.
+bool WriteSettingsFiles(const ConverterSettings& settings, const ConfFile& conf,
+                        const std::string& path, bool withConf, std::string* error);
+
+// The one settings record with its file, and the options file beside it.
 class SettingsStore {
   public:
     // An empty path means "Settings.dat" in the start directory.
@@ -224,22 +233,32 @@ class SettingsStore {
 
     ConverterSettings& Record() { return record_; }
     const ConverterSettings& Record() const { return record_; }
+    ConfFile& Conf() { return conf_; }
+    const ConfFile& Conf() const { return conf_; }
     const std::string& StartDirectory() const { return startDirectory_; }
     const std::string& SettingsPath() const { return settingsPath_; }
+    std::string ConfPath() const;
+    // What the last load had to set right: an unreadable settings file, a value of vlk.conf
+    // that its option does not allow (the option keeps its default).
+    const std::vector<std::string>& Warnings() const { return warnings_; }
 
     int32_t ComputeSettingsCheckValue() const { return vlk::ComputeSettingsCheckValue(record_); }
-    // Fills the record from the file or with defaults; with keepExistingFile false the file is
-    // deleted first. An output folder that is not a folder any more becomes the default one.
-    // The current directory is never changed. True when a valid file was read.
+    // Fills the record from the file or with defaults, and reads vlk.conf beside it; with
+    // keepExistingFile false both files are deleted first. The current directory is never
+    // changed. True when a valid settings file was read.
     bool LoadSettings(bool keepExistingFile);
-    // Writes the record; checkedTarget is the code of the checked target button, 0 for none.
-    // Failures are silent, as at every close.
-    void SaveSettings(int32_t checkedTarget);
+    // Writes the record (and vlk.conf when its options changed); checkedTarget is the code of
+    // the checked target button, 0 for none. False with the reason in *error: a settings file
+    // that cannot be written is never lost in silence.
+    bool SaveSettings(int32_t checkedTarget, std::string* error = nullptr);
 
   private:
     std::string startDirectory_;  // settingsPath_ is fixed from it at construction
     std::string settingsPath_;
     ConverterSettings record_;
+    ConfFile conf_;
+    std::string savedConf_;  // the conf text as loaded or last saved
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace vlk

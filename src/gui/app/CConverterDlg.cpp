@@ -42,10 +42,12 @@
 #include "dialogs/CEngineOggVorbisDlg.h"
 #include "dialogs/CEngineWavPcmDlg.h"
 #include "dialogs/CGeneralSettingsDlg.h"
+#include "dialogs/CGenericSettingsDlg.h"
 #include "pipeline/SourceKinds.h"
 #include "pipeline/Targets.h"
 #include "progress/CConversionProgressDlg.h"
 #include "progress/CRunSummaryDlg.h"
+#include "settings/SettingsLocation.h"
 #include "support/CFECFileDialog.h"
 #include "support/CGroupBox.h"
 #include "support/CXTargetButton.h"
@@ -59,11 +61,12 @@ namespace {
 struct TargetControls {
     int id;
     int x, y, width, height;
+    // Null for a target whose window is made from its rows of the option table.
     CSettingsDlgBase* (*makeDialog)(QWidget* parent, ConverterSettings& record);
 };
 
-template <class Dialog, class Record>
-CSettingsDlgBase* MakeDialog(QWidget* parent, Record& record) {
+template <class Dialog>
+CSettingsDlgBase* MakeDialog(QWidget* parent, ConverterSettings& record) {
     auto* dialog = new Dialog(parent);
     dialog->SetSettings(&record);
     return dialog;
@@ -72,23 +75,17 @@ CSettingsDlgBase* MakeDialog(QWidget* parent, Record& record) {
 // In target code order, one row per row of the target table.
 constexpr std::array<TargetControls, 6> kTargetControls{{
     {1099, 7, 116, 28, 8,
-     [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineWavPcmDlg>(p, r.wavPcm); }},
+     [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineWavPcmDlg>(p, r); }},
     {1048, 38, 116, 52, 8,
-     [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineMp3GoGoDlg>(p, r.mp3GoGo); }},
+     [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineMp3GoGoDlg>(p, r); }},
     {1047, 92, 116, 54, 8,
-     [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineMp3LameDlg>(p, r.mp3Lame); }},
+     [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineMp3LameDlg>(p, r); }},
     {1002, 148, 116, 56, 8,
-     [](QWidget* p, ConverterSettings& r) {
-         return MakeDialog<CEngineMp3BladeDlg>(p, r.mp3Blade);
-     }},
+     [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineMp3BladeDlg>(p, r); }},
     {1121, 207, 116, 25, 8,
-     [](QWidget* p, ConverterSettings& r) {
-         return MakeDialog<CEngineOggVorbisDlg>(p, r.oggVorbis);
-     }},
+     [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineOggVorbisDlg>(p, r); }},
     {1125, 235, 116, 28, 10,
-     [](QWidget* p, ConverterSettings& r) {
-         return MakeDialog<CEngineApeMonkeyDlg>(p, r.apeMonkey);
-     }},
+     [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineApeMonkeyDlg>(p, r); }},
 }};
 static_assert(kTargetControls.size() == kTargetCount, "one radio button per target");
 
@@ -133,7 +130,9 @@ const char* const kLastFolderKey = "Files/lastSourceFolder";
 }  // namespace
 
 CConverterDlg::CConverterDlg(QWidget* parent, ConversionScheduler::EngineLookup lookup)
-    : QDialog(parent), progressDlg_(std::make_unique<CConversionProgressDlg>(nullptr, lookup)) {
+    : QDialog(parent),
+      settings_(ProgramSettingsPath(CurrentDirectory(), &settingsWarning_)),
+      progressDlg_(std::make_unique<CConversionProgressDlg>(nullptr, lookup)) {
     setObjectName(QStringLiteral("102"));
     setWindowTitle(QStringLiteral("    Velk Audio Converter"));
     // A plain top-level window: a minimise box, no maximise box, its own task-bar entry.
@@ -146,6 +145,8 @@ CConverterDlg::CConverterDlg(QWidget* parent, ConversionScheduler::EngineLookup 
     BuildControls();
 
     FollowOutputFolder(settings_.LoadSettings(true));
+    if (!settingsWarning_.empty()) qWarning("%s", settingsWarning_.c_str());
+    for (const auto& warning : settings_.Warnings()) qWarning("%s", warning.c_str());
     progressDlg_->Setup(&settings_.Record());
     connect(progressDlg_.get(), &CConversionProgressDlg::rowStateChanged, this,
             [this](int row, FileState state, const QString& detail, const QString& warning) {
@@ -506,19 +507,27 @@ void CConverterDlg::ShowListContextMenu(const QPoint& position) {
 void CConverterDlg::BuildSettingsDialogs() {
     ConverterSettings& record = settings_.Record();
     generalDlg_ = new CGeneralSettingsDlg(this);
-    generalDlg_->SetSettings(&record.general);
-    generalDlg_->SetFilesAtOnce(&record.filesAtOnce);
-    generalDlg_->SetTagOptions(&record.tagOptions);
+    generalDlg_->SetSettings(&record);
     for (const Target& target : kTargets) {
-        targetDlgs_[TargetIndex(target.code)] =
-            kTargetControls[TargetIndex(target.code)].makeDialog(this, record);
+        const TargetControls& controls = kTargetControls[TargetIndex(target.code)];
+        CSettingsDlgBase* dialog = nullptr;
+        if (controls.makeDialog) {
+            dialog = controls.makeDialog(this, record);
+        } else {
+            // A target without a window of its own gets one made from its options.
+            auto* generic = new CGenericSettingsDlg(
+                target.cliName, QString::fromUtf8(target.label.data(), target.label.size()), this);
+            generic->SetSettings(&record);
+            generic->SetConf(&settings_.Conf());
+            dialog = generic;
+        }
+        targetDlgs_[TargetIndex(target.code)] = dialog;
     }
     // A saved setting is on disk at once: nothing that ends the program later can lose it.
     std::vector<QDialog*> dialogs(targetDlgs_.begin(), targetDlgs_.end());
     dialogs.push_back(generalDlg_);
     for (QDialog* dialog : dialogs) {
-        connect(dialog, &QDialog::accepted, this,
-                [this] { settings_.SaveSettings(CheckedTarget()); });
+        connect(dialog, &QDialog::accepted, this, [this] { SaveSettingsOrSay(); });
     }
 }
 
@@ -527,8 +536,17 @@ void CConverterDlg::OnAdjustType() {
 }
 
 void CConverterDlg::SaveEverything() {
-    settings_.SaveSettings(CheckedTarget());
+    SaveSettingsOrSay();
     SaveUiState();
+}
+
+void CConverterDlg::SaveSettingsOrSay() {
+    std::string error;
+    if (settings_.SaveSettings(CheckedTarget(), &error)) return;
+    QMessageBox::warning(
+        this, tr("保存设置"),
+        tr("设置没有保存到 %1：\n%2")
+            .arg(QString::fromStdString(settings_.SettingsPath()), QString::fromStdString(error)));
 }
 
 void CConverterDlg::RestoreUiState() {

@@ -105,7 +105,10 @@ class CConverterDlg : public QDialog {
     void ShowSummary();
     void RestoreUiState();
     void SaveUiState();
+    // Saves the settings files; a file that cannot be written is said in a message box.
+    void SaveSettingsOrSay();
 
+    std::string settingsWarning_;  // from finding the settings file, shown once at start
     SettingsStore settings_;
     std::vector<std::string> filePaths_;
     std::unique_ptr<CConversionProgressDlg> progressDlg_;

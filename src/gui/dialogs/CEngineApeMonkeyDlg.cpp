@@ -6,35 +6,20 @@ namespace vlk {
 CEngineApeMonkeyDlg::CEngineApeMonkeyDlg(QWidget* parent)
     : CSettingsDlgBase(172, tr("Ape 类型"), 151, 94, parent) {
     AddLabel(0, tr("压缩"), 9, 9, 22, 8);
-    compression_ =
-        AddList(1124, {tr("快"), tr("正常"), tr("高"), tr("非常高"), tr("疯狂")}, 34, 7, 70, 12);
+    Bind(AddList(1124, {tr("快"), tr("正常"), tr("高"), tr("非常高"), tr("疯狂")}, 34, 7, 70, 12),
+         "ape.level");
 
     AddGroupBox(tr("通道"), 5, 24, 60, 46);
-    channels_ = AddRadioGroup();
-    AddRadio(channels_, 1, 1126, tr("单声道"), 11, 37, 50, 10);
-    AddRadio(channels_, 2, 1127, tr("立体声"), 11, 51, 50, 10);
+    QButtonGroup* channels = Bind(AddRadioGroup(), "ape.channels");
+    AddRadio(channels, 1, 1126, tr("单声道"), 11, 37, 50, 10);
+    AddRadio(channels, 2, 1127, tr("立体声"), 11, 51, 50, 10);
 
     AddGroupBox(tr("比特率"), 69, 24, 77, 46);
-    sampleWidth_ = AddRadioGroup();
-    AddRadio(sampleWidth_, 1, 1128, tr("8 比特/采样"), 75, 37, 67, 10);
-    AddRadio(sampleWidth_, 2, 1129, tr("16 比特/采样"), 75, 51, 67, 10);
+    QButtonGroup* sampleWidth = Bind(AddRadioGroup(), "ape.bits");
+    AddRadio(sampleWidth, 1, 1128, tr("8 比特/采样"), 75, 37, 67, 10);
+    AddRadio(sampleWidth, 2, 1129, tr("16 比特/采样"), 75, 51, 67, 10);
 
     AddSaveCancel(1130, 1131, 75, 76);
-}
-
-void CEngineApeMonkeyDlg::LoadFromRecord() {
-    if (!settings_) return;
-    ShowListIndex(compression_, settings_->compressionIndex);
-    ShowRadioCode(channels_, settings_->pcm.channelCount);
-    ShowRadioCode(sampleWidth_, settings_->pcm.bytesPerSample);
-}
-
-void CEngineApeMonkeyDlg::SaveToRecord() {
-    if (!settings_) return;
-    TakeListChoice(compression_, settings_->compressionIndex, settings_->compressionLevel,
-                   lists::kApeLevels);
-    TakeRadioCode(channels_, settings_->pcm.channelCount);
-    TakeRadioCode(sampleWidth_, settings_->pcm.bytesPerSample);
 }
 
 }  // namespace vlk

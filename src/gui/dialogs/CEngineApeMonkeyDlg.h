@@ -11,19 +11,6 @@ class CEngineApeMonkeyDlg : public CSettingsDlgBase {
 
   public:
     explicit CEngineApeMonkeyDlg(QWidget* parent = nullptr);
-
-    // The sub-record edited in place, handed over once by the main window.
-    void SetSettings(ApeMonkeySettings* settings) { settings_ = settings; }
-
-  protected:
-    void LoadFromRecord() override;
-    void SaveToRecord() override;
-
-  private:
-    ApeMonkeySettings* settings_ = nullptr;
-    QComboBox* compression_;
-    QButtonGroup* channels_;
-    QButtonGroup* sampleWidth_;
 };
 
 }  // namespace vlk

@@ -11,23 +11,6 @@ class CEngineMp3BladeDlg : public CSettingsDlgBase {
 
   public:
     explicit CEngineMp3BladeDlg(QWidget* parent = nullptr);
-
-    // The sub-record edited in place, handed over once by the main window.
-    void SetSettings(Mp3BladeSettings* settings) { settings_ = settings; }
-
-  protected:
-    void LoadFromRecord() override;
-    void SaveToRecord() override;
-
-  private:
-    Mp3BladeSettings* settings_ = nullptr;
-    QComboBox* sampleRate_;
-    QComboBox* bitrate_;
-    QButtonGroup* channels_;
-    QCheckBox* privateBit_;
-    QCheckBox* originalBit_;
-    QCheckBox* copyrightBit_;
-    QCheckBox* crcBit_;
 };
 
 }  // namespace vlk

@@ -14,12 +14,8 @@ class CEngineOggVorbisDlg : public CSettingsDlgBase {
   public:
     explicit CEngineOggVorbisDlg(QWidget* parent = nullptr);
 
-    // The sub-record edited in place, handed over once by the main window.
-    void SetSettings(OggVorbisSettings* settings) { settings_ = settings; }
-
   protected:
     void LoadFromRecord() override;
-    void SaveToRecord() override;
 
   private:
     // Checks the mode's button (1 quality VBR, 2 ABR, 3 true VBR) and enables only its control;
@@ -28,14 +24,7 @@ class CEngineOggVorbisDlg : public CSettingsDlgBase {
     // The resample list is usable only while resampling (2); any other code leaves it usable.
     void ApplySampleRateMode(int mode);
 
-    OggVorbisSettings* settings_ = nullptr;
     QButtonGroup* bitrateMode_;
-    QSlider* quality_;
-    QComboBox* abrBitrate_;
-    QComboBox* trueVbrBitrate_;
-    QButtonGroup* sampleRateMode_;
-    QComboBox* resampleRate_;
-    QButtonGroup* channels_;
 };
 
 }  // namespace vlk

@@ -11,18 +11,6 @@ class CEngineWavPcmDlg : public CSettingsDlgBase {
 
   public:
     explicit CEngineWavPcmDlg(QWidget* parent = nullptr);
-
-    // The sub-record edited in place, handed over once by the main window.
-    void SetSettings(WavPcmSettings* settings) { settings_ = settings; }
-
-  protected:
-    void LoadFromRecord() override;
-    void SaveToRecord() override;
-
-  private:
-    WavPcmSettings* settings_ = nullptr;
-    QButtonGroup* channels_;
-    QButtonGroup* sampleWidth_;
 };
 
 }  // namespace vlk

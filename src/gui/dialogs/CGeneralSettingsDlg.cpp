@@ -38,7 +38,7 @@ std::string StoredFolder(const QString& folder) {
 CGeneralSettingsDlg::CGeneralSettingsDlg(QWidget* parent)
     : CSettingsDlgBase(141, tr("常规设置"), 226, 156, parent) {
     AddGroupBox(tr("输出文件"), 5, 4, 216, 44);
-    location_ = AddRadioGroup();
+    location_ = Bind(AddRadioGroup(), "general.output_location");
     AddRadio(location_, 1, 1088, tr("源文件的文件夹"), 11, 16, 100, 10);
     AddRadio(location_, 2, 1089, tr("文件夹"), 11, 31, 42, 10);
     folderField_ = Units().Place(new QLineEdit(this), 1087, 54, 30, 108, 12);
@@ -48,15 +48,15 @@ CGeneralSettingsDlg::CGeneralSettingsDlg(QWidget* parent)
     connect(browseButton_, &QPushButton::clicked, this, &CGeneralSettingsDlg::OnBrowse);
 
     AddGroupBox(tr("如果输出文件存在"), 5, 52, 108, 50);
-    existingFilePolicy_ = AddRadioGroup();
-    AddRadio(existingFilePolicy_, 1, 1084, tr("覆盖输出文件"), 11, 64, 96, 10);
-    AddRadio(existingFilePolicy_, 2, 1085, tr("重命名输出文件"), 11, 76, 96, 10);
-    AddRadio(existingFilePolicy_, 3, 1086, tr("跳过输出文件"), 11, 88, 96, 10);
+    QButtonGroup* existingFilePolicy = Bind(AddRadioGroup(), "general.existing");
+    AddRadio(existingFilePolicy, 1, 1084, tr("覆盖输出文件"), 11, 64, 96, 10);
+    AddRadio(existingFilePolicy, 2, 1085, tr("重命名输出文件"), 11, 76, 96, 10);
+    AddRadio(existingFilePolicy, 3, 1086, tr("跳过输出文件"), 11, 88, 96, 10);
 
     AddGroupBox(tr("完成后"), 117, 52, 104, 50);
-    afterConversion_ = AddRadioGroup();
-    AddRadio(afterConversion_, 1, 1092, tr("保留源文件"), 123, 64, 92, 10);
-    AddRadio(afterConversion_, 2, 1091, tr("删除源文件"), 123, 76, 92, 10);
+    QButtonGroup* afterConversion = Bind(AddRadioGroup(), "general.after");
+    AddRadio(afterConversion, 1, 1092, tr("保留源文件"), 123, 64, 92, 10);
+    AddRadio(afterConversion, 2, 1091, tr("删除源文件"), 123, 76, 92, 10);
 
     AddLabel(0, tr("同时转换的文件数"), 7, 108, 104, 8);
     QStringList counts{tr("自动")};
@@ -98,31 +98,28 @@ void CGeneralSettingsDlg::ShowFolder() {
 }
 
 void CGeneralSettingsDlg::LoadFromRecord() {
-    if (!settings_) return;
-    ShowRadioCode(location_, int(settings_->outputLocation));
-    ShowRadioCode(existingFilePolicy_, int(settings_->existingFilePolicy));
-    ShowRadioCode(afterConversion_, int(settings_->afterConversion));
+    CSettingsDlgBase::LoadFromRecord();
+    if (!Record()) return;
     // A byte the record sanitised shows as automatic, as the scheduler reads it.
-    const int atOnce = filesAtOnce_ ? *filesAtOnce_ : 0;
+    const int atOnce = Stored("general.files_at_once");
     filesAtOnceList_->setCurrentIndex(atOnce <= kMaxFilesAtOnce ? atOnce : 0);
-    keepTags_->setChecked(!tagOptions_ || !(*tagOptions_ & kTagOptionNoTags));
-    const char* stored = settings_->outputFolder;
-    folder_ = QString::fromUtf8(stored, qsizetype(strnlen(stored, sizeof settings_->outputFolder)));
+    // The window shows "keep tags"; the record keeps the opposite, "no tags".
+    keepTags_->setChecked(Stored("general.no_tags") == 0);
+    const GeneralOptions& general = Record()->general;
+    folder_ =
+        QString::fromUtf8(general.outputFolder,
+                          qsizetype(strnlen(general.outputFolder, sizeof general.outputFolder)));
     ShowFolder();
 }
 
 void CGeneralSettingsDlg::SaveToRecord() {
-    if (!settings_) return;
+    CSettingsDlgBase::SaveToRecord();
+    if (!Record()) return;
     folder_ = folderField_->text();
-    TakeRadioCode(location_, settings_->outputLocation);
-    TakeRadioCode(existingFilePolicy_, settings_->existingFilePolicy);
-    TakeRadioCode(afterConversion_, settings_->afterConversion);
-    SetOutputFolder(*settings_, StoredFolder(folder_));
-    if (filesAtOnce_) *filesAtOnce_ = uint8_t(std::max(filesAtOnceList_->currentIndex(), 0));
-    if (tagOptions_) {
-        *tagOptions_ = keepTags_->isChecked() ? uint8_t(*tagOptions_ & ~kTagOptionNoTags)
-                                              : uint8_t(*tagOptions_ | kTagOptionNoTags);
-    }
+    SetOutputFolder(Record()->general, StoredFolder(folder_));
+    SetStoredNumber(*FindOption("general.files_at_once"), *Record(),
+                    std::max(filesAtOnceList_->currentIndex(), 0));
+    SetStoredNumber(*FindOption("general.no_tags"), *Record(), keepTags_->isChecked() ? 0 : 1);
 }
 
 }  // namespace vlk

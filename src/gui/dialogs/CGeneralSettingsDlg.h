@@ -19,14 +19,6 @@ class CGeneralSettingsDlg : public CSettingsDlgBase {
   public:
     explicit CGeneralSettingsDlg(QWidget* parent = nullptr);
 
-    // The sub-record edited in place, handed over once by the main window.
-    void SetSettings(GeneralOptions* settings) { settings_ = settings; }
-    // The record's files-at-once byte, which lives outside the sub-record.
-    void SetFilesAtOnce(uint8_t* filesAtOnce) { filesAtOnce_ = filesAtOnce; }
-    // The record's tag option bits, also outside the sub-record; the window owns only the
-    // "no tags" bit and keeps the others as it found them.
-    void SetTagOptions(uint8_t* tagOptions) { tagOptions_ = tagOptions; }
-
     CXTargetButton* BrowseButton() const { return browseButton_; }
 
   public slots:
@@ -43,16 +35,11 @@ class CGeneralSettingsDlg : public CSettingsDlgBase {
     void ChooseFolderLocation();
     void ShowFolder();
 
-    GeneralOptions* settings_ = nullptr;
-    uint8_t* filesAtOnce_ = nullptr;
-    uint8_t* tagOptions_ = nullptr;
-    // The folder being edited; reaches the sub-record only on Save.
+    // The folder being edited; reaches the record only on Save.
     QString folder_;
     QButtonGroup* location_;
     QLineEdit* folderField_;
     CXTargetButton* browseButton_;
-    QButtonGroup* existingFilePolicy_;
-    QButtonGroup* afterConversion_;
     // Item 0 is "automatic" (stored as 0); item n is n files.
     QComboBox* filesAtOnceList_;
     QCheckBox* keepTags_;

@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <cstdio>
+#include <cstdlib>
 
 #include "settings/ConverterSettings.h"
 #include "support/CGroupBox.h"
@@ -178,6 +180,64 @@ void CSettingsDlgBase::CoupleVbrRange(QComboBox* minimum, QComboBox* maximum) {
         const int high = bitrateAt(maximum);
         if (low >= 0 && high >= 0 && high < low) minimum->setCurrentIndex(maximum->currentIndex());
     });
+}
+
+const OptionRow* CSettingsDlgBase::RowOf(std::string_view key) {
+    const OptionRow* row = FindOption(key);
+    if (!row || row->store != OptionStore::SettingsFile) {
+        std::fprintf(stderr, "vlk: no option %.*s\n", int(key.size()), key.data());
+        std::abort();
+    }
+    return row;
+}
+
+QStringList CSettingsDlgBase::OptionItems(std::string_view key) {
+    QStringList items;
+    const OptionRow* row = RowOf(key);
+    for (const int32_t value : row->values) items.append(QString::number(value));
+    return items;
+}
+
+int32_t CSettingsDlgBase::Stored(std::string_view key) const {
+    return record_ ? StoredNumber(*RowOf(key), *record_) : 0;
+}
+
+void CSettingsDlgBase::LoadFromRecord() {
+    if (!record_) return;
+    for (const Binding& b : bindings_) {
+        const OptionRow& row = *b.row;
+        const bool listed = row.indexField.kind != FieldKind::None;
+        if (auto* box = qobject_cast<QCheckBox*>(b.control)) {
+            ShowFlag(box, StoredNumber(row, *record_));
+        } else if (auto* group = qobject_cast<QButtonGroup*>(b.control)) {
+            ShowRadioCode(group, StoredNumber(row, *record_));
+        } else if (auto* list = qobject_cast<QComboBox*>(b.control)) {
+            ShowListIndex(list, StoredIndex(row, *record_));
+        } else if (auto* slider = qobject_cast<QSlider*>(b.control)) {
+            slider->setValue(listed ? StoredIndex(row, *record_) : StoredNumber(row, *record_));
+        }
+    }
+}
+
+void CSettingsDlgBase::SaveToRecord() {
+    if (!record_) return;
+    for (const Binding& b : bindings_) {
+        const OptionRow& row = *b.row;
+        const bool listed = row.indexField.kind != FieldKind::None;
+        if (auto* box = qobject_cast<QCheckBox*>(b.control)) {
+            SetStoredNumber(row, *record_, TakeFlag(box));
+        } else if (auto* group = qobject_cast<QButtonGroup*>(b.control)) {
+            if (group->checkedId() > 0) SetStoredNumber(row, *record_, group->checkedId());
+        } else if (auto* list = qobject_cast<QComboBox*>(b.control)) {
+            if (list->currentIndex() >= 0) SetByIndex(row, *record_, size_t(list->currentIndex()));
+        } else if (auto* slider = qobject_cast<QSlider*>(b.control)) {
+            if (listed) {
+                SetByIndex(row, *record_, size_t(std::max(slider->value(), 0)));
+            } else {
+                SetStoredNumber(row, *record_, slider->value());
+            }
+        }
+    }
 }
 
 void ShowRadioCode(QButtonGroup* group, int code) {

@@ -11,7 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
+#include <vector>
 
+#include "settings/ConverterSettings.h"
+#include "settings/OptionTable.h"
 #include "support/DialogUnits.h"
 
 class QGroupBox;
@@ -23,15 +27,19 @@ namespace vlk {
 
 class CXTargetButton;
 
-// A settings window edits one sub-record in place. It reads the sub-record at every opening and
-// writes it only on Save; Cancel, Esc, the close box and Enter outside the push buttons close it
-// without writing.
+// A settings window edits its options of the record in place. It reads them at every opening and
+// writes them only on Save; Cancel, Esc, the close box and Enter outside the push buttons close
+// it without writing. Each control that shows an option is bound to the option's row of the
+// option table, which says where the record keeps it and which values it takes.
 class CSettingsDlgBase : public QDialog {
     Q_OBJECT
 
   public:
     // An opening starts from the stored sub-record, not from what the controls held last time.
     void setVisible(bool visible) override;
+
+    // The record edited in place, handed over once by the main window.
+    void SetSettings(ConverterSettings* record) { record_ = record; }
 
     CXTargetButton* SaveButton() const { return saveButton_; }
     CXTargetButton* CancelButton() const { return cancelButton_; }
@@ -47,10 +55,27 @@ class CSettingsDlgBase : public QDialog {
     CSettingsDlgBase(int templateId, const QString& caption, int width, int height,
                      QWidget* parent);
 
-    // Shows the stored sub-record in the controls.
-    virtual void LoadFromRecord() = 0;
-    // Writes the controls into the sub-record.
-    virtual void SaveToRecord() = 0;
+    // Shows the stored options in the bound controls; windows whose modes enable controls add
+    // that after calling this.
+    virtual void LoadFromRecord();
+    // Writes the bound controls into the record. A list without a selection and a radio group
+    // without a checked button leave their option as it was.
+    virtual void SaveToRecord();
+    ConverterSettings* Record() const { return record_; }
+    // The stored number of an option (a code, a flag), for the windows' mode rules.
+    int32_t Stored(std::string_view key) const;
+
+    // Binds a control to the option of key: a check box shows a flag, a radio group the code
+    // its buttons carry, a list the position in the option's list, a slider an integer or a
+    // position in the option's list. A key the table lacks ends the program at once: it is a
+    // mistake in this code, not in anything a user can change.
+    template <class Control>
+    Control* Bind(Control* control, std::string_view key) {
+        bindings_.push_back({control, RowOf(key)});
+        return control;
+    }
+    // The items of a list bound to key, from its values as the user reads them.
+    static QStringList OptionItems(std::string_view key);
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -79,6 +104,14 @@ class CSettingsDlgBase : public QDialog {
     void CoupleVbrRange(QComboBox* minimum, QComboBox* maximum);
 
   private:
+    struct Binding {
+        QObject* control;
+        const OptionRow* row;
+    };
+    static const OptionRow* RowOf(std::string_view key);
+
+    ConverterSettings* record_ = nullptr;
+    std::vector<Binding> bindings_;
     DialogUnits units_;
     CXTargetButton* saveButton_ = nullptr;
     CXTargetButton* cancelButton_ = nullptr;
@@ -87,34 +120,8 @@ class CSettingsDlgBase : public QDialog {
 // Radio groups hold their buttons under the codes they store (1, 2, 3).
 // Checks the button of the code; a code without a button leaves the whole group unchecked.
 void ShowRadioCode(QButtonGroup* group, int code);
-// The code of the checked button, or the field unchanged when none is checked.
-template <class Field>
-void TakeRadioCode(const QButtonGroup* group, Field& field) {
-    const int code = group->checkedId();
-    if (code > 0) field = Field(code);
-}
-
 // Lists show the stored index; an index outside the list shows no selection.
 void ShowListIndex(QComboBox* list, int32_t index);
-// Index and value together from the selection; with no selection both stay as they were, so no
-// value is ever looked up outside its list.
-template <class Value, size_t N>
-void TakeListChoice(const QComboBox* list, int32_t& index, Value& value,
-                    const std::array<Value, N>& values) {
-    const int selected = list->currentIndex();
-    if (selected < 0 || size_t(selected) >= N) return;
-    index = selected;
-    value = values[size_t(selected)];
-}
-
-// The items of a list from its values, as the user reads them.
-template <class Value, size_t N>
-QStringList ListItems(const std::array<Value, N>& values) {
-    QStringList items;
-    for (const Value& value : values) items.append(QString::number(value));
-    return items;
-}
-
 // Check boxes show a nonzero flag as checked and store 1 or 0.
 inline void ShowFlag(QCheckBox* box, int32_t flag) {
     box->setChecked(flag != 0);

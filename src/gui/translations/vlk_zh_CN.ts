@@ -81,6 +81,16 @@
 <context>
     <name>vlk::CConverterDlg</name>
     <message>
+        <source>保存设置</source>
+        <translation>保存设置</translation>
+    </message>
+    <message>
+        <source>设置没有保存到 %1：
+%2</source>
+        <translation>设置没有保存到 %1：
+%2</translation>
+    </message>
+    <message>
         <source>转换为</source>
         <translation>转换为</translation>
     </message>
