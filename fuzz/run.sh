@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: fuzz/run.sh BUILD_DIR [target:seconds ...]}
 shift
 [ $# -gt 0 ] || set -- mpa_file:600 mpeg_info:480 wav_info:420 wav_stream:120 ogg_info:360 ape_info:240 twinvq_info:240 \
-    ape_decoder:600 ffdec_probe:600
+    ape_decoder:600 ffdec_probe:600 settings_files:120
 for spec in "$@"; do
     target=${spec%%:*}
     seconds=${spec#*:}
