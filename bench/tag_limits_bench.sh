@@ -12,15 +12,17 @@ for t in sox ffmpeg /usr/bin/time; do command -v $t >/dev/null || { echo "missin
 sox -n -r 44100 -c 2 -b 16 "$work/plain.wav" synth 5 sine 440 vol 0.5
 ffmpeg -v error -i "$work/plain.wav" -c:a libmp3lame "$work/plain.mp3"
 ffmpeg -v error -i "$work/plain.wav" -c:a libvorbis "$work/plain.ogg"
+# The comment through an FFmpeg metadata file: far quicker than a tag editor at this size.
+{ echo ';FFMETADATA1'; echo 'title=Comment'; printf 'comment='; head -c $((200 << 20)) /dev/zero | tr '\0' x; echo; } > "$work/meta.txt"
 ffmpeg -v error -i "$work/plain.wav" "$work/plain.flac"
 mkdir "$work/in"
 cp "$work/plain.mp3" "$work/in/bomb.mp3"
-cp "$work/plain.ogg" "$work/in/comment.ogg"
+ffmpeg -v error -i "$work/plain.wav" -i "$work/meta.txt" -map_metadata 1 -c:a libvorbis \
+  "$work/in/comment.ogg"
 cp "$work/plain.flac" "$work/in/pictures.flac"
 /usr/bin/python3 - "$work/in" <<'PY'
 import struct, sys, zlib
 from mutagen.flac import FLAC, Picture
-from mutagen.oggvorbis import OggVorbis
 folder = sys.argv[1]
 def synchsafe(n):
     return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
@@ -38,10 +40,6 @@ frames = title + apic
 path = folder + "/bomb.mp3"
 audio = open(path, "rb").read()
 open(path, "wb").write(b"ID3\3\0\0" + synchsafe(len(frames)) + frames + audio)
-f = OggVorbis(folder + "/comment.ogg")
-f["title"] = ["Comment"]
-f["comment"] = ["x" * (200 << 20)]
-f.save()
 f = FLAC(folder + "/pictures.flac")
 f["title"] = ["Pictures"]
 for i in range(18):

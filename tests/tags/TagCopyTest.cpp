@@ -8,6 +8,7 @@
 
 #include "cli/CliTestSupport.h"
 #include "engines/CodecTestSupport.h"
+#include "inspection/InfoReaders.h"
 #include "tags/TagCopy.h"
 
 namespace vlk::tags {
@@ -165,6 +166,25 @@ TEST_F(TagCopy, PicturesBeyondWhatTheTagCanHoldAreDropped) {
                    ShellQuote(mp3),
                &codec);
     EXPECT_TRUE(codec.starts_with("mp3")) << codec;
+}
+
+// An output that reads differently after its tags were written is not kept; the check uses the
+// reader the file list has for the output's format.
+TEST_F(TagCopy, OutputMustReadTheSameAfterItsTags) {
+    ASSERT_EQ(WriteTags(mp3, TagFormat::Mpeg, FullRecord()), "");
+    std::filesystem::copy_file(wav, dir / "same.wav");
+    TagCopyJob job{mp3, TagFormat::Mpeg, dir / "same.wav", TagFormat::Wav};
+    job.describe = GetWavFileInfo;
+    EXPECT_FALSE(CopyTags(job).outputBroken);
+    // A reader whose answer the tags change: the size of the file.
+    std::filesystem::copy_file(wav, dir / "grows.wav");
+    job.output = dir / "grows.wav";
+    job.describe = [](const std::string& path) {
+        return std::to_string(std::filesystem::file_size(path));
+    };
+    const TagCopyResult copied = CopyTags(job);
+    EXPECT_TRUE(copied.outputBroken);
+    EXPECT_NE(copied.warning, "");
 }
 
 }  // namespace

@@ -277,6 +277,8 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
     if (task.lastStep && target_ && !(runSettings_.tagOptions & kTagOptionNoTags) &&
         size_t(slot.fileIndex) < sources_.size()) {
         tagCopy = TagCopyFor(sources_[size_t(slot.fileIndex)], task.destination, *target_);
+        // Tags come from the file that was converted, not from one put in its place since.
+        if (slot.stamp) tagCopy->sourceIdentity = slot.stamp->id;
     }
 
     // Marked running before the thread exists, so a just-started step is never taken for a

@@ -517,24 +517,33 @@ class Descriptor {
     int fd_;
 };
 
+bool SameFile(const struct stat& st, FileId identity) {
+    return identity.inode == 0 || (st.st_dev == identity.device && st.st_ino == identity.inode);
+}
+
 // A source, read-only. Non-blocking for the open, so a FIFO in the file's place cannot hang
-// it, and refused unless it is a regular file; then blocking again for the reads.
-Descriptor OpenSource(const std::string& path) {
+// it, and refused unless it is a regular file (the one that was converted, when known); then
+// blocking again for the reads.
+Descriptor OpenSource(const std::string& path, FileId identity = {}) {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return Descriptor(-1);
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !SameFile(st, identity)) {
+        return Descriptor(-1);
+    }
     const int flags = ::fcntl(fd.Get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Descriptor(-1);
     return fd;
 }
 
 // An output, read-write, never through a link, and only the file that was created.
-Descriptor OpenOutput(const std::string& path, FileIdentity identity) {
+Descriptor OpenOutput(const std::string& path, FileId identity) {
     Descriptor fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return Descriptor(-1);
-    if (identity.inode != 0 && (st.st_dev != identity.device || st.st_ino != identity.inode))
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !SameFile(st, identity)) {
         return Descriptor(-1);
+    }
     const int flags = ::fcntl(fd.Get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Descriptor(-1);
     return fd;
@@ -656,10 +665,12 @@ bool TagRecord::Empty() const {
            musicBrainz.empty() && pictures.empty();
 }
 
-std::string ReadTags(const std::string& path, TagFormat format, TagRecord& record,
-                     const TagLimits& limits) {
+namespace {
+
+std::string ReadSource(const std::string& path, FileId identity, TagFormat format,
+                       TagRecord& record, const TagLimits& limits) {
     if (format == TagFormat::None) return {};
-    const Descriptor fd = OpenSource(path);
+    const Descriptor fd = OpenSource(path, identity);
     if (fd.Get() < 0) return "the tags could not be read";
     try {
         if (format == TagFormat::OggVorbis || format == TagFormat::Opus) {
@@ -706,6 +717,13 @@ std::string ReadTags(const std::string& path, TagFormat format, TagRecord& recor
     return "the tags could not be read";
 }
 
+}  // namespace
+
+std::string ReadTags(const std::string& path, TagFormat format, TagRecord& record,
+                     const TagLimits& limits) {
+    return ReadSource(path, {}, format, record, limits);
+}
+
 std::string WriteTags(const std::string& path, TagFormat format, const TagRecord& record,
                       const TagLimits& limits) {
     TagCopyJob job;
@@ -718,7 +736,8 @@ std::string WriteTags(const std::string& path, TagFormat format, const TagRecord
 TagCopyResult CopyTags(const TagCopyJob& job) {
     TagRecord record;
     if (job.sourceFormat == TagFormat::None || job.outputFormat == TagFormat::None) return {};
-    const std::string readWarning = ReadTags(job.source, job.sourceFormat, record, *job.limits);
+    const std::string readWarning =
+        ReadSource(job.source, job.sourceIdentity, job.sourceFormat, record, *job.limits);
     if (!(Lossless(job.sourceFormat) && Lossless(job.outputFormat))) record.replayGain.clear();
     if (record.Empty()) return {readWarning};
     TagCopyResult result = WriteRecord(job, std::move(record));

@@ -3,13 +3,12 @@
 // sources) and written in each output's own tag format.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/OutputFiles.h"
 #include "tags/TagFormat.h"
 #include "tags/TagLimits.h"
 
@@ -44,22 +43,17 @@ std::string ReadTags(const std::string& path, TagFormat format, TagRecord& recor
 std::string WriteTags(const std::string& path, TagFormat format, const TagRecord& record,
                       const TagLimits& limits = TagLimits::Default());
 
-// A file's identity when it was created or listed; zero fields check nothing.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
 struct TagCopyJob {
     std::string source;
     TagFormat sourceFormat = TagFormat::None;
-    std::string output;  // may be a temporary file without an extension
+    std::string output;     // may be a temporary file without an extension
     TagFormat outputFormat = TagFormat::None;
-    FileIdentity outputIdentity;
+    FileId outputIdentity;  // the output as it was created; zero checks nothing
     // Our own reader of the output's format: the output must read the same after its tags
     // were written as before.
     std::string (*describe)(const std::string& path) = nullptr;
     const TagLimits* limits = &TagLimits::Default();
+    FileId sourceIdentity;  // the source as its conversion started; zero checks nothing
 };
 
 struct TagCopyResult {
