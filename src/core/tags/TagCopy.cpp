@@ -352,14 +352,17 @@ PropertyMap ToProperties(const TagRecord& r, bool slashPairs) {
     return map;
 }
 
-void AddId3v2Pictures(TagLib::ID3v2::Tag* tag, const TagRecord& r) {
-    for (const auto& p : r.pictures) {
+// Hands the pictures over to the tag: each picture's bytes are released once the tag holds
+// them, so a large picture is not kept twice while the tag is written.
+void AddId3v2Pictures(TagLib::ID3v2::Tag* tag, TagRecord& r) {
+    for (auto& p : r.pictures) {
         auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
         frame->setTextEncoding(String::UTF8);
         frame->setType(TagLib::ID3v2::AttachedPictureFrame::Type(p.type));
         frame->setMimeType(FromUtf8(p.mime));
         frame->setDescription(FromUtf8(p.description));
         frame->setPicture(Vector(p.data));
+        std::vector<uint8_t>().swap(p.data);
         tag->addFrame(frame);  // the tag owns its frames
     }
 }
@@ -374,7 +377,7 @@ bool FitsId3v1(const TagRecord& r) {
     return r.track < 256;
 }
 
-std::string WriteMpeg(FdStream& s, const TagRecord& r) {
+std::string WriteMpeg(FdStream& s, TagRecord& r) {
     TagLib::MPEG::File f(&s, TagLib::ID3v2::FrameFactory::instance(), false);
     if (!f.isValid()) return "the tags could not be written";
     TagLib::ID3v2::Tag* v2 = f.ID3v2Tag(true);
@@ -464,7 +467,7 @@ bool NeedsId3Chunk(const TagRecord& r) {
            !r.pictures.empty();
 }
 
-std::string WriteWav(FdStream& s, const TagRecord& r) {
+std::string WriteWav(FdStream& s, TagRecord& r) {
     TagLib::RIFF::WAV::File f(&s, false);
     if (!f.isValid()) return "the tags could not be written";
     TagLib::RIFF::Info::Tag* info = f.InfoTag();
