@@ -9,6 +9,28 @@ corpus=$here/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -rf "$corpus"
+
+# The tag reader's seeds: short tagged files of every family, each behind the byte that makes
+# fuzz_tags read it as that family (its position in the target's list).
+tags_seeds() {
+  w=$1 out=$2
+  mkdir -p "$out"
+  sox -q -n -r 8000 -c 1 -b 16 "$w/t.wav" synth 0.05 sine 440
+  printf '\x89PNG\r\n\x1a\n' > "$w/c.png"
+  tag() { ffmpeg -loglevel error -y -i "$w/t.wav" "$@" -metadata title=T -metadata artist=A; }
+  cover() { ffmpeg -loglevel error -y -i "$w/t.wav" -i "$w/c.png" -map 0 -map 1 -c:v copy \
+    -disposition:v attached_pic -metadata title=T "$@"; }
+  seed() { { printf "\\$(printf '%03o' "$1")"; head -c 12000 "$2"; } > "$out/$3"; }
+  tag -c:a libmp3lame -id3v2_version 3 "$w/a.mp3" && seed 0 "$w/a.mp3" id3v23.mp3
+  tag -c:a libmp3lame "$w/b.mp3" && seed 0 "$w/b.mp3" id3v24.mp3
+  tag -c:a libvorbis "$w/c.ogg" && seed 1 "$w/c.ogg" vorbis.ogg
+  tag "$w/d.wav" && seed 3 "$w/d.wav" info.wav
+  tag "$w/e.flac" && seed 4 "$w/e.flac" comment.flac
+  tag -c:a libopus "$w/f.opus" && seed 5 "$w/f.opus" comment.opus
+  cover -c:a aac "$w/g.m4a" 2>/dev/null && seed 6 "$w/g.m4a" cover.m4a
+  tag -write_id3v2 1 "$w/h.aiff" && seed 7 "$w/h.aiff" id3.aiff
+  tag -c:a wavpack -f wv "$w/i.wv" && seed 8 "$w/i.wv" ape.wv
+}
 for t in wav_info twinvq_info mpeg_info ogg_info ape_info mpa_file ape_decoder ffdec_probe; do mkdir -p "$corpus/$t"; done
 
 sox -q -n -r 44100 -c 2 -b 16 "$work/s.wav" synth 0.3 sine 440
@@ -114,4 +136,5 @@ ape 3000 m16 high_mono16
 ape 4000 s8 extrahigh_stereo8
 ape 5000 s24 insane_stereo24
 ape 2000 m8 normal_mono8
+tags_seeds "$work" "$corpus/tags"
 echo "seed corpus written to $corpus"

@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
+#include <libavutil/time.h>
 #include <libswresample/swresample.h>
 }
 
@@ -18,6 +19,7 @@ extern "C" {
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "FFmpegDecInterface.h"
@@ -72,9 +74,22 @@ struct FrameCloser {
 
 // The file, read through our own descriptor: FFmpeg never opens a path or a URL itself, so a
 // playlist or a reference inside a container cannot make it read anything else.
+// The longest FFmpeg may take to open a file and find its streams: a damaged or hostile file
+// can make it read and parse for a very long time, and a stop request would wait on it.
+constexpr int64_t kOpenDeadlineUs = 20 * 1000 * 1000;
+
+struct OpenDeadline {
+    int64_t until = 0;  // 0: none
+};
+
 struct SourceFile {
     int fd = -1;
+    const OpenDeadline* deadline = nullptr;
     int64_t size = 0;
+    int64_t position = 0;
+    // Bytes FFmpeg is shown in place of the file's own: the type bytes of FLAC metadata blocks
+    // it must not parse.
+    std::vector<std::pair<int64_t, uint8_t>> patches;
     ~SourceFile() {
         if (fd >= 0) ::close(fd);
     }
@@ -82,9 +97,21 @@ struct SourceFile {
 
 int ReadPacket(void* opaque, uint8_t* buffer, int size) {
     auto* file = static_cast<SourceFile*>(opaque);
+    // FFmpeg asks its interrupt callback only between some steps; reads stop here too.
+    if (file->deadline && file->deadline->until != 0 &&
+        av_gettime_relative() > file->deadline->until) {
+        return AVERROR_EXIT;
+    }
     for (;;) {
-        const ssize_t got = ::read(file->fd, buffer, size_t(size));
-        if (got > 0) return int(got);
+        const ssize_t got = ::pread(file->fd, buffer, size_t(size), off_t(file->position));
+        if (got > 0) {
+            for (const auto& [at, byte] : file->patches) {
+                if (at >= file->position && at < file->position + got)
+                    buffer[at - file->position] = byte;
+            }
+            file->position += got;
+            return int(got);
+        }
         if (got == 0) return AVERROR_EOF;
         if (errno != EINTR) return AVERROR(errno);
     }
@@ -93,8 +120,66 @@ int ReadPacket(void* opaque, uint8_t* buffer, int size) {
 int64_t Seek(void* opaque, int64_t offset, int whence) {
     auto* file = static_cast<SourceFile*>(opaque);
     if (whence & AVSEEK_SIZE) return file->size;
-    const off_t at = ::lseek(file->fd, off_t(offset), whence & ~AVSEEK_FORCE);
-    return at < 0 ? AVERROR(errno) : int64_t(at);
+    int64_t base = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET:
+            break;
+        case SEEK_CUR:
+            base = file->position;
+            break;
+        case SEEK_END:
+            base = file->size;
+            break;
+        default:
+            return AVERROR(EINVAL);
+    }
+    if (base + offset < 0) return AVERROR(EINVAL);
+    file->position = base + offset;
+    return file->position;
+}
+
+bool ReadAt(int fd, int64_t at, uint8_t* to, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, to + got, n - got, off_t(at + int64_t(got)));
+        if (r > 0) {
+            got += size_t(r);
+        } else if (r == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A FLAC file's comments and pictures are tags, which the tag code reads within its limits;
+// FFmpeg would merge repeated comments in quadratic time, keep every picture in memory and
+// refuse a file with more pictures than its stream limit. Their blocks are shown to it as
+// padding, which it skips.
+void HideFlacTags(SourceFile& file) {
+    uint8_t head[10];
+    int64_t at = 0;
+    if (!ReadAt(file.fd, 0, head, 10)) return;
+    if (std::memcmp(head, "ID3", 3) == 0) {
+        at = 10 + ((int64_t(head[6] & 0x7F) << 21) | (int64_t(head[7] & 0x7F) << 14) |
+                   (int64_t(head[8] & 0x7F) << 7) | int64_t(head[9] & 0x7F));
+        if (head[5] & 0x10) at += 10;
+        if (!ReadAt(file.fd, at, head, 4)) return;
+    }
+    if (std::memcmp(head, "fLaC", 4) != 0) return;
+    at += 4;
+    for (;;) {
+        uint8_t block[4];
+        if (!ReadAt(file.fd, at, block, 4)) return;
+        const int type = block[0] & 0x7F;
+        if (type == 4 || type == 6) file.patches.emplace_back(at, uint8_t((block[0] & 0x80) | 1));
+        at += 4 + ((int64_t(block[1]) << 16) | (int64_t(block[2]) << 8) | block[3]);
+        if ((block[0] & 0x80) || at >= file.size) return;
+    }
+}
+
+int PastDeadline(void* opaque) {
+    const auto* deadline = static_cast<const OpenDeadline*>(opaque);
+    return deadline->until != 0 && av_gettime_relative() > deadline->until ? 1 : 0;
 }
 
 int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
@@ -104,6 +189,7 @@ int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
 // A file opened and its first audio stream found and described, ready for a decoder.
 struct Demuxer {
     SourceFile file;
+    OpenDeadline deadline;
     std::unique_ptr<AVIOContext, IoCloser> io;
     std::unique_ptr<AVFormatContext, FormatCloser> format;
     const AVCodec* codec = nullptr;
@@ -121,6 +207,7 @@ int32_t Demuxer::Open(const char* path, FFDEC_INFO* info) {
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return FFDEC_ERR_OPEN;
     file.size = int64_t(st.st_size);
     if (file.size == 0) return FFDEC_ERR_FORMAT;
+    HideFlacTags(file);
 
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
     if (!buffer) return FFDEC_ERR_MEMORY;
@@ -134,6 +221,9 @@ int32_t Demuxer::Open(const char* path, FFDEC_INFO* info) {
     context->pb = io.get();
     context->flags |= AVFMT_FLAG_CUSTOM_IO;
     context->io_open = &RefuseNestedOpen;
+    deadline.until = av_gettime_relative() + kOpenDeadlineUs;
+    file.deadline = &deadline;
+    context->interrupt_callback = {&PastDeadline, &deadline};
     // Only the containers of the source kinds this plug-in serves (and MP3, which such files
     // often turn out to hold) parse the bytes: fewer parsers see a damaged file, and some
     // FFmpeg leaves allocated when a header turns out bad are never reached.
@@ -149,6 +239,8 @@ int32_t Demuxer::Open(const char* path, FFDEC_INFO* info) {
     }
     format.reset(context);
     if (avformat_find_stream_info(context, nullptr) < 0) return FFDEC_ERR_FORMAT;
+    // Decoding reads packet by packet and is stopped between them.
+    deadline.until = 0;
 
     streamIndex = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (streamIndex == AVERROR_STREAM_NOT_FOUND) return FFDEC_ERR_NO_AUDIO;

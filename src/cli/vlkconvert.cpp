@@ -174,7 +174,11 @@ class ProgressLines {
 };
 
 int RunInfo(const std::vector<std::string>& files) {
+    // Describing a file may take long (FFmpeg bounds each probe): a stop request ends the list
+    // after the file being described.
+    CatchStopSignals();
     for (const auto& path : files) {
+        if (g_interrupted) return 1;
         const vlk::FileRow row = vlk::MakeFileRow(path);
         PrintRow(row, row.state, ByteSize(path));
     }
@@ -189,14 +193,15 @@ int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool q
     std::vector<std::string> outputs(files.size());
     std::vector<std::string> warnings(files.size());
     std::vector<std::optional<uint64_t>> sizes;
+    CatchStopSignals();
     for (const auto& path : files) {
+        if (g_interrupted) return 1;
         sizes.push_back(ByteSize(path));
         rows.push_back(vlk::MakeFileRow(path));
         states.push_back(rows.back().state);
     }
 
     if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
-    CatchStopSignals();
 
     vlk::ConversionScheduler scheduler(&settings);
     std::string status(vlk::state_texts::kIdle);

@@ -159,5 +159,46 @@ TEST_F(VlkconvertFfmpegSources, DamagedAndEmptyFilesFailWithAReason) {
     }
 }
 
+// FLAC files whose tags FFmpeg chokes on: 50,000 repeated comments (merged in quadratic time)
+// and 1,200 pictures (past FFmpeg's stream limit). Their tags are the tag code's business: the
+// probe and the decoder skip them, so both list and convert like any FLAC file.
+TEST_F(VlkconvertFfmpegSources, FlacWithManyCommentsOrPicturesConverts) {
+    if (RunCommand("/usr/bin/python3 -c 'import mutagen'") != 0) GTEST_SKIP() << "no mutagen";
+    const std::string comments = dir / "comments.flac", pictures = dir / "pictures.flac";
+    std::filesystem::copy_file(dir / "flac.flac", comments);
+    std::filesystem::copy_file(dir / "flac.flac", pictures);
+    ASSERT_EQ(RunCommand("/usr/bin/python3 - " + ShellQuote(comments) + " " + ShellQuote(pictures) +
+                         " <<'EOF'\n"
+                         "import sys\n"
+                         "from mutagen.flac import FLAC, Picture\n"
+                         "f = FLAC(sys.argv[1])\n"
+                         "f['title'] = ['t%d' % i for i in range(50000)]\n"
+                         "f.save()\n"
+                         "f = FLAC(sys.argv[2])\n"
+                         "f['title'] = ['Pictures']\n"
+                         "for i in range(1200):\n"
+                         "    p = Picture()\n"
+                         "    p.type, p.mime, p.data = 3, 'image/png', b'\\x89PNG' + bytes(16)\n"
+                         "    f.add_picture(p)\n"
+                         "f.save()\n"
+                         "EOF"),
+              0);
+    std::string errors;
+    const auto rows = Convert("wav", {comments, pictures}, &errors);
+    ASSERT_EQ(rows.size(), 2u) << errors;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row[0]);
+        EXPECT_TRUE(row[2].starts_with("FLAC Stereo 16Bit 44100Hz")) << row[2];
+        EXPECT_EQ(row[3], "完成");
+    }
+    EXPECT_EQ(FfmpegDecode(dir / "out/pictures.wav"), FfmpegDecode(dir / "flac.flac"));
+    // The output keeps the first title; 50,000 titles joined would be past the text limit.
+    std::string title;
+    RunCommand("ffprobe -v error -show_entries format_tags=title -of csv=p=0 " +
+                   ShellQuote(dir / "out/pictures.wav"),
+               &title);
+    EXPECT_EQ(title, "Pictures\n");
+}
+
 }  // namespace
 }  // namespace vlk

@@ -166,6 +166,28 @@ TEST_F(VlkconvertTags, EveryFfmpegSourceKindIntoEveryTarget) {
         ExpectCarriedToEveryTarget(source);
 }
 
+// The tag format comes from the source's kind, so every name the kind lists carries tags.
+TEST_F(VlkconvertTags, OgaAndMp1SourcesKeepTheirTags) {
+    const std::string oga = dir / "sound.oga", mp1 = dir / "layer.mp1";
+    ASSERT_EQ(RunCommand("ffmpeg -v error -i " + ShellQuote(plain) +
+                         " -c:a libvorbis -f ogg -metadata title=FromOga " + ShellQuote(oga)),
+              0);
+    // FFmpeg writes no ID3v2 tag in front of MPEG audio other than layer III: mutagen does.
+    ASSERT_EQ(RunCommand("ffmpeg -v error -i " + ShellQuote(plain) + " -c:a mp2 -f mp2 " +
+                         ShellQuote(mp1) + " && " + kPython +
+                         " -c 'import sys; from mutagen.id3 import ID3, TIT2; t = ID3(); "
+                         "t.add(TIT2(encoding=3, text=\"FromMp1\")); t.save(sys.argv[1])' " +
+                         ShellQuote(mp1)),
+              0);
+    for (const auto& [source, title] : {std::pair{oga, "FromOga"}, {mp1, "FromMp1"}}) {
+        const std::string name = std::filesystem::path(source).stem().string();
+        std::string errors;
+        ASSERT_EQ(Convert("lame", source, &errors), 0) << errors;
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(ProbeTags(dir / ("out/" + name + ".mp3"))["title"], title) << source;
+    }
+}
+
 TEST_F(VlkconvertTags, UntaggedSourcesAndNoTagsGiveNoTags) {
     const std::string tagged = dir / "tagged.mp3";
     ASSERT_EQ(RunCommand("ffmpeg -v error -i " + ShellQuote(plain) +

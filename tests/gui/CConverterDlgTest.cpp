@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QToolBar>
 #include <QUrl>
 #include <QtTest>
@@ -61,6 +62,7 @@ class CConverterDlgTest : public QObject {
     void commandLineFilesAreListed();
     void pickerOpensInTheLastSourceFolder();
     void removeRowsOneAndThree();
+    void rowsAreDescribedOnceOffTheInterfaceThread();
     void deleteAndBackspaceRemoveRows_data();
     void deleteAndBackspaceRemoveRows();
     void sortedRowsKeepTheirFiles();
@@ -464,6 +466,39 @@ void CConverterDlgTest::pickerOpensInTheLastSourceFolder() {
     });
     dlg.OnAddFiles();
     QCOMPARE(opened, music);
+}
+
+// Adding or removing rows describes only files the list has not described yet, and the
+// descriptions arrive after the rows are shown.
+void CConverterDlgTest::rowsAreDescribedOnceOffTheInterfaceThread() {
+    Fixture f;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        test::WriteBytes(f.dir / name, SilentWav());
+    CConverterDlg dlg;
+    CFileListView* list = dlg.FileList();
+    QSignalSpy described(list, &CFileListView::rowDescribed);
+    dlg.AddSources(Paths({f.dir / "a.wav", f.dir / "b.wav"}));
+    QCOMPARE(list->Text(0, CFileListView::kInfoColumn), CFileListView::tr("正在读取…"));
+    QTRY_VERIFY(list->Described());
+    QCOMPARE(described.count(), 2);
+    const QString description = list->Text(0, CFileListView::kInfoColumn);
+    QVERIFY(description.contains("44100"));
+
+    dlg.AddSources(Paths({f.dir / "c.wav"}));
+    QCOMPARE(list->Text(0, CFileListView::kInfoColumn), description);  // at once, from before
+    QTRY_VERIFY(list->Described());
+    QCOMPARE(described.count(), 3);
+    QCOMPARE(described.last().at(0).toInt(), 2);
+
+    list->topLevelItem(0)->setSelected(true);
+    dlg.OnRemoveFiles();
+    QCOMPARE(list->Text(1, CFileListView::kInfoColumn), description);
+    QVERIFY(list->Described());
+    // A file that changed is described again.
+    test::WriteBytes(f.dir / "b.wav", test::MakeWav(1, 22050, 16, std::vector<uint8_t>(4000, 0)));
+    dlg.RebuildFileList();
+    QTRY_VERIFY(list->Described());
+    QVERIFY(list->Text(0, CFileListView::kInfoColumn).contains("22050"));
 }
 
 void CConverterDlgTest::removeRowsOneAndThree() {

@@ -139,6 +139,7 @@ void LanguageTest::englishLeavesNoChineseText() {
     main.AddSources({QString::fromStdString(wav), QString::fromStdString(mp3),
                      QString::fromStdString(dir / "broken.wav"),
                      QString::fromStdString(dir / "notes.xyz")});
+    QTRY_VERIFY(main.FileList()->Described());
     QVERIFY2(main.FileList()->Text(1, CFileListView::kInfoColumn).contains("Layer III"),
              qPrintable(main.FileList()->Text(1, CFileListView::kInfoColumn)));
 

@@ -2,10 +2,13 @@
 // and files the tag code must refuse without throwing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "cli/CliTestSupport.h"
 #include "engines/CodecTestSupport.h"
+#include "inspection/InfoReaders.h"
 #include "tags/TagCopy.h"
 
 namespace vlk::tags {
@@ -87,9 +90,11 @@ class TagCopy : public ::testing::Test {
 
 TEST_F(TagCopy, EveryFormatKeepsTheWholeRecord) {
     const TagRecord want = FullRecord();
-    for (const std::string& path : {wav, mp3, ogg, ape}) {
+    for (const auto& [path, format] : {std::pair{wav, TagFormat::Wav},
+                                       {mp3, TagFormat::Mpeg},
+                                       {ogg, TagFormat::OggVorbis},
+                                       {ape, TagFormat::Ape}}) {
         SCOPED_TRACE(path);
-        const TagFormat format = TagFormatForPath(path);
         ASSERT_EQ(WriteTags(path, format, want), "");
         TagRecord got;
         ASSERT_EQ(ReadTags(path, format, got), "");
@@ -102,11 +107,11 @@ TEST_F(TagCopy, ReplayGainOnlyBetweenLosslessFiles) {
     const std::string copy = dir / "copy.wav";
     std::filesystem::copy_file(wav, copy);
     ASSERT_EQ(WriteTags(copy, TagFormat::Wav, TagRecord{}), "");
-    // A temporary output has no extension: its format comes from the name it will get.
+    // A temporary output has no extension: its format comes from the job.
     const std::string temp = dir / "pending";
     std::filesystem::copy_file(mp3, temp);
-    ASSERT_EQ(CopyTags(wav, temp, "out.mp3"), "");
-    ASSERT_EQ(CopyTags(wav, ape, "out.ape"), "");
+    ASSERT_EQ(CopyTags({wav, TagFormat::Wav, temp, TagFormat::Mpeg}).warning, "");
+    ASSERT_EQ(CopyTags({wav, TagFormat::Wav, ape, TagFormat::Ape}).warning, "");
     TagRecord lossy, lossless;
     ReadTags(temp, TagFormat::Mpeg, lossy);
     ReadTags(ape, TagFormat::Ape, lossless);
@@ -122,11 +127,64 @@ TEST_F(TagCopy, DamagedOrForeignFilesGiveWarnings) {
     EXPECT_NE(ReadTags(junk, TagFormat::OggVorbis, r), "");
     EXPECT_NE(WriteTags(junk, TagFormat::OggVorbis, FullRecord()), "");
     EXPECT_NE(WriteTags(dir / "missing.wav", TagFormat::Wav, FullRecord()), "");
-    EXPECT_NE(CopyTags(dir / "missing.mp3", wav, "x.wav"), "");
+    EXPECT_NE(CopyTags({dir / "missing.mp3", TagFormat::Mpeg, wav, TagFormat::Wav}).warning, "");
     // No tags in the source: the output is left byte for byte as it was.
     const auto before = ReadBytes(mp3);
-    EXPECT_EQ(CopyTags(ogg, mp3, "x.mp3"), "");
+    EXPECT_EQ(CopyTags({ogg, TagFormat::OggVorbis, mp3, TagFormat::Mpeg}).warning, "");
     EXPECT_TRUE(before == ReadBytes(mp3));
+}
+
+// A FIFO put in a source's place: refused at once, never waited on.
+TEST_F(TagCopy, SourceSwappedForAFifoIsRefusedWithoutBlocking) {
+    const std::string fifo = dir / "swapped.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TagRecord r;
+    EXPECT_NE(ReadTags(fifo, TagFormat::Mpeg, r), "");
+    const TagCopyResult copied = CopyTags({fifo, TagFormat::Mpeg, wav, TagFormat::Wav});
+    EXPECT_NE(copied.warning, "");
+    EXPECT_FALSE(copied.outputBroken);
+}
+
+// A tag is never written larger than its size field can say: pictures past that are dropped
+// with a warning, and what is written reads back.
+TEST_F(TagCopy, PicturesBeyondWhatTheTagCanHoldAreDropped) {
+    TagLimits small;
+    small.id3v2 = 200 * 1024;
+    TagRecord want = FullRecord();
+    want.pictures.assign(4, want.pictures[1]);  // 70 KB each
+    for (const auto& [path, format] : {std::pair{mp3, TagFormat::Mpeg}, {wav, TagFormat::Wav}}) {
+        SCOPED_TRACE(path);
+        EXPECT_NE(WriteTags(path, format, want, small), "");
+        TagRecord got;
+        EXPECT_EQ(ReadTags(path, format, got), "");
+        EXPECT_EQ(got.title, want.title);
+        EXPECT_EQ(got.pictures.size(), 2u);
+    }
+    // An independent reader finds the audio after the tag (the test's pictures are not images).
+    std::string codec;
+    RunCommand("ffprobe -v quiet -select_streams a -show_entries stream=codec_name -of csv=p=0 " +
+                   ShellQuote(mp3),
+               &codec);
+    EXPECT_TRUE(codec.starts_with("mp3")) << codec;
+}
+
+// An output that reads differently after its tags were written is not kept; the check uses the
+// reader the file list has for the output's format.
+TEST_F(TagCopy, OutputMustReadTheSameAfterItsTags) {
+    ASSERT_EQ(WriteTags(mp3, TagFormat::Mpeg, FullRecord()), "");
+    std::filesystem::copy_file(wav, dir / "same.wav");
+    TagCopyJob job{mp3, TagFormat::Mpeg, dir / "same.wav", TagFormat::Wav};
+    job.describe = GetWavFileInfo;
+    EXPECT_FALSE(CopyTags(job).outputBroken);
+    // A reader whose answer the tags change: the size of the file.
+    std::filesystem::copy_file(wav, dir / "grows.wav");
+    job.output = dir / "grows.wav";
+    job.describe = [](const std::string& path) {
+        return std::to_string(std::filesystem::file_size(path));
+    };
+    const TagCopyResult copied = CopyTags(job);
+    EXPECT_TRUE(copied.outputBroken);
+    EXPECT_NE(copied.warning, "");
 }
 
 }  // namespace

@@ -14,12 +14,31 @@
 
 #include "base/File.h"
 #include "base/Paths.h"
+#include "pipeline/SourceKinds.h"
 #include "pipeline/Targets.h"
 #include "pipeline/TaskPlanner.h"
 #include "tags/TagCopy.h"
 
 namespace vlk {
 namespace {
+
+// What the last step's worker needs to carry the source's tags into the output: the formats
+// come from the source's kind and the target, never from a file name.
+tags::TagCopyJob TagCopyFor(const std::string& source, const std::string& output,
+                            const Target& target) {
+    tags::TagCopyJob job;
+    job.source = source;
+    if (const SourceKind* kind = SourceKindForPath(source)) job.sourceFormat = kind->tagFormat;
+    job.output = output;
+    job.outputFormat = target.tagFormat;
+    // The output is read back with the reader the file list uses for such files.
+    for (const SourceKind& kind : kSourceKinds) {
+        for (const auto ext : kind.extensions) {
+            if (ext == target.extension && !job.describe) job.describe = kind.reader;
+        }
+    }
+    return job;
+}
 
 bool StandsForTemporaryFile(const std::string& path) {
     return path.size() >= kTemporaryFileName.size() &&
@@ -69,7 +88,8 @@ void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::s
     runSettings_ = *settings_;
     queue_.clear();
     totalFiles_ = int32_t(files.size());
-    if (const Target* target = TargetByCode(targetCode)) {
+    target_ = TargetByCode(targetCode);
+    if (const Target* target = target_) {
         TaskPlan plan = vlk::PlanTasks(*target, files, runSettings_);
         queue_ = std::move(plan.queue);
         totalFiles_ = plan.totalFiles;
@@ -253,13 +273,12 @@ bool ConversionScheduler::PrepareDestination(Slot& slot, ConversionTask& task) {
 bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& worker,
                                  EngineRoutine routine, File pipeEnd) {
     // The last step's worker tags the output it wrote, between the engine and the commit.
-    struct TagCopy {
-        std::string source, output, outputName;
-    };
-    std::optional<TagCopy> tagCopy;
-    if (task.lastStep && !(runSettings_.tagOptions & kTagOptionNoTags) &&
+    std::optional<tags::TagCopyJob> tagCopy;
+    if (task.lastStep && target_ && !(runSettings_.tagOptions & kTagOptionNoTags) &&
         size_t(slot.fileIndex) < sources_.size()) {
-        tagCopy = TagCopy{sources_[size_t(slot.fileIndex)], task.destination, slot.finalPath};
+        tagCopy = TagCopyFor(sources_[size_t(slot.fileIndex)], task.destination, *target_);
+        // Tags come from the file that was converted, not from one put in its place since.
+        if (slot.stamp) tagCopy->sourceIdentity = slot.stamp->id;
     }
 
     // Marked running before the thread exists, so a just-started step is never taken for a
@@ -288,8 +307,12 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
                 // The audio is the job: a tag that cannot be carried over only warns, in the
                 // detail a done step otherwise leaves empty.
                 try {
-                    t->detail =
-                        tags::CopyTags(tagCopy->source, tagCopy->output, tagCopy->outputName);
+                    tags::TagCopyResult copied = tags::CopyTags(*tagCopy);
+                    if (copied.outputBroken) {
+                        FailStep(t, FailReason::WriteFailed, std::move(copied.warning));
+                    } else {
+                        t->detail = std::move(copied.warning);
+                    }
                 } catch (...) {
                     t->detail = "the tags could not be copied";
                 }

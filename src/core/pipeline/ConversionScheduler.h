@@ -45,6 +45,8 @@
 
 namespace vlk {
 
+struct Target;
+
 namespace state_texts {
 inline constexpr std::string_view kIdle = "空闲";
 inline constexpr std::string_view kStarting = "开始发动...       ";
@@ -174,6 +176,7 @@ class ConversionScheduler {
 
     const ConverterSettings* settings_;
     ConverterSettings runSettings_{};  // the record as it was when the run was planned
+    const Target* target_ = nullptr;   // what the run makes; null when it plans nothing
     EngineLookup lookup_;
     StreamRule streams_;
     Callbacks callbacks_;

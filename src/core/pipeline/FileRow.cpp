@@ -17,7 +17,7 @@ std::string FormatFileSize(uint64_t bytes) {
     return std::string(text, result.ptr) + " MB";
 }
 
-FileRow MakeFileRow(const std::string& path) {
+FileRow MakeFileRow(const std::string& path, bool describe) {
     FileRow row;
     row.path = path;
     const auto size = FileSize(path);
@@ -28,7 +28,7 @@ FileRow MakeFileRow(const std::string& path) {
     row.hidden = nameStart < path.size() && path[nameStart] == '.';
 
     if (const SourceKind* kind = SourceKindForPath(path)) {
-        row.description = kind->reader(path);
+        if (describe) row.description = kind->reader(path);
         row.state = FileState::Scheduled;
         return row;
     }

@@ -17,8 +17,10 @@ struct FileRow {
 };
 
 // Looks the file up, picks the info reader of its source kind (by the file name's extension)
-// and fills the row. Never fails: a missing file still gets a row.
-FileRow MakeFileRow(const std::string& path);
+// and fills the row. Never fails: a missing file still gets a row. Without describe, the
+// reader is not run and a file of a known kind gets an empty description, for a caller that
+// describes it elsewhere (reading a file may take long).
+FileRow MakeFileRow(const std::string& path, bool describe = true);
 
 // The size column's text for a size in bytes: megabytes with two decimals.
 std::string FormatFileSize(uint64_t bytes);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engines/ConversionTask.h"
+#include "tags/TagFormat.h"
 
 namespace vlk {
 
@@ -24,6 +25,7 @@ struct SourceKind {
     SourceDecoding decoding;
     std::string_view decoder;        // engine id, for SourceDecoding::Decoder
     std::string_view listedOnlyWhy;  // for SourceDecoding::ListedOnly
+    tags::TagFormat tagFormat;       // how its tags are read
 };
 
 extern const std::array<SourceKind, 12> kSourceKinds;

@@ -8,6 +8,7 @@
 
 #include "engines/ConversionTask.h"
 #include "settings/ConverterSettings.h"
+#include "tags/TagFormat.h"
 
 namespace vlk {
 
@@ -21,7 +22,8 @@ struct Target {
     EngineSettings (*finalSettings)(const ConverterSettings&);
     // The layout the PCM step makes before an encoder that is not the PCM step itself.
     WavPcmSettings (*pcmLayout)(const ConverterSettings&);
-    bool lossless;  // the output holds the samples it was given, bit for bit
+    tags::TagFormat tagFormat;  // what the output's tags are written as
+    bool lossless;              // the output holds the samples it was given, bit for bit
 };
 
 namespace detail {
@@ -33,22 +35,23 @@ constexpr WavPcmSettings Stereo16(const ConverterSettings&) {
 // In code order: the code of row i is i + 1.
 inline constexpr std::array<Target, 6> kTargets{{
     {1, "wav", "Wav", ".wav", engine_ids::kEncWavPcm,
-     [](const ConverterSettings& s) -> EngineSettings { return s.wavPcm; }, detail::Stereo16, true},
+     [](const ConverterSettings& s) -> EngineSettings { return s.wavPcm; }, detail::Stereo16,
+     tags::TagFormat::Wav, true},
     {2, "gogo", "Mp3 (GoGo)", ".mp3", engine_ids::kEncMp3GoGo,
      [](const ConverterSettings& s) -> EngineSettings { return s.mp3GoGo; }, detail::Stereo16,
-     false},
+     tags::TagFormat::Mpeg, false},
     {3, "lame", "Mp3 (Lame)", ".mp3", engine_ids::kEncMp3Lame,
      [](const ConverterSettings& s) -> EngineSettings { return s.mp3Lame; }, detail::Stereo16,
-     false},
+     tags::TagFormat::Mpeg, false},
     {4, "blade", "Mp3 (Blade)", ".mp3", engine_ids::kEncMp3Blade,
      [](const ConverterSettings& s) -> EngineSettings { return s.mp3Blade; }, detail::Stereo16,
-     false},
+     tags::TagFormat::Mpeg, false},
     {5, "ogg", "Ogg", ".ogg", engine_ids::kEncOggVorbis,
      [](const ConverterSettings& s) -> EngineSettings { return s.oggVorbis; }, detail::Stereo16,
-     false},
+     tags::TagFormat::OggVorbis, false},
     {6, "ape", "Ape", ".ape", engine_ids::kEncApeMonkey,
      [](const ConverterSettings& s) -> EngineSettings { return s.apeMonkey; },
-     [](const ConverterSettings& s) { return s.apeMonkey.pcm; }, true},
+     [](const ConverterSettings& s) { return s.apeMonkey.pcm; }, tags::TagFormat::Ape, true},
 }};
 inline constexpr size_t kTargetCount = kTargets.size();
 

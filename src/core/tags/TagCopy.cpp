@@ -1,5 +1,10 @@
-// Reading and writing the neutral tag record with TagLib, one routine per tag family.
+// Reading and writing the neutral tag record with TagLib, one routine per tag family, through
+// descriptors this module opens and checks itself.
 #include "tags/TagCopy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <taglib/aifffile.h>
 #include <taglib/apefile.h>
@@ -24,9 +29,13 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <exception>
+#include <utility>
 
 #include "base/Paths.h"
+#include "tags/FdStream.h"
+#include "tags/OggComments.h"
 
 namespace vlk::tags {
 namespace {
@@ -172,8 +181,8 @@ void ReadId3v2(TagLib::ID3v2::Tag* tag, TagRecord& r) {
     ReadId3v2Pictures(tag, r);
 }
 
-std::string ReadMpeg(const std::string& path, TagRecord& r) {
-    TagLib::MPEG::File f(path.c_str(), false);
+std::string ReadMpeg(FdStream& s, TagRecord& r) {
+    TagLib::MPEG::File f(&s, TagLib::ID3v2::FrameFactory::instance(), false);
     if (!f.isValid()) return "the tags could not be read";
     if (f.hasID3v2Tag()) ReadId3v2(f.ID3v2Tag(), r);
     if (f.hasAPETag()) Merge(f.APETag()->properties(), r);
@@ -200,17 +209,34 @@ void ReadXiph(TagLib::Ogg::XiphComment* tag, TagRecord& r) {
     ReadFlacPictures(tag->pictureList(), r);
 }
 
-// Ogg Vorbis and Opus files: their one comment packet.
-template <class OggFile>
-std::string ReadOggComments(const std::string& path, TagRecord& r) {
-    OggFile f(path.c_str(), false);
-    if (!f.isValid()) return "the tags could not be read";
-    ReadXiph(f.tag(), r);
-    return {};
+// Ogg Vorbis and Opus files: their one comment packet, read by our own bounded reader.
+std::string ReadOgg(int fd, bool opus, const TagLimits& limits, TagRecord& r) {
+    OggComments comments = ReadOggComments(fd, opus, limits);
+    if (!comments.valid) return "the tags could not be read";
+    PropertyMap map;
+    TagLib::List<TagLib::FLAC::Picture*> pictures;
+    for (auto& [key, value] : comments.fields) {
+        if (key == "METADATA_BLOCK_PICTURE") {
+            auto* picture = new TagLib::FLAC::Picture;
+            if (picture->parse(
+                    ByteVector::fromBase64(ByteVector(value.data(), unsigned(value.size()))))) {
+                pictures.append(picture);
+            } else {
+                delete picture;
+            }
+            continue;
+        }
+        map[FromUtf8(key)].append(FromUtf8(value));
+        std::string().swap(value);
+    }
+    Merge(map, r);
+    ReadFlacPictures(pictures, r);
+    for (auto* picture : pictures) delete picture;
+    return comments.warning;
 }
 
-std::string ReadFlac(const std::string& path, TagRecord& r) {
-    TagLib::FLAC::File f(path.c_str(), false);
+std::string ReadFlac(FdStream& s, TagRecord& r) {
+    TagLib::FLAC::File f(&s, TagLib::ID3v2::FrameFactory::instance(), false);
     if (!f.isValid()) return "the tags could not be read";
     if (f.hasXiphComment()) ReadXiph(f.xiphComment(), r);
     // Covers are PICTURE blocks of their own in FLAC, beside the comments.
@@ -219,8 +245,8 @@ std::string ReadFlac(const std::string& path, TagRecord& r) {
     return {};
 }
 
-std::string ReadMp4(const std::string& path, TagRecord& r) {
-    TagLib::MP4::File f(path.c_str(), false);
+std::string ReadMp4(FdStream& s, TagRecord& r) {
+    TagLib::MP4::File f(&s, false);
     if (!f.isValid()) return "the tags could not be read";
     TagLib::MP4::Tag* tag = f.tag();
     if (!tag) return {};
@@ -238,8 +264,8 @@ std::string ReadMp4(const std::string& path, TagRecord& r) {
     return {};
 }
 
-std::string ReadAiff(const std::string& path, TagRecord& r) {
-    TagLib::RIFF::AIFF::File f(path.c_str(), false);
+std::string ReadAiff(FdStream& s, TagRecord& r) {
+    TagLib::RIFF::AIFF::File f(&s, false);
     if (!f.isValid()) return "the tags could not be read";
     if (f.hasID3v2Tag()) ReadId3v2(f.tag(), r);
     return {};
@@ -269,16 +295,16 @@ void ReadApeTag(TagLib::APE::Tag* tag, TagRecord& r) {
 
 // Monkey's Audio and WavPack files: an APEv2 tag, maybe an ID3v1 tag after it.
 template <class ApeTaggedFile>
-std::string ReadApeTagged(const std::string& path, TagRecord& r) {
-    ApeTaggedFile f(path.c_str(), false);
+std::string ReadApeTagged(FdStream& s, TagRecord& r) {
+    ApeTaggedFile f(&s, false);
     if (!f.isValid()) return "the tags could not be read";
     if (f.hasAPETag()) ReadApeTag(f.APETag(), r);
     if (f.hasID3v1Tag()) Merge(f.ID3v1Tag()->properties(), r);
     return {};
 }
 
-std::string ReadWav(const std::string& path, TagRecord& r) {
-    TagLib::RIFF::WAV::File f(path.c_str(), false);
+std::string ReadWav(FdStream& s, TagRecord& r) {
+    TagLib::RIFF::WAV::File f(&s, false);
     if (!f.isValid()) return "the tags could not be read";
     if (f.hasID3v2Tag()) ReadId3v2(f.ID3v2Tag(), r);
     if (f.hasInfoTag()) {
@@ -326,14 +352,17 @@ PropertyMap ToProperties(const TagRecord& r, bool slashPairs) {
     return map;
 }
 
-void AddId3v2Pictures(TagLib::ID3v2::Tag* tag, const TagRecord& r) {
-    for (const auto& p : r.pictures) {
+// Hands the pictures over to the tag: each picture's bytes are released once the tag holds
+// them, so a large picture is not kept twice while the tag is written.
+void AddId3v2Pictures(TagLib::ID3v2::Tag* tag, TagRecord& r) {
+    for (auto& p : r.pictures) {
         auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
         frame->setTextEncoding(String::UTF8);
         frame->setType(TagLib::ID3v2::AttachedPictureFrame::Type(p.type));
         frame->setMimeType(FromUtf8(p.mime));
         frame->setDescription(FromUtf8(p.description));
         frame->setPicture(Vector(p.data));
+        std::vector<uint8_t>().swap(p.data);
         tag->addFrame(frame);  // the tag owns its frames
     }
 }
@@ -348,8 +377,8 @@ bool FitsId3v1(const TagRecord& r) {
     return r.track < 256;
 }
 
-std::string WriteMpeg(const std::string& path, const TagRecord& r) {
-    TagLib::MPEG::File f(path.c_str(), false);
+std::string WriteMpeg(FdStream& s, TagRecord& r) {
+    TagLib::MPEG::File f(&s, TagLib::ID3v2::FrameFactory::instance(), false);
     if (!f.isValid()) return "the tags could not be written";
     TagLib::ID3v2::Tag* v2 = f.ID3v2Tag(true);
     v2->setProperties(ToProperties(r, true));
@@ -373,8 +402,8 @@ std::string WriteMpeg(const std::string& path, const TagRecord& r) {
     return {};
 }
 
-std::string WriteOgg(const std::string& path, const TagRecord& r) {
-    TagLib::Ogg::Vorbis::File f(path.c_str(), false);
+std::string WriteOgg(FdStream& s, const TagRecord& r) {
+    TagLib::Ogg::Vorbis::File f(&s, false);
     if (!f.isValid() || !f.tag()) return "the tags could not be written";
     TagLib::Ogg::XiphComment* tag = f.tag();
     tag->setProperties(ToProperties(r, false));
@@ -407,8 +436,8 @@ std::string ApeDescription(const TagPicture& p) {
     return (p.description.empty() ? "cover" : p.description) + ext;
 }
 
-std::string WriteApe(const std::string& path, const TagRecord& r) {
-    TagLib::APE::File f(path.c_str(), false);
+std::string WriteApe(FdStream& s, const TagRecord& r) {
+    TagLib::APE::File f(&s, false);
     if (!f.isValid()) return "the tags could not be written";
     TagLib::APE::Tag* tag = f.APETag(true);
     tag->setProperties(ToProperties(r, true));
@@ -438,8 +467,8 @@ bool NeedsId3Chunk(const TagRecord& r) {
            !r.pictures.empty();
 }
 
-std::string WriteWav(const std::string& path, const TagRecord& r) {
-    TagLib::RIFF::WAV::File f(path.c_str(), false);
+std::string WriteWav(FdStream& s, TagRecord& r) {
+    TagLib::RIFF::WAV::File f(&s, false);
     if (!f.isValid()) return "the tags could not be written";
     TagLib::RIFF::Info::Tag* info = f.InfoTag();
     auto field = [&](const char* id, const std::string& value) {
@@ -470,69 +499,143 @@ bool Lossless(TagFormat format) {
            format == TagFormat::Aiff || format == TagFormat::WavPack;
 }
 
-}  // namespace
-
-bool TagRecord::Empty() const {
-    return title.empty() && artist.empty() && album.empty() && albumArtist.empty() &&
-           date.empty() && genre.empty() && comment.empty() && composer.empty() && lyrics.empty() &&
-           track == 0 && trackTotal == 0 && disc == 0 && discTotal == 0 && replayGain.empty() &&
-           musicBrainz.empty() && pictures.empty();
+bool LooksLikeMp4(int fd) {
+    char type[4];
+    return ::pread(fd, type, 4, 4) == 4 && std::memcmp(type, "ftyp", 4) == 0;
 }
 
-TagFormat TagFormatForPath(const std::string& path) {
-    const std::string ext = SplitPath(path).extension;
-    if (ext == ".mp3" || ext == ".mp2") return TagFormat::Mpeg;
-    if (ext == ".ogg") return TagFormat::OggVorbis;
-    if (ext == ".ape") return TagFormat::Ape;
-    if (ext == ".wav") return TagFormat::Wav;
-    if (ext == ".flac") return TagFormat::Flac;
-    if (ext == ".opus") return TagFormat::Opus;
-    if (ext == ".m4a" || ext == ".m4b") return TagFormat::Mp4;
-    if (ext == ".aif" || ext == ".aiff" || ext == ".aifc") return TagFormat::Aiff;
-    if (ext == ".wv") return TagFormat::WavPack;
-    return TagFormat::None;
-}
-
-std::string ReadTags(const std::string& path, TagFormat format, TagRecord& record) {
-    try {
-        switch (format) {
-            case TagFormat::Mpeg:
-                return ReadMpeg(path, record);
-            case TagFormat::OggVorbis:
-                return ReadOggComments<TagLib::Ogg::Vorbis::File>(path, record);
-            case TagFormat::Ape:
-                return ReadApeTagged<TagLib::APE::File>(path, record);
-            case TagFormat::Wav:
-                return ReadWav(path, record);
-            case TagFormat::Flac:
-                return ReadFlac(path, record);
-            case TagFormat::Opus:
-                return ReadOggComments<TagLib::Ogg::Opus::File>(path, record);
-            case TagFormat::Mp4:
-                return ReadMp4(path, record);
-            case TagFormat::Aiff:
-                return ReadAiff(path, record);
-            case TagFormat::WavPack:
-                return ReadApeTagged<TagLib::WavPack::File>(path, record);
-            case TagFormat::None:
-                return {};
-        }
-    } catch (const std::exception&) {
+// A descriptor this module opened; closed when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    return "the tags could not be read";
+    int Get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+bool SameFile(const struct stat& st, FileId identity) {
+    return identity.inode == 0 || (st.st_dev == identity.device && st.st_ino == identity.inode);
 }
 
-std::string WriteTags(const std::string& path, TagFormat format, const TagRecord& record) {
+// A source, read-only. Non-blocking for the open, so a FIFO in the file's place cannot hang
+// it, and refused unless it is a regular file (the one that was converted, when known); then
+// blocking again for the reads.
+Descriptor OpenSource(const std::string& path, FileId identity = {}) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !SameFile(st, identity)) {
+        return Descriptor(-1);
+    }
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Descriptor(-1);
+    return fd;
+}
+
+// An output, read-write, never through a link, and only the file that was created.
+Descriptor OpenOutput(const std::string& path, FileId identity) {
+    Descriptor fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !SameFile(st, identity)) {
+        return Descriptor(-1);
+    }
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Descriptor(-1);
+    return fd;
+}
+
+// Drops pictures past the limits; a reader may hand over more than its vetting let through
+// (APE covers are binary items of any size).
+std::string CapPictures(TagRecord& r, const TagLimits& limits) {
+    uint64_t total = 0;
+    const size_t before = r.pictures.size();
+    std::erase_if(r.pictures, [&](const TagPicture& p) {
+        if (p.data.size() > limits.picture || total + p.data.size() > limits.tag) return true;
+        total += p.data.size();
+        return false;
+    });
+    return r.pictures.size() == before ? std::string()
+                                       : "pictures larger than allowed were left out";
+}
+
+// The bytes a tag of the given format would take for the record, at most: text as UTF-16 with
+// its frame header, pictures with theirs.
+uint64_t TextBytes(const TagRecord& r) {
+    uint64_t n = 0;
+    for (const std::string* s : {&r.title, &r.artist, &r.album, &r.albumArtist, &r.date, &r.genre,
+                                 &r.comment, &r.composer, &r.lyrics}) {
+        n += 2 * s->size() + 64;
+    }
+    for (const auto* list : {&r.replayGain, &r.musicBrainz}) {
+        for (const auto& [k, v] : *list) n += 2 * (k.size() + v.size()) + 64;
+    }
+    return n + 256;  // numbers, header, ID3v1
+}
+uint64_t PictureBytes(const TagPicture& p) {
+    return p.data.size() + 2 * (p.mime.size() + p.description.size()) + 64;
+}
+
+// Keeps the pictures, in order, that still fit in what the format can say about its size;
+// the ID3v2 size field has 28 bits, and an APEv2 tag's 32.
+std::string FitPictures(TagRecord& r, TagFormat format, const TagLimits& limits) {
+    uint64_t room = 0;
+    switch (format) {
+        case TagFormat::Mpeg:
+        case TagFormat::Wav:
+            room = limits.id3v2;
+            break;
+        case TagFormat::Ape:
+            room = 0xFFFFFFFFu;
+            break;
+        default:
+            return {};
+    }
+    uint64_t used = TextBytes(r);
+    const size_t before = r.pictures.size();
+    std::erase_if(r.pictures, [&](const TagPicture& p) {
+        if (used + PictureBytes(p) > room) return true;
+        used += PictureBytes(p);
+        return false;
+    });
+    return r.pictures.size() == before ? std::string()
+                                       : "pictures the output's tag cannot hold were left out";
+}
+
+std::string Either(std::string first, std::string second) {
+    return first.empty() ? second : first;
+}
+
+TagCopyResult WriteRecord(const TagCopyJob& job, TagRecord record) {
+    TagCopyResult result;
+    result.warning = FitPictures(record, job.outputFormat, *job.limits);
+    const Descriptor fd = OpenOutput(job.output, job.outputIdentity);
+    if (fd.Get() < 0) return {"the tags could not be written"};
+    const std::string before = job.describe ? job.describe(job.output) : std::string();
+    std::string warning;
+    bool healthy = true;
     try {
-        switch (format) {
+        FdStream stream(fd.Get(), true, job.output);
+        switch (job.outputFormat) {
             case TagFormat::Mpeg:
-                return WriteMpeg(path, record);
+                warning = WriteMpeg(stream, record);
+                break;
             case TagFormat::OggVorbis:
-                return WriteOgg(path, record);
+                warning = WriteOgg(stream, record);
+                break;
             case TagFormat::Ape:
-                return WriteApe(path, record);
+                warning = WriteApe(stream, record);
+                break;
             case TagFormat::Wav:
-                return WriteWav(path, record);
+                warning = WriteWav(stream, record);
+                break;
             // Sources only: no target writes these.
             case TagFormat::Flac:
             case TagFormat::Opus:
@@ -542,21 +645,107 @@ std::string WriteTags(const std::string& path, TagFormat format, const TagRecord
             case TagFormat::None:
                 return {};
         }
+        healthy = stream.Healthy();
     } catch (const std::exception&) {
+        warning = "the tags could not be written";
     }
-    return "the tags could not be written";
+    result.warning = Either(warning, result.warning);
+    // A write that failed half-way may have moved the audio; and whatever the tag code did, an
+    // output our own reader no longer describes as before is not one to keep.
+    if (!healthy || (job.describe && job.describe(job.output) != before)) {
+        result.outputBroken = true;
+        result.warning = "the output did not read back after its tags were written";
+    }
+    return result;
 }
 
-std::string CopyTags(const std::string& source, const std::string& output,
-                     const std::string& outputName) {
-    const TagFormat from = TagFormatForPath(source);
-    const TagFormat to = TagFormatForPath(outputName);
-    if (from == TagFormat::None || to == TagFormat::None) return {};
+}  // namespace
+
+bool TagRecord::Empty() const {
+    return title.empty() && artist.empty() && album.empty() && albumArtist.empty() &&
+           date.empty() && genre.empty() && comment.empty() && composer.empty() && lyrics.empty() &&
+           track == 0 && trackTotal == 0 && disc == 0 && discTotal == 0 && replayGain.empty() &&
+           musicBrainz.empty() && pictures.empty();
+}
+
+namespace {
+
+std::string ReadSource(const std::string& path, FileId identity, TagFormat format,
+                       TagRecord& record, const TagLimits& limits) {
+    if (format == TagFormat::None) return {};
+    const Descriptor fd = OpenSource(path, identity);
+    if (fd.Get() < 0) return "the tags could not be read";
+    try {
+        if (format == TagFormat::OggVorbis || format == TagFormat::Opus) {
+            const std::string warning =
+                ReadOgg(fd.Get(), format == TagFormat::Opus, limits, record);
+            return Either(warning, CapPictures(record, limits));
+        }
+        TagVetting vetting = VetTags(fd.Get(), format, limits);
+        FdStream stream(fd.Get(), false, path);
+        stream.SetPatches(std::move(vetting.patches));
+        std::string warning;
+        switch (format) {
+            case TagFormat::Mpeg:
+                warning = ReadMpeg(stream, record);
+                break;
+            case TagFormat::Ape:
+                warning = ReadApeTagged<TagLib::APE::File>(stream, record);
+                break;
+            case TagFormat::Wav:
+                warning = ReadWav(stream, record);
+                break;
+            case TagFormat::Flac:
+                warning = ReadFlac(stream, record);
+                break;
+            case TagFormat::Mp4:
+                // The MPEG-4 audio kind also lists raw AAC, which has no atoms to hold tags.
+                if (LooksLikeMp4(fd.Get())) warning = ReadMp4(stream, record);
+                break;
+            case TagFormat::Aiff:
+                warning = ReadAiff(stream, record);
+                break;
+            case TagFormat::WavPack:
+                warning = ReadApeTagged<TagLib::WavPack::File>(stream, record);
+                break;
+            case TagFormat::OggVorbis:
+            case TagFormat::Opus:
+            case TagFormat::None:
+                break;
+        }
+        if (!stream.Healthy()) return "the tags could not be read";
+        return Either(Either(warning, vetting.warning), CapPictures(record, limits));
+    } catch (const std::exception&) {
+    }
+    return "the tags could not be read";
+}
+
+}  // namespace
+
+std::string ReadTags(const std::string& path, TagFormat format, TagRecord& record,
+                     const TagLimits& limits) {
+    return ReadSource(path, {}, format, record, limits);
+}
+
+std::string WriteTags(const std::string& path, TagFormat format, const TagRecord& record,
+                      const TagLimits& limits) {
+    TagCopyJob job;
+    job.output = path;
+    job.outputFormat = format;
+    job.limits = &limits;
+    return WriteRecord(job, record).warning;
+}
+
+TagCopyResult CopyTags(const TagCopyJob& job) {
     TagRecord record;
-    if (std::string warning = ReadTags(source, from, record); !warning.empty()) return warning;
-    if (!(Lossless(from) && Lossless(to))) record.replayGain.clear();
-    if (record.Empty()) return {};
-    return WriteTags(output, to, record);
+    if (job.sourceFormat == TagFormat::None || job.outputFormat == TagFormat::None) return {};
+    const std::string readWarning =
+        ReadSource(job.source, job.sourceIdentity, job.sourceFormat, record, *job.limits);
+    if (!(Lossless(job.sourceFormat) && Lossless(job.outputFormat))) record.replayGain.clear();
+    if (record.Empty()) return {readWarning};
+    TagCopyResult result = WriteRecord(job, std::move(record));
+    if (!result.outputBroken) result.warning = Either(result.warning, readWarning);
+    return result;
 }
 
 }  // namespace vlk::tags

@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/OutputFiles.h"
+#include "tags/TagFormat.h"
+#include "tags/TagLimits.h"
+
 namespace vlk::tags {
 
 struct TagPicture {
@@ -30,20 +34,36 @@ struct TagRecord {
     bool Empty() const;
 };
 
-// The tag families this module knows, chosen by a file name's extension. The last five are
-// read only: they are sources, never targets.
-enum class TagFormat { None, Mpeg, OggVorbis, Ape, Wav, Flac, Opus, Mp4, Aiff, WavPack };
-TagFormat TagFormatForPath(const std::string& path);
-
 // Each returns an empty string on success and a short English warning otherwise; none throws.
-std::string ReadTags(const std::string& path, TagFormat format, TagRecord& record);
-std::string WriteTags(const std::string& path, TagFormat format, const TagRecord& record);
+// Sources are only ever opened read-only, and a path that is not a regular file (a FIFO put in
+// a source's place) is refused at once instead of blocking. Outputs are opened without
+// following a link.
+std::string ReadTags(const std::string& path, TagFormat format, TagRecord& record,
+                     const TagLimits& limits = TagLimits::Default());
+std::string WriteTags(const std::string& path, TagFormat format, const TagRecord& record,
+                      const TagLimits& limits = TagLimits::Default());
 
-// Copies the tags of source into output, whose format is named by outputName (output itself
-// may be a temporary file without an extension). ReplayGain values travel only from a
+struct TagCopyJob {
+    std::string source;
+    TagFormat sourceFormat = TagFormat::None;
+    std::string output;     // may be a temporary file without an extension
+    TagFormat outputFormat = TagFormat::None;
+    FileId outputIdentity;  // the output as it was created; zero checks nothing
+    // Our own reader of the output's format: the output must read the same after its tags
+    // were written as before.
+    std::string (*describe)(const std::string& path) = nullptr;
+    const TagLimits* limits = &TagLimits::Default();
+    FileId sourceIdentity;  // the source as its conversion started; zero checks nothing
+};
+
+struct TagCopyResult {
+    std::string warning;        // a tag that could not be carried over; the audio is still good
+    bool outputBroken = false;  // the output no longer reads back: it must not be kept
+};
+
+// Copies the tags of the source into the output. ReplayGain values travel only from a
 // lossless source to a lossless output, where the audio level is the same. A source without
 // tags leaves the output untouched.
-std::string CopyTags(const std::string& source, const std::string& output,
-                     const std::string& outputName);
+TagCopyResult CopyTags(const TagCopyJob& job);
 
 }  // namespace vlk::tags

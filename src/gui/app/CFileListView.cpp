@@ -6,13 +6,17 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+
+#include <sys/stat.h>
 
 #include "pipeline/FileRow.h"
 
@@ -24,6 +28,15 @@ constexpr int kSizeRole = Qt::UserRole + 2;
 constexpr int kStateRole = Qt::UserRole + 3;
 constexpr int kDetailRole = Qt::UserRole + 4;
 constexpr int kWarningRole = Qt::UserRole + 5;
+
+// What makes a description stale: another file at the path, or the same file changed.
+std::string FileKey(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return path + '\n';
+    return path + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+           std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+           std::to_string(st.st_mtim.tv_nsec);
+}
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -164,10 +177,23 @@ void CFileListView::Rebuild(const std::vector<std::string>& paths) {
     items_.clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(paths.size()));
+    rowsByKey_.clear();
+    std::vector<std::pair<std::string, std::string>> toDescribe;  // key, path
     for (const std::string& path : paths) {
-        const FileRow row = MakeFileRow(path);
-        auto* item = new Row(QStringList{FromUtf8(row.path), FromUtf8(row.size),
-                                         DescriptionText(row.description), StateText(row.state)});
+        const FileRow row = MakeFileRow(path, false);
+        QString description = DescriptionText(row.description);
+        if (row.description.empty()) {
+            const std::string key = FileKey(path);
+            rowsByKey_[key].push_back(int(items.size()));
+            if (const auto known = descriptions_.find(key); known != descriptions_.end()) {
+                description = DescriptionText(known->second);
+            } else {
+                description = tr("正在读取…");
+                if (probing_.insert(key).second) toDescribe.emplace_back(key, path);
+            }
+        }
+        auto* item = new Row(
+            QStringList{FromUtf8(row.path), FromUtf8(row.size), description, StateText(row.state)});
         item->setData(0, kIndexRole, int(items.size()));
         item->setData(0, kSizeRole, row.size == "---" ? -1.0 : std::atof(row.size.c_str()));
         item->setData(0, kStateRole, int(row.state));
@@ -190,11 +216,34 @@ void CFileListView::Rebuild(const std::vector<std::string>& paths) {
     ApplySort();
     FitColumns();
     if (!items.isEmpty()) scrollToItem(items.last());
+    for (const auto& [key, path] : toDescribe) Describe(key, path);
+}
+
+void CFileListView::Describe(const std::string& key, const std::string& path) {
+    // The watcher belongs to the list: if the list goes first, the answer is dropped.
+    auto* watcher = new QFutureWatcher<std::string>(this);
+    connect(watcher, &QFutureWatcher<std::string>::finished, this, [this, watcher, key] {
+        const std::string description = watcher->result();
+        watcher->deleteLater();
+        probing_.erase(key);
+        descriptions_[key] = description;
+        const auto rows = rowsByKey_.find(key);
+        if (rows == rowsByKey_.end()) return;
+        for (const int index : rows->second) {
+            if (QTreeWidgetItem* item = Item(index))
+                item->setText(kInfoColumn, DescriptionText(description));
+        }
+        if (sortColumn_ == kInfoColumn) ApplySort();
+        FitColumns();
+        for (const int index : rows->second) emit rowDescribed(index);
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return MakeFileRow(path).description; }));
 }
 
 void CFileListView::Clear() {
     clear();
     items_.clear();
+    rowsByKey_.clear();
     FitColumns();
 }
 

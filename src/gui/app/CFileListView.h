@@ -7,6 +7,8 @@
 #include <QTreeWidget>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pipeline/FileState.h"
@@ -22,8 +24,13 @@ class CFileListView : public QTreeWidget {
     explicit CFileListView(QWidget* parent = nullptr);
 
     // Throws every row away and builds them again from the paths: the row of list position i
-    // shows paths[i]. A sort the user chose is applied again.
+    // shows paths[i]. A sort the user chose is applied again. Each file is described once, off
+    // the interface thread: its row shows a placeholder until then, and a file the list has
+    // described keeps its description as long as it is the same file (same identity, size and
+    // modification time).
     void Rebuild(const std::vector<std::string>& paths);
+    // Whether every row has its description.
+    bool Described() const { return probing_.empty(); }
     // Deletes every row.
     void Clear();
     // Writes the state column of one list position; detail is the failure's reason or the
@@ -63,6 +70,8 @@ class CFileListView : public QTreeWidget {
     static QStringList LocalPaths(const QMimeData* data);
 
   signals:
+    // A row's description arrived.
+    void rowDescribed(int index);
     // Files or folders dropped on the list, in the order given.
     void pathsDropped(const QStringList& paths);
     // Delete or Backspace on the list.
@@ -79,6 +88,8 @@ class CFileListView : public QTreeWidget {
     void FitColumns();
     void OnHeaderClicked(int column);
     void ApplySort();
+    // Starts describing a file on the thread pool; the answer comes back to this thread.
+    void Describe(const std::string& key, const std::string& path);
 
     QFileIconProvider iconProvider_;
     std::vector<QTreeWidgetItem*> items_;  // by list position
@@ -86,6 +97,10 @@ class CFileListView : public QTreeWidget {
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool userSized_ = false;  // a column was resized by hand or restored: no automatic fitting
     bool fitting_ = false;
+    // Descriptions by file key (path and identity), and the keys being described.
+    std::unordered_map<std::string, std::string> descriptions_;
+    std::unordered_set<std::string> probing_;
+    std::unordered_map<std::string, std::vector<int>> rowsByKey_;  // list positions
 };
 
 }  // namespace vlk

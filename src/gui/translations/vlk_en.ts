@@ -588,6 +588,10 @@
 <context>
     <name>vlk::CFileListView</name>
     <message>
+        <source>正在读取…</source>
+        <translation>Reading…</translation>
+    </message>
+    <message>
         <source>源文件     </source>
         <translation>Source file</translation>
     </message>

@@ -588,6 +588,10 @@
 <context>
     <name>vlk::CFileListView</name>
     <message>
+        <source>正在读取…</source>
+        <translation>正在读取…</translation>
+    </message>
+    <message>
         <source>未知音频文件格式</source>
         <translation>未知音频文件格式</translation>
     </message>

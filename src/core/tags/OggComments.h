@@ -1,0 +1,24 @@
+// The comment packet of an Ogg Vorbis or Opus file, read field by field from the pages with
+// the tag limits in force, so an oversized comment is skipped without ever being held.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tags/TagLimits.h"
+
+namespace vlk::tags {
+
+struct OggComments {
+    // Upper-case keys with their values, in file order; METADATA_BLOCK_PICTURE values are still
+    // base64 text.
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::string warning;  // set when a field was left out
+    bool valid = false;   // the first stream's comment header was found
+};
+
+// opus: the stream is Opus ("OpusTags") rather than Vorbis ("\x03vorbis").
+OggComments ReadOggComments(int fd, bool opus, const TagLimits& limits);
+
+}  // namespace vlk::tags
