@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# What flushing every committed output costs: 200 short files in one run, with fsync as it is and
-# with fsync made a no-op by a preloaded stand-in (the "reference" column). The files go to
-# VLK_BENCH_DIR when set (a folder on the disk of interest), else to a scratch folder under TMPDIR.
+# What flushing every committed output costs: 200 short files in one run with "delete sources"
+# (so that every output is flushed with its folder before its source goes), and the same run with
+# fsync made a no-op by a preloaded stand-in (the "reference" column). Each round copies the
+# sources anew. The files go to VLK_BENCH_DIR when set (a folder on the disk of interest), else to
+# a scratch folder under TMPDIR.
 source "$(dirname "$0")/lib.sh"
 bench_begin
 base=${VLK_BENCH_DIR:-$work}
@@ -18,9 +20,9 @@ for i in $(seq 1 200); do cp "$work/short.wav" "$work/many/f$i.wav"; done
 "$BUILD/vlk_make_settings" "$work/out.dat" policy=1 location=2 "folder=$out/"
 
 run() {  # target [preload]
-  rm -rf "$out" && mkdir "$out"
-  LD_PRELOAD=${2:-} "$BUILD/vlkconvert" --no-tags --settings "$work/out.dat" --target "$1" \
-    "$work/many"/f*.wav
+  rm -rf "$out" "$work/in" && mkdir "$out" && cp -r "$work/many" "$work/in"
+  LD_PRELOAD=${2:-} "$BUILD/vlkconvert" --no-tags --delete-sources --settings "$work/out.dat" \
+    --target "$1" "$work/in"/f*.wav
 }
 wav_sync() { run wav; }
 wav_nosync() { run wav "$work/nosync.so"; }

@@ -67,8 +67,10 @@ std::string HeldPath(const File& file);
 // Reopens a file this process created, by its name, for code that cannot be handed the held
 // descriptor: flags are open(2) flags (O_RDONLY, O_WRONLY or O_RDWR, optionally O_TRUNC; O_CREAT
 // is ignored). The open never follows a link, never waits on a FIFO, and the result is closed
-// again (giving no file, errno ESTALE) unless it is the file with identity expected. A caller
-// that needs a library to read or write the file passes it the descriptor of the result.
+// again (giving no file, errno ESTALE) unless it is the file with identity expected; a link in
+// its place gives ELOOP. A caller that needs a library to read or write the file passes it the
+// descriptor of the result, or a copy of it for one that closes what it is given (TagLib's
+// FileStream(int) does).
 File OpenCreatedFile(const std::string& path, const FileId& expected, int flags);
 
 // Whether path (not followed when a link) names the file with this identity.

@@ -51,6 +51,14 @@ std::string ConvertingStatusText(int32_t fileIndex, int32_t totalFiles) {
 
 ConversionScheduler::~ConversionScheduler() {
     StopAll();
+    DropWaiting();
+}
+
+void ConversionScheduler::DropWaiting() {
+    for (const FinishedFile& file : waiting_) {
+        if (NamesFile(file.output.path, file.output.id)) RemoveFile(file.output.path);
+    }
+    waiting_.clear();
 }
 
 void ConversionScheduler::CancelSlot(Slot& slot) {
@@ -92,7 +100,7 @@ void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::s
         ended_[size_t(task.fileIndex)] = false;
     }
     outputIds_.clear();
-    waiting_.clear();
+    DropWaiting();
     completedFiles_.clear();
     started_ = 0;
     finished_ = false;
@@ -428,16 +436,22 @@ StepOutcome ConversionScheduler::Commit(FinishedFile& file, std::string& committ
     };
     const ExistingFilePolicy policy = runSettings_.general.existingFilePolicy;
     const bool deleting = runSettings_.general.afterConversion == AfterConversion::DeleteSource;
-    // The data reaches the disk before its name can stand for it: before it replaces a file,
-    // and before a source is deleted because of it.
-    if (!SyncFile(file.output.file)) {
-        return StepOutcome::Failed(FailReason::WriteFailed, std::strerror(errno));
-    }
+    // The data reaches the disk before its name can stand for it when something is given up
+    // for it: a file it replaces, or its source, deleted at the end of the run. Otherwise the
+    // source is still there after a power cut, and a flush per file would slow a batch of short
+    // files several times over (bench/fsync_bench.sh).
+    bool synced = false;
     for (unsigned long long n = 0; n < 100000; ++n) {
         const std::string candidate = NumberedName(file.finalPath, n);
         const auto existing = IdOf(candidate);
         const bool replace =
             policy == ExistingFilePolicy::Overwrite && existing && !isProtected(*existing);
+        if ((replace || deleting) && !synced) {
+            if (!SyncFile(file.output.file)) {
+                return StepOutcome::Failed(FailReason::WriteFailed, std::strerror(errno));
+            }
+            synced = true;
+        }
         const int error = CommitCreatedFile(file.output.path, file.output.id, candidate, replace);
         if (error == 0) {
             committed = candidate;

@@ -17,7 +17,8 @@
 // has ended.
 //
 // Before a file that replaces another is committed, and before any source is deleted, the output
-// is flushed: fsync of the file, the rename, fsync of its folder. Sources are deleted when the run
+// is flushed: fsync of the file, the rename, fsync of its folder. Other outputs are not flushed:
+// their sources remain whatever a power cut leaves. Sources are deleted when the run
 // ends, each only when its output still is the file committed and the source still has the stamp
 // it had when its first step started; a source kept for either reason gets a warning, followed
 // by its row's Done again.
@@ -205,6 +206,8 @@ class ConversionScheduler {
     void FinishStep(Slot& slot);
     // Commits every finished file whose turn has come.
     void CommitReady();
+    // Removes the outputs of finished files that never got their turn (a run dropped unended).
+    void DropWaiting();
     void CommitFinished(FinishedFile& file);
     StepOutcome Commit(FinishedFile& file, std::string& committed);
     // Deletes the sources of committed files that may go, when the settings ask for it.
