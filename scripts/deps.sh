@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libmad0-dev libogg-dev libvorbis-dev libmp3lame-dev libsoxr-dev libtag1-dev libgtest-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libmpg123-dev
   fonts-wqy-zenhei
-  ffmpeg sox lame vorbis-tools twolame xvfb xauth imagemagick bc ccache parallel python3-mutagen
+  ffmpeg sox lame vorbis-tools twolame xvfb xauth imagemagick bc ccache parallel strace python3-mutagen
   appstream dpkg-dev fakeroot file python3 flac wavpack
 )
 

@@ -180,7 +180,11 @@ int RunInfo(const std::vector<std::string>& files) {
     for (const auto& path : files) {
         if (g_interrupted) return 1;
         const vlk::FileRow row = vlk::MakeFileRow(path);
-        PrintRow(row, row.state, ByteSize(path));
+        PrintRow(row, row.state, ByteSize(path), row.reason);
+        if (!g_json && !row.reason.empty()) {
+            std::fprintf(stderr, "%s: %s\n", LineField(row.path).c_str(),
+                         LineField(row.reason).c_str());
+        }
     }
     return 0;
 }
@@ -214,7 +218,9 @@ int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool q
         [&](const std::string& text) { status = text; },
         [] { Wake(); },
         [&](int32_t row, const std::string& text) {
-            if (row >= 0 && size_t(row) < warnings.size()) warnings[size_t(row)] = text;
+            if (row < 0 || size_t(row) >= warnings.size()) return;
+            std::string& warning = warnings[size_t(row)];
+            warning += (warning.empty() ? "" : "; ") + text;
         },
     });
     scheduler.PlanTasks(settings.targetFormat, files, jobs);

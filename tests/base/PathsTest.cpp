@@ -52,5 +52,19 @@ TEST(MakeUniqueFileName, NumbersTheFirstFreeSibling) {
         dir / "y(1).mp3");
 }
 
+// Names that numbering could make equal share a family; others never do.
+TEST(NameFamily, GroupsEveryNameNumberingCanReach) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/o/y.ogg", "/o/y.ogg"},        {"/o/y(1).ogg", "/o/y.ogg"},
+        {"/o/y(1)(12).ogg", "/o/y.ogg"}, {"/o/y().ogg", "/o/y().ogg"},
+        {"/o/y(a).ogg", "/o/y(a).ogg"},  {"/o/.y(2)", "/o/.y"},
+        {"/o(1)/y", "/o(1)/y"},
+    };
+    for (const auto& [path, family] : cases) EXPECT_EQ(NameFamily(path), family) << path;
+    for (unsigned long long n : {1ull, 7ull, 100ull}) {
+        EXPECT_EQ(NameFamily(NumberedName("/o/y(1).ogg", n)), NameFamily("/o/y.ogg"));
+    }
+}
+
 }  // namespace
 }  // namespace vlk

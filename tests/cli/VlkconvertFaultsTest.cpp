@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <thread>
 
+#include "cli/CliTestSupport.h"
 #include "pipeline/Targets.h"
 #include "settings/ConverterSettings.h"
 #include "support/TestSupport.h"
@@ -75,9 +77,12 @@ TEST_F(VlkconvertFaultsTest, AFullDiskOrAMissingPlugInLeavesEveryFolderAsItWas) 
         for (const char* source : {"in/long.wav", "in/long.mp3"}) {
             SCOPED_TRACE(std::string(target.cliName) + " from " + source);
             // Files may not grow past 64 KiB: every step's first large write fails as on a
-            // full disk.
-            EXPECT_EQ(RunCommand("ulimit -f 64; " + Command(target, source) + " >/dev/null 2>&1"),
-                      1);
+            // full disk, and says so whichever engine or plug-in wrote.
+            std::string err;
+            EXPECT_EQ(
+                RunCommand("ulimit -f 64; " + Command(target, source) + " 2>&1 >/dev/null", &err),
+                1);
+            EXPECT_NE(err.find(": write failed"), std::string::npos) << err;
             EXPECT_EQ(Snapshot(dir_.Path()), before);
             if (target.engineId == engine_ids::kEncWavPcm) continue;  // needs no plug-in
             EXPECT_EQ(RunCommand("VLK_PLUGIN_DIR=" + ShellQuote(dir_ / "no-plugins") + " " +
@@ -110,6 +115,55 @@ TEST_F(VlkconvertFaultsTest, CtrlCLeavesEveryFolderAsItWas) {
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
         EXPECT_EQ(Snapshot(dir_.Path()), before);
+    }
+}
+
+// Before a source is deleted, its output reaches the disk: the file is flushed, renamed, and its
+// folder flushed; only then is the source unlinked.
+TEST_F(VlkconvertFaultsTest, FlushesTheOutputAndItsFolderBeforeTheSourceIsDeleted) {
+    if (!test::HaveTool("strace")) GTEST_SKIP() << "no strace";
+    ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 " + ShellQuote(dir_ / "in/short.wav") +
+                         " synth 0.5 sine 300"),
+              0);
+    for (const char* target : {"wav", "lame"}) {
+        SCOPED_TRACE(target);
+        const std::string trace = dir_ / "trace.txt";
+        ASSERT_EQ(RunCommand("cp " + ShellQuote(dir_ / "in/short.wav") + " " +
+                             ShellQuote(dir_ / "in/s.wav")),
+                  0);
+        // -y names each descriptor's file, so the flushes can be told apart. The leak checker
+        // of a sanitised build cannot work under a tracer.
+        ASSERT_EQ(
+            RunCommand("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -o " + ShellQuote(trace) +
+                       " -e trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat " +
+                       Command(*TargetByCliName(target), "in/s.wav") + " >/dev/null 2>&1"),
+            0);
+        EXPECT_FALSE(fs::exists(dir_ / "in/s.wav"));
+        const std::string out = dir_ / "out/";
+        const std::string output = out + "s." + (std::string(target) == "lame" ? "mp3" : "wav");
+        ASSERT_TRUE(fs::exists(output));
+        fs::remove(output);
+        // The line number of the first call matching every part, after line from.
+        const auto lines = test::Lines(test::ReadText(trace));
+        const auto find = [&lines](size_t from, std::vector<std::string> parts) {
+            for (size_t i = from; i < lines.size(); ++i) {
+                if (std::all_of(parts.begin(), parts.end(), [&](const std::string& p) {
+                        return lines[i].find(p) != std::string::npos;
+                    })) {
+                    return i;
+                }
+            }
+            return lines.size();
+        };
+        const size_t flushFile = find(0, {"fsync(", "<" + out + "Temp-VLK-File"});
+        const size_t rename = find(flushFile, {"rename", "\"" + output + "\""});
+        const size_t flushFolder =
+            find(rename, {"fsync(", "<" + out.substr(0, out.size() - 1) + ">"});
+        const size_t unlink = find(0, {"unlink", "\"" + (dir_ / "in/s.wav") + "\""});
+        EXPECT_LT(flushFile, rename);
+        EXPECT_LT(rename, flushFolder);
+        EXPECT_LT(flushFolder, unlink);
+        EXPECT_LT(unlink, lines.size()) << test::ReadText(trace);
     }
 }
 

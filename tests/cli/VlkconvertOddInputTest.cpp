@@ -74,6 +74,20 @@ TEST(VlkconvertOddInput, FifosAndDevicesFailAtOnce) {
     }
     // Nothing was written beside them.
     EXPECT_EQ(Snapshot(dir.Path()).size(), names.size() + 2);
+
+    // Listed only, they are not scheduled, for the same reason.
+    std::string info = "timeout 20 " + Vlkconvert() + " --info --lang en";
+    for (const auto& n : names) info += " " + ShellQuote(dir / n);
+    std::string listed;
+    EXPECT_EQ(RunCommand(info + " 2>" + ShellQuote(dir / "err"), &listed), 0);
+    const auto infoRows = Lines(listed);
+    const auto infoErrors = Lines(ReadText(dir / "err"));
+    ASSERT_EQ(infoRows.size(), names.size());
+    ASSERT_EQ(infoErrors.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(infoRows[i].substr(infoRows[i].rfind('\t') + 1), "not scheduled") << infoRows[i];
+        EXPECT_EQ(infoErrors[i], dir / names[i] + ": source unreadable: not a regular file");
+    }
 }
 
 TEST(VlkconvertOddInput, NamesWithControlCharactersAreQuoted) {

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -24,6 +29,11 @@ using namespace std::chrono_literals;
 // Set before a run starts; the stand-in for this engine fails, or works until cancelled.
 std::string g_failingEngine;
 std::string g_slowEngine;
+// A "gate" source waits for this before it is copied.
+std::atomic<bool> g_gateOpen{true};
+// What the stand-in puts in place of its output's name before it writes, as someone sharing the
+// output folder could: a link to this file, or (when it names no file) a file of its own.
+std::string g_swapOutputFor;
 
 // Behaves by the name of the file it reads: "fail" fails at once, "slow" works until cancelled,
 // "grow" appends to its source while it works, anything else copies source to destination.
@@ -32,6 +42,18 @@ void StandInEngine(ConversionTask* task) {
     const int32_t base = task->progress.load();
     const std::string& src = task->source;
     bool ok = false;
+    if (src.find("gate") != std::string::npos) {
+        while (!g_gateOpen.load() && task->cancel.load() == 0) std::this_thread::sleep_for(1ms);
+    }
+    if (!g_swapOutputFor.empty() && task->lastStep) {
+        const std::string name = std::filesystem::read_symlink(task->destination);
+        std::filesystem::rename(name, name + "-moved");
+        if (g_swapOutputFor == "file") {
+            test::WriteBytes(name, {'t', 'h', 'e', 'i', 'r', 's'});
+        } else {
+            std::filesystem::create_symlink(g_swapOutputFor, name);
+        }
+    }
     if (task->engineId == g_failingEngine) {
         task->reason = FailReason::CodecError;
     } else if (src.find("slow") != std::string::npos || task->engineId == g_slowEngine) {
@@ -69,11 +91,7 @@ class Driver {
                 woken = true;
                 wake.notify_one();
             },
-            [this](int32_t row, const std::string& text) {
-                warnings[row] = text;
-                // A warning always comes before its row's Done.
-                EXPECT_EQ(rows.count(row), 0u);
-            },
+            [this](int32_t row, const std::string& text) { warnings[row] = text; },
         });
     }
     void TickAndWait() {
@@ -104,7 +122,8 @@ class Driver {
 class ConversionSchedulerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        g_failingEngine = g_slowEngine = "";
+        g_failingEngine = g_slowEngine = g_swapOutputFor = "";
+        g_gateOpen = true;
         settings_.filesAtOnce = 1;  // the one-file-at-a-time behaviour, step by step
     }
     // A small WAV whose samples all hold fill, so every source is told apart by its bytes.
@@ -472,6 +491,94 @@ TEST_F(ConversionSchedulerTest, TheLastWorkerTagsTheOutputBeforeItIsCommitted) {
         }
     }
     EXPECT_EQ(Leftovers(), 0);
+}
+
+// With "delete sources", what happened between a file's commit and the end of the run decides
+// whether its source goes.
+TEST_F(ConversionSchedulerTest, DeletesASourceOnlyWhenItAndItsOutputAreAsConverted) {
+    settings_.general.afterConversion = AfterConversion::DeleteSource;
+    using Event = std::function<void(const std::string& source, const std::string& output)>;
+    struct Case {
+        const char* name;
+        Event meanwhile;
+        const char* warning;  // null: the source is deleted
+    };
+    const Case cases[] = {
+        {"still intact", [](const std::string&, const std::string&) {}, nullptr},
+        {"edited in place",
+         [](const std::string& source, const std::string&) {
+             test::AppendBytes(source, std::vector<uint8_t>(8000, 1));
+         },
+         source_kept::kChanged},
+        {"edited in place, size and modification time as before",
+         [](const std::string& source, const std::string&) {
+             struct stat st {};
+             ASSERT_EQ(::stat(source.c_str(), &st), 0);
+             std::this_thread::sleep_for(20ms);
+             auto bytes = test::ReadBytes(source);
+             bytes.back() ^= 0xff;
+             test::WriteBytes(source, bytes);
+             const timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+         },
+         source_kept::kChanged},
+        {"replaced by another file",
+         [](const std::string& source, const std::string&) {
+             test::WriteBytes(source + ".new", test::ReadBytes(source));
+             std::filesystem::rename(source + ".new", source);
+         },
+         source_kept::kChanged},
+        {"output replaced by another run",
+         [](const std::string&, const std::string& output) {
+             test::WriteBytes(output + ".other", test::ReadBytes(output));
+             std::filesystem::rename(output + ".other", output);
+         },
+         source_kept::kOutputReplaced},
+        {"output removed",
+         [](const std::string&, const std::string& output) { std::filesystem::remove(output); },
+         source_kept::kOutputReplaced},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::to_string(++n);
+        const std::string source = Make("a" + tag + ".mp3"), later = Make("gate" + tag + ".mp3");
+        g_gateOpen = false;
+        Driver d(&settings_);
+        d.scheduler.PlanTasks(TargetByEngine("ENCOGGVORBIS")->code, {source, later});
+        // The first file is committed while the second waits at the gate.
+        for (int i = 0; i < 5000 && d.rows.count(0) == 0; ++i) {
+            d.scheduler.Tick();
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_EQ(d.rows[0], "完成");
+        c.meanwhile(source, d.outputs[0]);
+        g_gateOpen = true;
+        d.RunToEnd();
+        EXPECT_EQ(d.rows[0], "完成");
+        EXPECT_EQ(d.rows[1], "完成");
+        EXPECT_EQ(PathExists(source), c.warning != nullptr);
+        EXPECT_EQ(d.warnings.count(0) ? d.warnings[0] : "", c.warning ? c.warning : "");
+        EXPECT_FALSE(PathExists(later));
+    }
+}
+
+// Someone who can write to the output folder puts a link (or a file of their own) in place of a
+// step's temporary file while it is written: nothing is written through the link, and neither
+// the link nor their file becomes the output.
+TEST_F(ConversionSchedulerTest, AnOutputWhoseTemporaryNameWasSwappedIsNeverCommitted) {
+    const std::vector<uint8_t> victim = {'k', 'e', 'e', 'p'};
+    test::WriteBytes(dir_ / "victim", victim);
+    for (const std::string& swap : {dir_ / "victim", std::string("file")}) {
+        SCOPED_TRACE(swap);
+        g_swapOutputFor = swap;
+        Driver d(&settings_);
+        d.scheduler.PlanTasks(TargetByEngine("ENCOGGVORBIS")->code, {Make("a.mp3")});
+        d.RunToEnd();
+        EXPECT_EQ(d.reasons[0], "write failed: the temporary file was replaced by another");
+        EXPECT_FALSE(PathExists(dir_ / "a.ogg"));
+        EXPECT_EQ(test::ReadBytes(dir_ / "victim"), victim);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // several files running, failures and source deletion per file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -18,10 +19,17 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// "slow" works until cancelled, "fail" fails, anything else copies.
+// Opened by a test to let "gate" sources go on.
+std::atomic<bool> g_gateOpen{true};
+
+// "slow" works until cancelled, "fail" fails, "gate" waits for the gate, anything else copies.
 void StandIn(ConversionTask* task) {
     const std::string& src = task->source;
     bool ok = false;
+    while (src.find("gate") != std::string::npos && !g_gateOpen.load() &&
+           task->cancel.load() == 0) {
+        std::this_thread::sleep_for(1ms);
+    }
     if (src.find("slow") != std::string::npos) {
         while (task->cancel.load() == 0) std::this_thread::sleep_for(1ms);
     } else if (src.find("fail") == std::string::npos) {
@@ -176,6 +184,39 @@ TEST_F(ParallelSchedulerFaults, OneFileFailingLeavesTheOthersAndDeletesOnlyConve
     EXPECT_TRUE(PathExists(dir_ / "fail.ogg"));
     EXPECT_FALSE(PathExists(dir_ / "c.wav"));
     for (const char* out : {"a.mp3", "c.mp3", "d.mp3"}) EXPECT_TRUE(PathExists(dir_ / out));
+}
+
+// Two sources with one base name into one folder: the first listed gets the plain name however
+// many files run at once, also when the second is done first; a third, whose own name is one
+// the numbering gives, takes its turn the same way.
+TEST_F(ParallelSchedulerFaults, ClashingNamesAreGivenInListOrderAtAnyNumberOfFilesAtOnce) {
+    for (const char* folder : {"gate", "b", "c", "out"}) fs::create_directory(dir_ / folder);
+    const std::vector<std::string> files = {Make("gate/y.mp3"), Make("b/y.mp3"),
+                                            Make("c/y(1).mp3")};
+    test::AppendBytes(files[0], {1});
+    test::AppendBytes(files[2], {2, 2});
+    settings_.general.outputLocation = OutputLocation::OutputFolder;
+    for (int n : {1, 4}) {
+        SCOPED_TRACE(n);
+        const std::string out = dir_ / ("out" + std::to_string(n));
+        fs::create_directory(out);
+        SetOutputFolder(settings_.general, out + "/");
+        g_gateOpen = false;
+        Batch run(&settings_, &StandInLookup);
+        run.scheduler.PlanTasks(TargetByCliName("ogg")->code, files, n);
+        // With several at once, the later files end while the first still waits at the gate;
+        // they wait in turn, their places free.
+        run.TickUntil([&] { return run.scheduler.InFlight().size() == 1; });
+        EXPECT_TRUE(run.rows.empty());
+        g_gateOpen = true;
+        run.TickUntil();
+        ASSERT_EQ(run.rows.size(), 3u);
+        const std::map<std::string, std::string> expected = {
+            {"y.ogg", files[0]}, {"y(1).ogg", files[1]}, {"y(1)(1).ogg", files[2]}};
+        for (const auto& [name, source] : expected) {
+            EXPECT_EQ(test::ReadBytes(out + "/" + name), test::ReadBytes(source)) << name;
+        }
+    }
 }
 
 TEST_F(ParallelSchedulerFaults, TheRecordChoosesHowManyFilesRunAtOnce) {

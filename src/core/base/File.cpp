@@ -27,7 +27,7 @@ File File::OpenRead(const std::string& path, OpenError* error) {
     };
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     File file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file) return fail(OpenError::System);
+    if (!file) return fail(IsResourceError(errno) ? OpenError::Resources : OpenError::System);
     struct stat st {};
     if (::fstat(file.fd_, &st) != 0) return fail(OpenError::System);
     if (!S_ISREG(st.st_mode)) return fail(OpenError::NotRegular);
@@ -101,6 +101,10 @@ bool File::Close() {
     int rc = ::close(fd_);
     fd_ = -1;
     return rc == 0;
+}
+
+bool IsResourceError(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
 }
 
 bool PathExists(const std::string& path) {

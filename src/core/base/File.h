@@ -17,8 +17,9 @@ class File {
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Why OpenRead gave no file.
-    enum class OpenError { None, NotRegular, System };
+    // Why OpenRead gave no file. Resources: the process or the system is out of descriptors or
+    // memory, which says nothing about the file.
+    enum class OpenError { None, NotRegular, Resources, System };
 
     // Opens an existing regular file for reading. Anything else (a FIFO, a device, a folder) is
     // refused without blocking, so a user's odd file can neither hang nor feed us forever.
@@ -52,6 +53,9 @@ class File {
     explicit File(int fd) : fd_(fd) {}
     int fd_ = -1;
 };
+
+// Whether an errno says the process or the system ran out of descriptors or memory.
+bool IsResourceError(int error);
 
 // True when anything exists at path (also a file we may not read).
 bool PathExists(const std::string& path);

@@ -28,14 +28,39 @@ PathParts SplitPath(std::string_view path) {
     return parts;
 }
 
-std::string NumberedName(const std::string& path, unsigned long long n) {
-    if (n == 0) return path;
+namespace {
+
+// Where NumberedName puts its number: before the last dot of the name, or at its end.
+size_t NumberPosition(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const size_t dot = path.find_last_of('.');
     // A leading dot starts a hidden name, not an extension.
-    const size_t split = dot != std::string::npos && dot > nameStart ? dot : path.size();
+    return dot != std::string::npos && dot > nameStart ? dot : path.size();
+}
+
+}  // namespace
+
+std::string NumberedName(const std::string& path, unsigned long long n) {
+    if (n == 0) return path;
+    const size_t split = NumberPosition(path);
     return path.substr(0, split) + "(" + std::to_string(n) + ")" + path.substr(split);
+}
+
+std::string NameFamily(const std::string& path) {
+    const size_t split = NumberPosition(path);
+    std::string stem = path.substr(0, split);
+    for (;;) {
+        if (stem.empty() || stem.back() != ')') break;
+        const size_t open = stem.find_last_of('(');
+        if (open == std::string::npos || open + 2 > stem.size() - 1) break;
+        bool digits = true;
+        for (size_t i = open + 1; i + 1 < stem.size(); ++i)
+            digits = digits && stem[i] >= '0' && stem[i] <= '9';
+        if (!digits) break;
+        stem.resize(open);
+    }
+    return stem + path.substr(split);
 }
 
 std::string MakeUniqueFileName(const std::string& path,

@@ -28,4 +28,8 @@ std::string MakeUniqueFileName(const std::string& path,
 // "name(n).ext" for path "name.ext"; the path itself for n = 0.
 std::string NumberedName(const std::string& path, unsigned long long n);
 
+// The path with every "(n)" that ends its name before the extension removed: two paths can only
+// be given the same numbered name when their families are equal.
+std::string NameFamily(const std::string& path);
+
 }  // namespace vlk

@@ -230,6 +230,7 @@ class Decoder {
     uint64_t sourceSize_ = 0;
     uint64_t bytesRead_ = 0;
     PcmWriter* writer_ = nullptr;
+    bool writeFailed_ = false;  // decoding stopped because the output could not be written
     // The last trimEnd_ frames decoded, held back until the end shows whether they are padding.
     std::vector<int16_t> held_;
     uint32_t dither_ = kMp3DitherSeed;
@@ -293,7 +294,9 @@ StepOutcome Decoder::Run() {
     bytesRead_ = audioStart;
 
     const bool decoded = useMpg123 ? DecodeMpg123(mpg123, in) : DecodeMad(mad, in);
-    if (!decoded) return StepOutcome::Failed(FailReason::CodecError);
+    if (!decoded) {
+        return StepOutcome::Failed(writeFailed_ ? FailReason::WriteFailed : FailReason::CodecError);
+    }
     // The encoder's end padding is known only as a count: the frames held back are dropped,
     // unless the stream was cut short and its end is not the end the tag describes.
     const bool complete = tagFrames_ == 0 || audioFrames_ + 1 >= tagFrames_;
@@ -435,13 +438,13 @@ bool Decoder::Emit(const int16_t* frames, size_t count) {
     frames += 2 * skipped;
     count -= skipped;
     if (trimEnd_ == 0) {
-        if (!writer_->WriteFrames(frames, count)) return false;
+        if (!writer_->WriteFrames(frames, count)) return !(writeFailed_ = true);
     } else {
         held_.insert(held_.end(), frames, frames + 2 * count);
         const size_t heldFrames = held_.size() / 2;
         if (heldFrames > trimEnd_) {
             const size_t ready = heldFrames - size_t(trimEnd_);
-            if (!writer_->WriteFrames(held_.data(), ready)) return false;
+            if (!writer_->WriteFrames(held_.data(), ready)) return !(writeFailed_ = true);
             held_.erase(held_.begin(), held_.begin() + ptrdiff_t(2 * ready));
         }
     }

@@ -104,6 +104,9 @@ class ChunkEncoder {
         return !tagged_ || out_.Write(frame.data(), frame.size());
     }
     size_t ChunkSamples() const { return chunk_; }
+    // Whether a false from Add or Finish came from writing the output (a full disk) rather than
+    // from the encoder.
+    bool WriteFailed() const { return writeFailed_; }
 
     // Queues samples and encodes every whole chunk.
     bool Add(const int16_t* samples, size_t n) {
@@ -141,12 +144,15 @@ class ChunkEncoder {
                Write(bytes);
     }
     bool Write(uint32_t bytes) {
-        return bytes <= mp3_.size() && (bytes == 0 || out_.Write(mp3_.data(), bytes));
+        if (bytes > mp3_.size()) return false;
+        writeFailed_ = bytes != 0 && !out_.Write(mp3_.data(), bytes);
+        return !writeFailed_;
     }
 
     const BladeApi& api_;
     File& out_;
     HBE_STREAM stream_ = nullptr;
+    bool writeFailed_ = false;
     size_t chunk_ = 0;
     bool tagged_ = false;  // the first frame is reserved for the Info tag
     std::vector<uint8_t> mp3_;
@@ -196,18 +202,23 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     const size_t framesPerRead = encoder.ChunkSamples() / channels;
     std::vector<uint8_t> raw(framesPerRead * frameBytes);
     std::vector<int16_t> pcm(framesPerRead * channels), resampled;
+    // What went wrong when the encoder or the output refused samples.
+    const auto addFailure = [&encoder] {
+        return StepOutcome::Failed(encoder.WriteFailed() ? FailReason::WriteFailed
+                                                         : FailReason::CodecError);
+    };
     AudioChunks chunks(in, total);
     while (const size_t n = chunks.Next(raw)) {
         const size_t frames =
             ConvertPcm16Frames(raw.data(), n, sourceChannels, channels, pcm.data());
         if (resampler) {
             resampled.clear();
-            if (!resampler->Process(pcm.data(), frames, resampled) ||
-                !encoder.Add(resampled.data(), resampled.size())) {
+            if (!resampler->Process(pcm.data(), frames, resampled)) {
                 return StepOutcome::Failed(FailReason::CodecError);
             }
+            if (!encoder.Add(resampled.data(), resampled.size())) return addFailure();
         } else if (!encoder.Add(pcm.data(), frames * channels)) {
-            return StepOutcome::Failed(FailReason::CodecError);
+            return addFailure();
         }
         if (task.cancel.load() != 0) return StepOutcome::Cancelled();
         chunks.ShowProgress(task, base);
@@ -215,11 +226,10 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     if (!chunks.Complete()) return StepOutcome::Failed(FailReason::SourceUnreadable);
     if (resampler) {
         resampled.clear();
-        if (!resampler->Flush(resampled) || !encoder.Add(resampled.data(), resampled.size())) {
-            return StepOutcome::Failed(FailReason::CodecError);
-        }
+        if (!resampler->Flush(resampled)) return StepOutcome::Failed(FailReason::CodecError);
+        if (!encoder.Add(resampled.data(), resampled.size())) return addFailure();
     }
-    if (!encoder.Finish()) return StepOutcome::Failed(FailReason::CodecError);
+    if (!encoder.Finish()) return addFailure();
     if (!out.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
     if (!encoder.Complete(task.destination)) {
         return StepOutcome::Failed(FailReason::CodecError, "the Info tag could not be completed");

@@ -169,8 +169,16 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     if (!coder.Start())
         return StepOutcome::Failed(FailReason::CodecError, "the encoder could not start");
     Configure(api, settings, task, header);
-    if (api.detectConfigure() != ME_NOERR)
+    // The plug-in writes the output itself: a full disk reaches us only as its code.
+    const auto failure = [](MERET code) {
+        return code == ME_WRITEERROR || code == ME_OUTFILE_NOFOUND
+                   ? StepOutcome::Failed(FailReason::WriteFailed)
+                   : StepOutcome::Failed(FailReason::CodecError);
+    };
+    if (const MERET r = api.detectConfigure(); r != ME_NOERR) {
+        if (r == ME_WRITEERROR || r == ME_OUTFILE_NOFOUND) return failure(r);
         return StepOutcome::Failed(FailReason::CodecError, "the encoder refused the settings");
+    }
     UPARAM total = 0;
     if (api.getConfigure(MG_COUNT_FRAME, &total) != ME_NOERR) total = 0;
 
@@ -184,7 +192,7 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
         }
         const MERET r = api.processFrame();
         if (r == ME_EMPTYSTREAM) break;
-        if (r != ME_NOERR) return StepOutcome::Failed(FailReason::CodecError);
+        if (r != ME_NOERR) return failure(r);
     }
     if (!coder.Finish()) return StepOutcome::Failed(FailReason::WriteFailed);
     task.progress.store(base + int32_t(span));

@@ -43,7 +43,9 @@ bool FailUnknownLayout(ConversionTask* task) {
 File OpenStepSource(const ConversionTask& task, File::OpenError* error) {
     if (task.sourcePipe < 0) return File::OpenRead(task.source, error);
     File in = File::Duplicate(task.sourcePipe);
-    if (!in && error) *error = File::OpenError::System;
+    if (!in && error) {
+        *error = IsResourceError(errno) ? File::OpenError::Resources : File::OpenError::System;
+    }
     return in;
 }
 

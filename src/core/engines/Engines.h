@@ -47,6 +47,9 @@ inline StepOutcome PluginFailure(const PluginLibrary& library) {
 
 // The failure of a source File::OpenRead refused.
 inline StepOutcome SourceOpenFailure(File::OpenError error) {
+    if (error == File::OpenError::Resources) {
+        return StepOutcome::Failed(FailReason::OutOfResources, "too many open files");
+    }
     return StepOutcome::Failed(FailReason::SourceUnreadable,
                                error == File::OpenError::NotRegular ? "not a regular file" : "");
 }

@@ -27,6 +27,8 @@ std::string_view ReasonText(FailReason reason) {
             return "source changed";
         case FailReason::OutputFolder:
             return "output folder unusable";
+        case FailReason::OutOfResources:
+            return "out of resources";
     }
     return "unknown error";
 }

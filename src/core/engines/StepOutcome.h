@@ -22,6 +22,7 @@ enum class FailReason : uint8_t {
     OutputExists,        // the policy says to keep an output that is already there
     SourceChanged,       // the source changed while it was being converted
     OutputFolder,        // the output folder is missing, not a folder or not writable
+    OutOfResources,      // no file descriptor or memory left: nothing wrong with the file
 };
 
 // A short English text for the reason, for terminals and logs.

@@ -47,6 +47,7 @@ bool StandsForTemporaryFile(const std::string& path) {
 }
 
 FailReason CreateFailure(int error) {
+    if (IsResourceError(error)) return FailReason::OutOfResources;
     switch (error) {
         case ENOENT:
         case ENOTDIR:
@@ -69,6 +70,14 @@ std::string ConvertingStatusText(int32_t fileIndex, int32_t totalFiles) {
 
 ConversionScheduler::~ConversionScheduler() {
     StopAll();
+    DropWaiting();
+}
+
+void ConversionScheduler::DropWaiting() {
+    for (const FinishedFile& file : waiting_) {
+        if (NamesFile(file.output.path, file.output.id)) RemoveFile(file.output.path);
+    }
+    waiting_.clear();
 }
 
 void ConversionScheduler::CancelSlot(Slot& slot) {
@@ -102,7 +111,16 @@ void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::s
     sources_ = files;
     sourceIds_.clear();
     for (const auto& path : files) sourceIds_.push_back(IdOf(path));
+    // A file that plans nothing has ended for naming's sake: it takes no name.
+    clashNames_.assign(files.size(), std::string());
+    ended_.assign(files.size(), true);
+    for (const ConversionTask& task : queue_) {
+        if (!task.lastStep || size_t(task.fileIndex) >= files.size()) continue;
+        clashNames_[size_t(task.fileIndex)] = NameFamily(task.destination);
+        ended_[size_t(task.fileIndex)] = false;
+    }
     outputIds_.clear();
+    DropWaiting();
     completedFiles_.clear();
     started_ = 0;
     finished_ = false;
@@ -176,6 +194,7 @@ void ConversionScheduler::Tick() {
         if (queue_.empty()) break;
         if (slot->fileIndex == -1) StartFile(*slot);
     }
+    CommitReady();
     if (queue_.empty() && !FirstInFlight()) FinishRun();
 }
 
@@ -221,7 +240,10 @@ void ConversionScheduler::StartStep(Slot& slot) {
                                           ? lookup_(next->engineId)
                                           : nullptr;
     int ends[2] = {-1, -1};
-    if (nextRoutine && ::pipe2(ends, O_CLOEXEC) == 0) {
+    if (nextRoutine && ::pipe2(ends, O_CLOEXEC) != 0 && IsResourceError(errno)) {
+        return failToStart(FailReason::OutOfResources, std::strerror(errno));
+    }
+    if (nextRoutine && ends[0] >= 0) {
         File readEnd = File::Adopt(ends[0]);
         File writeEnd = File::Adopt(ends[1]);
         // A larger pipe means fewer switches between the two; the default works too.
@@ -258,15 +280,15 @@ void ConversionScheduler::StartStep(Slot& slot) {
 
 bool ConversionScheduler::PrepareDestination(Slot& slot, ConversionTask& task) {
     // Every step writes a new file of its own beside where its output belongs.
-    const TemporaryFile temporary = CreateTemporaryFile(SplitPath(task.destination).folder);
+    TemporaryFile temporary = CreateTemporaryFile(SplitPath(task.destination).folder);
     if (temporary.path.empty()) {
         task.reason = CreateFailure(temporary.error);
         task.detail = std::strerror(temporary.error);
         return false;
     }
-    slot.temporaries.push_back(temporary.path);
     if (task.lastStep) slot.finalPath = task.destination;
-    task.destination = temporary.path;
+    task.destination = HeldPath(temporary.file);
+    slot.temporaries.push_back(std::move(temporary));
     return true;
 }
 
@@ -279,6 +301,11 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
         tagCopy = TagCopyFor(sources_[size_t(slot.fileIndex)], task.destination, *target_);
         // Tags come from the file that was converted, not from one put in its place since.
         if (slot.stamp) tagCopy->sourceIdentity = slot.stamp->id;
+        // And go into the temporary this step was given, which no one can have swapped.
+        for (const auto& temporary : slot.temporaries) {
+            if (HeldPath(temporary.file) == task.destination)
+                tagCopy->outputIdentity = temporary.id;
+        }
     }
 
     // Marked running before the thread exists, so a just-started step is never taken for a
@@ -351,9 +378,12 @@ void ConversionScheduler::FinishStep(Slot& slot) {
     }
     // An intermediate file is read in full once the step after it succeeded.
     auto& temporaries = slot.temporaries;
-    if (const auto it = std::find(temporaries.begin(), temporaries.end(), task.source);
-        it != temporaries.end()) {
-        RemoveFile(*it);
+    const auto heldAs = [&temporaries](const std::string& path) {
+        return std::find_if(temporaries.begin(), temporaries.end(),
+                            [&path](const TemporaryFile& t) { return HeldPath(t.file) == path; });
+    };
+    if (const auto it = heldAs(task.source); it != temporaries.end()) {
+        if (NamesFile(it->path, it->id)) RemoveFile(it->path);
         temporaries.erase(it);
     }
     slot.pending = task.destination;
@@ -366,25 +396,61 @@ void ConversionScheduler::FinishStep(Slot& slot) {
         return;
     }
 
-    std::string committed;
-    const StepOutcome outcome = Commit(slot, committed);
-    if (!outcome.Ok()) {
-        MarkRow(slot.fileIndex, FileState::Failed, outcome.Text());
+    const auto output = heldAs(slot.pending);
+    if (output == temporaries.end()) {
+        MarkRow(slot.fileIndex, FileState::Failed, "incomplete plan");
         FreeSlot(slot);
         return;
     }
-    std::erase(temporaries, slot.pending);
-    if (const auto id = IdOf(committed)) outputIds_.push_back(*id);
-    if (slot.stamp) completedFiles_.emplace_back(slot.fileIndex, slot.stamp->id);
-    if (!task.detail.empty() && callbacks_.warning) callbacks_.warning(slot.fileIndex, task.detail);
-    MarkRow(slot.fileIndex, FileState::Done, committed);
+    FinishedFile file{slot.fileIndex, slot.stamp, std::move(*output), slot.finalPath, task.detail};
+    temporaries.erase(output);
+    const auto place = std::find_if(waiting_.begin(), waiting_.end(), [&](const FinishedFile& f) {
+        return f.fileIndex > file.fileIndex;
+    });
+    waiting_.insert(place, std::move(file));
     FreeSlot(slot);
 }
 
-StepOutcome ConversionScheduler::Commit(Slot& slot, std::string& committed) {
-    const std::string& source = sources_[size_t(slot.fileIndex)];
+void ConversionScheduler::CommitReady() {
+    // In list order, so that a file which waited for the one before it goes in the same pass.
+    for (size_t i = 0; i < waiting_.size();) {
+        const auto file = size_t(waiting_[i].fileIndex);
+        bool mayClash = false;
+        for (size_t earlier = 0; earlier < file && !mayClash; ++earlier) {
+            mayClash = !ended_[earlier] && clashNames_[earlier] == clashNames_[file];
+        }
+        if (mayClash) {
+            ++i;
+            continue;
+        }
+        FinishedFile ready = std::move(waiting_[i]);
+        waiting_.erase(waiting_.begin() + std::ptrdiff_t(i));
+        CommitFinished(ready);
+    }
+}
+
+void ConversionScheduler::CommitFinished(FinishedFile& file) {
+    std::string committed;
+    const StepOutcome outcome = Commit(file, committed);
+    if (!outcome.Ok()) {
+        if (NamesFile(file.output.path, file.output.id)) RemoveFile(file.output.path);
+        MarkRow(file.fileIndex, FileState::Failed, outcome.Text());
+        return;
+    }
+    outputIds_.push_back(file.output.id);
+    if (file.stamp) {
+        completedFiles_.push_back(
+            {file.fileIndex, *file.stamp, committed, file.output.id, file.flushed});
+    }
+    if (!file.warning.empty() && callbacks_.warning)
+        callbacks_.warning(file.fileIndex, file.warning);
+    MarkRow(file.fileIndex, FileState::Done, committed);
+}
+
+StepOutcome ConversionScheduler::Commit(FinishedFile& file, std::string& committed) {
+    const std::string& source = sources_[size_t(file.fileIndex)];
     const auto now = StampOf(source);
-    if (!slot.stamp || !now || *now != *slot.stamp) {
+    if (!file.stamp || !now || *now != *file.stamp) {
         return StepOutcome::Failed(FailReason::SourceChanged);
     }
     // Another listed source, or an output this run made, is never replaced: the output takes
@@ -392,20 +458,39 @@ StepOutcome ConversionScheduler::Commit(Slot& slot, std::string& committed) {
     // read in full.
     auto isProtected = [&](const FileId& id) {
         for (size_t i = 0; i < sourceIds_.size(); ++i) {
-            if (int32_t(i) != slot.fileIndex && sourceIds_[i] == id) return true;
+            if (int32_t(i) != file.fileIndex && sourceIds_[i] == id) return true;
         }
         return std::find(outputIds_.begin(), outputIds_.end(), id) != outputIds_.end();
     };
     const ExistingFilePolicy policy = runSettings_.general.existingFilePolicy;
+    const bool deleting = runSettings_.general.afterConversion == AfterConversion::DeleteSource;
+    // The data reaches the disk before its name can stand for it when something is given up
+    // for it: a file it replaces, or its source, deleted at the end of the run. Otherwise the
+    // source is still there after a power cut, and a flush per file would slow a batch of short
+    // files several times over (bench/fsync_bench.sh).
+    bool synced = false;
     for (unsigned long long n = 0; n < 100000; ++n) {
-        const std::string candidate = NumberedName(slot.finalPath, n);
+        const std::string candidate = NumberedName(file.finalPath, n);
         const auto existing = IdOf(candidate);
         const bool replace =
             policy == ExistingFilePolicy::Overwrite && existing && !isProtected(*existing);
-        const int error = MoveIntoPlace(slot.pending, candidate, replace);
+        if ((replace || deleting) && !synced) {
+            if (!SyncFile(file.output.file)) {
+                return StepOutcome::Failed(FailReason::WriteFailed, std::strerror(errno));
+            }
+            synced = true;
+        }
+        const int error = CommitCreatedFile(file.output.path, file.output.id, candidate, replace);
         if (error == 0) {
             committed = candidate;
+            // Without this the rename itself may not outlast a power cut. When it fails, the
+            // output stays (it may have replaced a file already) but its source is kept.
+            file.flushed = !(replace || deleting) || SyncFolder(SplitPath(candidate).folder);
             return StepOutcome::Done();
+        }
+        if (error == ESTALE) {
+            return StepOutcome::Failed(FailReason::WriteFailed,
+                                       "the temporary file was replaced by another");
         }
         if (error != EEXIST) {
             return StepOutcome::Failed(FailReason::WriteFailed, std::strerror(error));
@@ -424,7 +509,9 @@ void ConversionScheduler::StopSlot(Slot& slot) {
 }
 
 void ConversionScheduler::FreeSlot(Slot& slot) {
-    for (const auto& path : slot.temporaries) RemoveFile(path);
+    for (const auto& temporary : slot.temporaries) {
+        if (NamesFile(temporary.path, temporary.id)) RemoveFile(temporary.path);
+    }
     slot.fileIndex = -1;
     slot.steps.clear();
     slot.task = ConversionTask();
@@ -474,22 +561,41 @@ void ConversionScheduler::RequestClose() {
 
 void ConversionScheduler::FinishRun() {
     for (auto& slot : slots_) StopSlot(*slot);
-    if (runSettings_.general.afterConversion == AfterConversion::DeleteSource) {
-        for (const auto& [fileIndex, id] : completedFiles_) {
-            // A source is the user's only copy: it goes only when its file converted, when it
-            // is still the file that was converted, and never when an output took its place.
-            const std::string& path = sources_[size_t(fileIndex)];
-            const auto now = IdOf(path);
-            if (now && *now == id &&
-                std::find(outputIds_.begin(), outputIds_.end(), id) == outputIds_.end()) {
-                RemoveFile(path);
-            }
-        }
-    }
+    // Nothing is in flight or queued: every file that waited for its turn has it now.
+    CommitReady();
+    DeleteSources();
     finished_ = true;
 }
 
+void ConversionScheduler::DeleteSources() {
+    if (runSettings_.general.afterConversion != AfterConversion::DeleteSource) return;
+    for (const Completed& file : completedFiles_) {
+        // A source is the user's only copy: it goes only when its output is safely on disk and
+        // still there, and when it is still the file that was converted, checked as late as can
+        // be. An output that took the source's own name is not a source to delete.
+        const std::string& path = sources_[size_t(file.fileIndex)];
+        const auto now = StampOf(path);
+        if (!now || std::find(outputIds_.begin(), outputIds_.end(), now->id) != outputIds_.end()) {
+            continue;
+        }
+        const char* kept = nullptr;
+        if (!file.flushed) {
+            kept = source_kept::kNotFlushed;
+        } else if (!NamesFile(file.output, file.outputId)) {
+            kept = source_kept::kOutputReplaced;
+        } else if (*now != file.stamp) {
+            kept = source_kept::kChanged;
+        } else if (!RemoveFile(path)) {
+            kept = source_kept::kNotDeleted;
+        }
+        if (!kept) continue;
+        if (callbacks_.warning) callbacks_.warning(file.fileIndex, kept);
+        MarkRow(file.fileIndex, FileState::Done, file.output);
+    }
+}
+
 void ConversionScheduler::MarkRow(int32_t row, FileState state, const std::string& detail) {
+    if (size_t(row) < ended_.size()) ended_[size_t(row)] = true;
     if (callbacks_.setRowState) callbacks_.setRowState(row, state, detail);
 }
 

@@ -8,6 +8,21 @@
 // or cancelled file leaves nothing behind. Listed sources are told apart by identity (device and
 // inode), not by spelling.
 //
+// A temporary file is held open from its creation to its commit or removal, and steps are handed
+// the held descriptor's name (HeldPath), never the file's name in the folder, which someone else
+// could replace with a link; the commit moves the name only while it names the file created.
+// Files whose names could clash (the same wanted name, numbered or not) are committed in list
+// order, so the names a run gives do not depend on how many files it converts at once: a file
+// that ends before an earlier one that may take its name waits, its slot free, until that one
+// has ended.
+//
+// Before a file that replaces another is committed, and before any source is deleted, the output
+// is flushed: fsync of the file, the rename, fsync of its folder. Other outputs are not flushed:
+// their sources remain whatever a power cut leaves. Sources are deleted when the run
+// ends, each only when its output still is the file committed and the source still has the stamp
+// it had when its first step started; a source kept for either reason gets a warning, followed
+// by its row's Done again.
+//
 // A note on threads: every member function runs on the owner's thread. A worker shares with it
 // its task's four atomic fields and its slot's busy flag, which the worker clears last. After a
 // file's last step the same worker copies the tags into the output, so the owner (the interface
@@ -37,6 +52,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/File.h"
 #include "base/OutputFiles.h"
 #include "engines/ConversionTask.h"
 #include "engines/Engines.h"
@@ -46,6 +62,14 @@
 namespace vlk {
 
 struct Target;
+
+// Why a source that "delete sources" would have deleted was kept: warnings on its row.
+namespace source_kept {
+inline constexpr const char* kChanged = "source kept: it changed after it was converted";
+inline constexpr const char* kOutputReplaced = "source kept: its output was replaced or removed";
+inline constexpr const char* kNotFlushed = "source kept: its output could not be flushed to disk";
+inline constexpr const char* kNotDeleted = "source kept: it could not be deleted";
+}  // namespace source_kept
 
 namespace state_texts {
 inline constexpr std::string_view kIdle = "空闲";
@@ -144,9 +168,26 @@ class ConversionScheduler {
         // running flag themselves, before the worker has written the tags.
         std::atomic<int32_t> busy{0};
         std::optional<FileStamp> stamp;  // the source when its first step started
-        std::string pending;             // the output of its last finished step
+        std::string pending;             // HeldPath of the output of its last finished step
         std::string finalPath;           // the name the last step's output wants
-        std::vector<std::string> temporaries;
+        std::vector<TemporaryFile> temporaries;
+    };
+    // A file whose last step succeeded, waiting until no earlier file can take its name.
+    struct FinishedFile {
+        int32_t fileIndex = -1;
+        std::optional<FileStamp> stamp;
+        TemporaryFile output;
+        std::string finalPath;
+        std::string warning;
+        bool flushed = false;  // its name and folder are on disk (always, when nothing asked it)
+    };
+    // A file that was committed, with what must still hold for its source to be deleted.
+    struct Completed {
+        int32_t fileIndex = -1;
+        FileStamp stamp;
+        std::string output;
+        FileId outputId;
+        bool flushed = false;
     };
 
     Slot* SlotOf(int32_t fileIndex);
@@ -165,7 +206,14 @@ class ConversionScheduler {
     void CancelSlot(Slot& slot);
     // Ends the slot's step that finished; frees the slot when its file is done or failed.
     void FinishStep(Slot& slot);
-    StepOutcome Commit(Slot& slot, std::string& committed);
+    // Commits every finished file whose turn has come.
+    void CommitReady();
+    // Removes the outputs of finished files that never got their turn (a run dropped unended).
+    void DropWaiting();
+    void CommitFinished(FinishedFile& file);
+    StepOutcome Commit(FinishedFile& file, std::string& committed);
+    // Deletes the sources of committed files that may go, when the settings ask for it.
+    void DeleteSources();
     void StopSlot(Slot& slot);
     // Cancels every file in flight and waits for their workers.
     void StopAll();
@@ -188,8 +236,10 @@ class ConversionScheduler {
     std::vector<std::string> sources_;              // by list position
     std::vector<std::optional<FileId>> sourceIds_;  // when the run was planned
     std::vector<FileId> outputIds_;                 // outputs this run committed
-    // Files that converted, with their source's identity when their conversion started.
-    std::vector<std::pair<int32_t, FileId>> completedFiles_;
+    std::vector<std::string> clashNames_;           // by list position: NameFamily of the output
+    std::vector<bool> ended_;                       // by list position: its row has its outcome
+    std::vector<FinishedFile> waiting_;             // finished, not committed; in list order
+    std::vector<Completed> completedFiles_;
 };
 
 }  // namespace vlk

@@ -27,6 +27,14 @@ FileRow MakeFileRow(const std::string& path, bool describe) {
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     row.hidden = nameStart < path.size() && path[nameStart] == '.';
 
+    // A FIFO or a device named like audio could never be converted (and a reader might wait on
+    // it): it is not scheduled, and the row says why.
+    if (SourceKindForPath(path) && IsSpecialFile(path)) {
+        row.description = "未知音频文件格式         ";
+        row.state = FileState::NotScheduled;
+        row.reason = "source unreadable: not a regular file";
+        return row;
+    }
     if (const SourceKind* kind = SourceKindForPath(path)) {
         if (describe) row.description = kind->reader(path);
         row.state = FileState::Scheduled;

@@ -14,6 +14,7 @@ struct FileRow {
     std::string description;  // column 2: the reader's text or "未知音频文件格式         "
     FileState state = FileState::NotScheduled;  // column 3: scheduled or not
     bool hidden = false;                        // dimmed row (file name starts with '.')
+    std::string reason;  // why a file named like audio is not scheduled; empty otherwise
 };
 
 // Looks the file up, picks the info reader of its source kind (by the file name's extension)

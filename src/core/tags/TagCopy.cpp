@@ -539,9 +539,12 @@ Descriptor OpenSource(const std::string& path, FileId identity = {}) {
     return fd;
 }
 
-// An output, read-write, never through a link, and only the file that was created.
+// An output, read-write, never through a link, and only the file that was created. The
+// scheduler hands over the held temporary as /proc/self/fd/N, a link by nature that reaches the
+// very file it holds open: that one is followed, and its identity still checked.
 Descriptor OpenOutput(const std::string& path, FileId identity) {
-    Descriptor fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const int noFollow = path.starts_with("/proc/self/fd/") ? 0 : O_NOFOLLOW;
+    Descriptor fd(::open(path.c_str(), O_RDWR | noFollow | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         !SameFile(st, identity)) {

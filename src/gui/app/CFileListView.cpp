@@ -72,6 +72,10 @@ const char* const kWarnings[] = {
     QT_TRANSLATE_NOOP("vlk::TagWarning", "the tags could not be read"),
     QT_TRANSLATE_NOOP("vlk::TagWarning", "the tags could not be written"),
     QT_TRANSLATE_NOOP("vlk::TagWarning", "the tags could not be copied"),
+    QT_TRANSLATE_NOOP("vlk::TagWarning", "source kept: it changed after it was converted"),
+    QT_TRANSLATE_NOOP("vlk::TagWarning", "source kept: its output was replaced or removed"),
+    QT_TRANSLATE_NOOP("vlk::TagWarning", "source kept: its output could not be flushed to disk"),
+    QT_TRANSLATE_NOOP("vlk::TagWarning", "source kept: it could not be deleted"),
 };
 
 // The engines' reasons, as StepOutcome writes them.
@@ -86,6 +90,7 @@ const char* const kFailReasons[] = {
     QT_TRANSLATE_NOOP("vlk::FailReason", "output exists"),
     QT_TRANSLATE_NOOP("vlk::FailReason", "source changed"),
     QT_TRANSLATE_NOOP("vlk::FailReason", "output folder unusable"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "out of resources"),
     QT_TRANSLATE_NOOP("vlk::FailReason", "unknown error"),
 };
 
@@ -198,6 +203,7 @@ void CFileListView::Rebuild(const std::vector<std::string>& paths) {
         item->setData(0, kSizeRole, row.size == "---" ? -1.0 : std::atof(row.size.c_str()));
         item->setData(0, kStateRole, int(row.state));
         item->setToolTip(kSourceColumn, item->text(kSourceColumn));
+        if (!row.reason.empty()) item->setToolTip(kStateColumn, FailureText(FromUtf8(row.reason)));
         const QFileInfo info(FromUtf8(path));
         const QIcon icon = iconProvider_.icon(info);
         if (row.hidden) {

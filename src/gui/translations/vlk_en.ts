@@ -819,6 +819,10 @@
         <translation>output folder unusable</translation>
     </message>
     <message>
+        <source>out of resources</source>
+        <translation>out of resources</translation>
+    </message>
+    <message>
         <source>unknown error</source>
         <translation>unknown error</translation>
     </message>
@@ -836,6 +840,22 @@
     <message>
         <source>the tags could not be copied</source>
         <translation>the tags could not be copied</translation>
+    </message>
+    <message>
+        <source>source kept: it changed after it was converted</source>
+        <translation>source kept: it changed after it was converted</translation>
+    </message>
+    <message>
+        <source>source kept: its output was replaced or removed</source>
+        <translation>source kept: its output was replaced or removed</translation>
+    </message>
+    <message>
+        <source>source kept: its output could not be flushed to disk</source>
+        <translation>source kept: its output could not be flushed to disk</translation>
+    </message>
+    <message>
+        <source>source kept: it could not be deleted</source>
+        <translation>source kept: it could not be deleted</translation>
     </message>
 </context>
 </TS>

@@ -819,6 +819,10 @@
         <translation>输出文件夹不可用</translation>
     </message>
     <message>
+        <source>out of resources</source>
+        <translation>资源不足</translation>
+    </message>
+    <message>
         <source>unknown error</source>
         <translation>未知错误</translation>
     </message>
@@ -836,6 +840,22 @@
     <message>
         <source>the tags could not be copied</source>
         <translation>无法复制标签</translation>
+    </message>
+    <message>
+        <source>source kept: it changed after it was converted</source>
+        <translation>已保留源文件：转换后它被修改过</translation>
+    </message>
+    <message>
+        <source>source kept: its output was replaced or removed</source>
+        <translation>已保留源文件：输出文件已被替换或删除</translation>
+    </message>
+    <message>
+        <source>source kept: its output could not be flushed to disk</source>
+        <translation>已保留源文件：输出文件未能写入磁盘</translation>
+    </message>
+    <message>
+        <source>source kept: it could not be deleted</source>
+        <translation>已保留源文件：无法删除</translation>
     </message>
 </context>
 </TS>
