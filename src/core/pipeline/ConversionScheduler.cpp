@@ -53,8 +53,8 @@ ConversionScheduler::~ConversionScheduler() {
 }
 
 void ConversionScheduler::CancelSlot(Slot& slot) {
-    slot.task.cancel.store(1);
-    slot.reader.cancel.store(1);
+    if (slot.task) CancelStep(*slot.task);
+    if (slot.reader) CancelStep(*slot.reader);
 }
 
 void ConversionScheduler::StopAll() {
@@ -105,7 +105,9 @@ std::vector<FileInFlight> ConversionScheduler::InFlight() const {
     std::sort(busy.begin(), busy.end(),
               [](const Slot* a, const Slot* b) { return a->startOrder < b->startOrder; });
     std::vector<FileInFlight> files;
-    for (const Slot* slot : busy) files.push_back({slot->fileIndex, slot->task.progress.load()});
+    for (const Slot* slot : busy) {
+        files.push_back({slot->fileIndex, slot->task ? slot->task->progress.load() : 0});
+    }
     return files;
 }
 
@@ -121,7 +123,7 @@ const ConversionScheduler::Slot* ConversionScheduler::FirstInFlight() const {
 
 int32_t ConversionScheduler::Progress() const {
     const Slot* slot = FirstInFlight();
-    return slot ? slot->task.progress.load() : 0;
+    return slot && slot->task ? slot->task->progress.load() : 0;
 }
 
 int32_t ConversionScheduler::CurrentFile() const {
@@ -132,7 +134,7 @@ int32_t ConversionScheduler::CurrentFile() const {
 const ConversionTask& ConversionScheduler::CurrentTask() const {
     static const ConversionTask kNone;
     const Slot* slot = FirstInFlight();
-    return slot ? slot->task : kNone;
+    return slot && slot->task ? *slot->task : kNone;
 }
 
 ConversionScheduler::Slot* ConversionScheduler::SlotOf(int32_t fileIndex) {
@@ -174,9 +176,9 @@ void ConversionScheduler::StartFile(Slot& slot) {
 }
 
 void ConversionScheduler::StartStep(Slot& slot) {
-    slot.task = slot.steps.front();
+    slot.task = std::make_unique<ConversionTask>(slot.steps.front());
     slot.steps.pop_front();
-    ConversionTask& task = slot.task;
+    ConversionTask& task = *slot.task;
     if (StandsForTemporaryFile(task.source)) task.source = slot.pending;
 
     auto failToStart = [this, &task](FailReason reason, std::string detail) {
@@ -194,7 +196,7 @@ void ConversionScheduler::StartStep(Slot& slot) {
     if (!routine) return failToStart(FailReason::PluginMissing, "no engine " + task.engineId);
 
     // The next step reads this one's output as it is written, when both engines can.
-    const ConversionTask* next = slot.steps.empty() ? nullptr : &slot.steps.front();
+    const StepPlan* next = slot.steps.empty() ? nullptr : &slot.steps.front();
     const EngineRoutine nextRoutine = next && !task.lastStep && streams_ &&
                                               StandsForTemporaryFile(next->source) &&
                                               streams_(task.engineId, next->engineId)
@@ -206,16 +208,18 @@ void ConversionScheduler::StartStep(Slot& slot) {
         File writeEnd = File::Adopt(ends[1]);
         // A larger pipe means fewer switches between the two; the default works too.
         ::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
-        slot.reader = slot.steps.front();
+        slot.reader = std::make_unique<ConversionTask>(slot.steps.front());
         slot.steps.pop_front();
-        ConversionTask& reader = slot.reader;
+        ConversionTask& reader = *slot.reader;
         reader.source.clear();
         reader.sourcePipe = ends[0];
         task.destination.clear();
         task.destinationPipe = ends[1];
         // The writer is never far ahead of the reader: its progress is the pair's.
         task.span += reader.span;
-        if (!PrepareDestination(slot, reader)) return failToStart(reader.reason, reader.detail);
+        if (!PrepareDestination(slot, reader)) {
+            return failToStart(reader.outcome.reason, reader.outcome.detail);
+        }
         slot.streaming = true;
         slot.busy.store(0);
         if (!Launch(slot, reader, slot.readerWorker, nextRoutine, std::move(readEnd))) {
@@ -229,7 +233,9 @@ void ConversionScheduler::StartStep(Slot& slot) {
         return;
     }
 
-    if (!PrepareDestination(slot, task)) return failToStart(task.reason, task.detail);
+    if (!PrepareDestination(slot, task)) {
+        return failToStart(task.outcome.reason, task.outcome.detail);
+    }
     slot.busy.store(0);
     if (!Launch(slot, task, slot.worker, routine, File())) {
         failToStart(FailReason::CodecError, "no thread");
@@ -240,8 +246,8 @@ bool ConversionScheduler::PrepareDestination(Slot& slot, ConversionTask& task) {
     // Every step writes a new file of its own beside where its output belongs.
     const TemporaryFile temporary = CreateTemporaryFile(SplitPath(task.destination).folder);
     if (temporary.path.empty()) {
-        task.reason = CreateFailure(temporary.error);
-        task.detail = std::strerror(temporary.error);
+        task.outcome =
+            StepOutcome::Failed(CreateFailure(temporary.error), std::strerror(temporary.error));
         return false;
     }
     slot.temporaries.push_back(temporary.path);
@@ -262,9 +268,7 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
         tagCopy = TagCopy{sources_[size_t(slot.fileIndex)], task.destination, slot.finalPath};
     }
 
-    // Marked running before the thread exists, so a just-started step is never taken for a
-    // finished one.
-    task.running.store(1);
+    // Counted before the thread exists, so a just-started step is never taken for a finished one.
     slot.busy.fetch_add(1);
     try {
         worker = std::thread([t = &task, busy = &slot.busy, tagCopy = std::move(tagCopy),
@@ -283,15 +287,14 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
                 FailStep(t, FailReason::CodecError);
             }
             pipeEnd.Close();
-            t->running.store(0);
             if (tagCopy && t->Status() == StepStatus::Done) {
                 // The audio is the job: a tag that cannot be carried over only warns, in the
                 // detail a done step otherwise leaves empty.
                 try {
-                    t->detail =
+                    t->outcome.detail =
                         tags::CopyTags(tagCopy->source, tagCopy->output, tagCopy->outputName);
                 } catch (...) {
-                    t->detail = "the tags could not be copied";
+                    t->outcome.detail = "the tags could not be copied";
                 }
             }
             busy->fetch_sub(1);
@@ -299,7 +302,6 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
         });
     } catch (...) {
         slot.busy.fetch_sub(1);
-        task.running.store(0);
         return false;
     }
     return true;
@@ -307,20 +309,20 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
 
 void ConversionScheduler::EndStreaming(Slot& slot) {
     slot.streaming = false;
-    const ConversionTask& writer = slot.task;
-    const ConversionTask& reader = slot.reader;
+    const ConversionTask& writer = *slot.task;
+    const ConversionTask& reader = *slot.reader;
     // A writer whose pipe broke lost its reader: the reader's failure is the cause. Any other
     // failure of the writer is the file's, even when the reader took the short stream it left
     // for a whole one.
     const bool writerFailed = writer.Status() != StepStatus::Done;
     const bool readerFailed = reader.Status() != StepStatus::Done;
-    if (writerFailed && !(readerFailed && writer.reason == FailReason::WriteFailed)) return;
-    slot.task = reader;
+    if (writerFailed && !(readerFailed && writer.outcome.reason == FailReason::WriteFailed)) return;
+    std::swap(slot.task, slot.reader);
 }
 
 void ConversionScheduler::FinishStep(Slot& slot) {
     if (slot.streaming) EndStreaming(slot);
-    const ConversionTask& task = slot.task;
+    const ConversionTask& task = *slot.task;
     if (task.Status() != StepStatus::Done) {
         MarkRow(slot.fileIndex, FileState::Failed, task.Outcome().Text());
         FreeSlot(slot);
@@ -353,7 +355,9 @@ void ConversionScheduler::FinishStep(Slot& slot) {
     std::erase(temporaries, slot.pending);
     if (const auto id = IdOf(committed)) outputIds_.push_back(*id);
     if (slot.stamp) completedFiles_.emplace_back(slot.fileIndex, slot.stamp->id);
-    if (!task.detail.empty() && callbacks_.warning) callbacks_.warning(slot.fileIndex, task.detail);
+    if (!task.outcome.detail.empty() && callbacks_.warning) {
+        callbacks_.warning(slot.fileIndex, task.outcome.detail);
+    }
     MarkRow(slot.fileIndex, FileState::Done, committed);
     FreeSlot(slot);
 }
@@ -404,9 +408,9 @@ void ConversionScheduler::FreeSlot(Slot& slot) {
     for (const auto& path : slot.temporaries) RemoveFile(path);
     slot.fileIndex = -1;
     slot.steps.clear();
-    slot.task = ConversionTask();
+    slot.task.reset();
     slot.streaming = false;
-    slot.reader = ConversionTask();
+    slot.reader.reset();
     slot.stamp.reset();
     slot.pending.clear();
     slot.finalPath.clear();
@@ -427,7 +431,7 @@ void ConversionScheduler::Skip(int32_t fileIndex) {
         StopSlot(*slot);
     } else {
         const auto before = queue_.size();
-        std::erase_if(queue_, [&](const ConversionTask& t) { return t.fileIndex == fileIndex; });
+        std::erase_if(queue_, [&](const StepPlan& t) { return t.fileIndex == fileIndex; });
         if (queue_.size() == before) return;
     }
     MarkRow(fileIndex, FileState::Cancelled);

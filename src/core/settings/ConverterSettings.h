@@ -197,8 +197,8 @@ inline constexpr std::array<float, 11> kOggQualities{1.0f, 0.9f, 0.8f, 0.7f, 0.6
 inline constexpr std::array<int32_t, 5> kApeLevels{1000, 2000, 3000, 4000, 5000};
 }  // namespace lists
 
-// The folder that stands in for an unset or vanished output folder: the home folder with a
-// trailing separator.
+// The defaults' output folder: the home folder with a trailing separator. A saved folder that
+// has gone is kept, not replaced by this one.
 std::string DefaultOutputFolder();
 
 ConverterSettings DefaultSettings();
@@ -229,8 +229,9 @@ class SettingsStore {
 
     int32_t ComputeSettingsCheckValue() const { return vlk::ComputeSettingsCheckValue(record_); }
     // Fills the record from the file or with defaults; with keepExistingFile false the file is
-    // deleted first. An output folder that is not a folder any more becomes the default one.
-    // The current directory is never changed. True when a valid file was read.
+    // deleted first. A saved output folder that is missing now is kept: each conversion into it
+    // fails with a reason. The current directory is never changed. True when a valid file was
+    // read.
     bool LoadSettings(bool keepExistingFile);
     // Writes the record; checkedTarget is the code of the checked target button, 0 for none.
     // Failures are silent, as at every close.
