@@ -25,6 +25,7 @@
 #include "cli/JsonText.h"
 #include "pipeline/ConversionScheduler.h"
 #include "pipeline/FileRow.h"
+#include "pipeline/FolderSources.h"
 #include "pipeline/SourceKinds.h"
 #include "pipeline/Targets.h"
 #include "settings/ConverterSettings.h"
@@ -271,14 +272,12 @@ int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool q
     return anyFailed || interrupted ? 1 : 0;
 }
 
-// Folder arguments become the supported files inside them, hidden files and folders left out
-// as a file manager shows them, in path order; without -r a folder is a usage error.
+// Folder arguments become the supported files inside them (FindFolderSources); without -r a
+// folder is a usage error. What could not be looked at is named on standard error.
 bool ExpandFolders(std::vector<std::string>& files, bool recursive, std::string* error) {
-    namespace fs = std::filesystem;
     std::vector<std::string> expanded;
     for (const auto& path : files) {
-        std::error_code ec;
-        if (!fs::is_directory(path, ec)) {
+        if (!vlk::IsDirectory(path)) {
             expanded.push_back(path);
             continue;
         }
@@ -286,22 +285,12 @@ bool ExpandFolders(std::vector<std::string>& files, bool recursive, std::string*
             *error = path + ": is a folder (-r converts the files inside it)";
             return false;
         }
-        std::vector<std::string> found;
-        fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied,
-                                            ec);
-        for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            const fs::path& entry = it->path();
-            std::error_code typeError;  // an entry that vanished is skipped, the walk goes on
-            if (entry.filename().string().starts_with('.')) {
-                if (it->is_directory(typeError)) it.disable_recursion_pending();
-                continue;
-            }
-            if (it->is_regular_file(typeError) && vlk::SourceKindForPath(entry.string())) {
-                found.push_back(entry.string());
-            }
+        const vlk::FolderSources found = vlk::FindFolderSources(path);
+        for (const auto& skipped : found.unreadable) {
+            std::fprintf(stderr, "vlkconvert: cannot read %s, skipped\n",
+                         LineField(skipped).c_str());
         }
-        std::sort(found.begin(), found.end());
-        expanded.insert(expanded.end(), found.begin(), found.end());
+        expanded.insert(expanded.end(), found.files.begin(), found.files.end());
     }
     files = std::move(expanded);
     return true;

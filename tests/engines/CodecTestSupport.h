@@ -130,10 +130,10 @@ inline void Prepare(ConversionTask& task, const std::string& source, const std::
     task.source = source;
     task.destination = destination;
     task.settings = std::move(settings);
+    task.base = base;
     task.progress.store(base);
     task.span = span;
-    task.running.store(1);  // as the scheduler does before it starts the worker
-    task.result.store(0);
+    task.outcome = {};
     task.cancel.store(0);
 }
 
@@ -143,15 +143,19 @@ struct ProgressTrace {
 };
 
 // Runs the routine on a worker thread, as the scheduler does, while this thread watches
-// progress until running drops to 0.
+// progress until the routine returns.
 inline ProgressTrace RunWatched(EngineRoutine routine, ConversionTask& task) {
     ProgressTrace trace;
-    std::thread worker(routine, &task);
+    std::atomic<int32_t> ended{0};
+    std::thread worker([&] {
+        routine(&task);
+        ended.store(1);
+    });
     for (;;) {
         const int32_t p = task.progress.load();
         trace.lowest = std::min(trace.lowest, p);
         trace.highest = std::max(trace.highest, p);
-        if (task.running.load() == 0) break;
+        if (ended.load() != 0) break;
         std::this_thread::yield();
     }
     worker.join();
@@ -192,7 +196,6 @@ class Mp3EncoderFixture : public ::testing::Test {
         const std::string mp3 = dir / "out.mp3";
         Prepare(task, wav, mp3, settings, base, span);
         trace = RunWatched(Routine, task);
-        EXPECT_EQ(task.running.load(), 0);
         return ReadBytes(mp3);
     }
 

@@ -39,8 +39,7 @@ TEST(CodecWriteFailure, FullDiskFailsTheStep) {
         Prepare(task, c.source, "/dev/full", c.settings);
         c.routine(&task);
         EXPECT_EQ(task.Status(), StepStatus::Failed);
-        EXPECT_EQ(task.reason, FailReason::WriteFailed) << task.detail;
-        EXPECT_EQ(task.running.load(), 0);
+        EXPECT_EQ(task.outcome.reason, FailReason::WriteFailed) << task.outcome.detail;
     }
 }
 

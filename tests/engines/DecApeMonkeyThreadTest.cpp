@@ -16,13 +16,12 @@ std::string Fixture(const std::string& name) {
     return test::DataDir() + "/ape/" + name;
 }
 
-ConversionTask MakeTask(const std::string& source, const std::string& destination) {
-    ConversionTask task;
+StepPlan MakeTask(const std::string& source, const std::string& destination) {
+    StepPlan task;
     task.source = source;
     task.destination = destination;
-    task.progress = 0;
+    task.base = 0;
     task.span = 30;
-    task.running = 1;
     return task;
 }
 
@@ -41,10 +40,9 @@ TEST_F(DecApeMonkeyThreadTest, ReferenceFilesDecodeToTheirSources) {
         const Bytes source = test::ReadBytes(Fixture(std::string(name) + ".wav"));
         for (const char* level : {"1000", "3000", "5000"}) {
             const std::string ape = Fixture(std::string(name) + "_c" + level + ".ape");
-            ConversionTask task = MakeTask(ape, dir_ / "out.wav");
+            ConversionTask task(MakeTask(ape, dir_ / "out.wav"));
             DecApeMonkeyThread(&task);
-            EXPECT_EQ(task.result, 1) << name << " " << level;
-            EXPECT_EQ(task.running, 0);
+            EXPECT_EQ(task.Status(), StepStatus::Done) << name << " " << level;
             EXPECT_EQ(task.progress, 30);
             // The sources carry the canonical header, so the whole file must match.
             EXPECT_EQ(test::ReadBytes(dir_ / "out.wav"), source) << name << " " << level;
@@ -70,26 +68,24 @@ TEST_F(DecApeMonkeyThreadTest, DamagedOrForeignFilesFail) {
           Case{"truncated.ape", FailReason::CodecError},
           Case{"text.ape", FailReason::NotThisFormat}, Case{"empty.ape", FailReason::NoAudio},
           Case{"missing.ape", FailReason::SourceUnreadable}}) {
-        ConversionTask task = MakeTask(dir_ / c.name, dir_ / "out.wav");
+        ConversionTask task(MakeTask(dir_ / c.name, dir_ / "out.wav"));
         DecApeMonkeyThread(&task);
         EXPECT_EQ(task.Status(), StepStatus::Failed) << c.name;
-        EXPECT_EQ(task.reason, c.reason) << c.name << ": " << task.Outcome().Text();
-        EXPECT_EQ(task.running, 0) << c.name;
+        EXPECT_EQ(task.outcome.reason, c.reason) << c.name << ": " << task.Outcome().Text();
     }
 }
 
 TEST_F(DecApeMonkeyThreadTest, CancelStopsInsideTheFirstFrame) {
     // The plug-in watches the flag while it decodes a frame (up to half a minute of audio), so
     // not even the first request's blocks arrive.
-    ConversionTask task = MakeTask(Fixture("pluck_s16_44k_c1000.ape"), dir_ / "out.wav");
+    ConversionTask task(MakeTask(Fixture("pluck_s16_44k_c1000.ape"), dir_ / "out.wav"));
     task.cancel = 1;
     DecApeMonkeyThread(&task);
     EXPECT_EQ(task.Status(), StepStatus::Cancelled);
-    EXPECT_EQ(task.running, 0);
     EXPECT_EQ(test::ReadBytes(dir_ / "out.wav").size(), 44u);
     // The decoder let go of the source.
     std::filesystem::copy_file(Fixture("pluck_s16_44k_c1000.ape"), dir_ / "copy.ape");
-    ConversionTask again = MakeTask(dir_ / "copy.ape", dir_ / "out2.wav");
+    ConversionTask again(MakeTask(dir_ / "copy.ape", dir_ / "out2.wav"));
     DecApeMonkeyThread(&again);
     EXPECT_TRUE(std::filesystem::remove(dir_ / "copy.ape"));
 }

@@ -37,7 +37,6 @@ class DecFfmpegTest : public ::testing::Test {
         std::filesystem::remove(dir / "out.wav");
         Prepare(task, source, dir / "out.wav", {}, base, span);
         trace = RunWatched(&DecFfmpegThread, task);
-        EXPECT_EQ(task.running.load(), 0);
         return std::filesystem::exists(dir / "out.wav") ? ReadBytes(dir / "out.wav")
                                                         : std::vector<uint8_t>{};
     }
@@ -161,7 +160,7 @@ TEST_F(DecFfmpegTest, BadSourcesFailWithTheirReason) {
         SCOPED_TRACE(c.source);
         const auto out = Decode(c.source);
         EXPECT_EQ(task.Status(), StepStatus::Failed);
-        EXPECT_EQ(task.reason, c.reason) << task.Outcome().Text();
+        EXPECT_EQ(task.outcome.reason, c.reason) << task.Outcome().Text();
     }
 }
 
@@ -171,7 +170,6 @@ TEST_F(DecFfmpegTest, CancelStopsBeforeTheAudioIsWritten) {
     task.cancel.store(1);
     DecFfmpegThread(&task);
     EXPECT_EQ(task.Status(), StepStatus::Cancelled);
-    EXPECT_EQ(task.running.load(), 0);
     EXPECT_EQ(ReadBytes(dir / "out.wav").size(), 44u);
 }
 

@@ -71,7 +71,6 @@ class DecMp3Test : public ::testing::Test {
                                 int32_t span = 100) {
         Prepare(task, mp3, out, {}, base, span);
         trace = RunWatched(&DecMp3Thread, task);
-        EXPECT_EQ(task.running.load(), 0);
         return ReadBytes(out);
     }
 
@@ -84,7 +83,7 @@ class DecMp3Test : public ::testing::Test {
 TEST_F(DecMp3Test, MonoGivesStereoWavOfTheSourceLengthWithEqualChannels) {
     const std::string mp3 = MakeMp3("mono", 1, 30000, "-m m -b 64");
     const auto wav = Decode(mp3, dir / "out.wav", 40, 60);
-    ASSERT_EQ(task.result.load(), 1);
+    ASSERT_EQ(int32_t(task.Status()), 1);
     const WavHeader h = HeaderOf(wav);
     EXPECT_EQ(h.channels, 2);
     EXPECT_EQ(h.bitsPerSample, 16);
@@ -137,7 +136,7 @@ TEST_F(DecMp3Test, EitherLibraryMatchesFfmpegAndRepeatsExactly) {
             SCOPED_TRACE(std::string(stream.name) + " through " + library.name);
             ::setenv("VLK_PLUGIN_DIR", library.folder.c_str(), 1);
             const auto first = Decode(mp3, dir / "a.wav");
-            ASSERT_EQ(task.result.load(), 1) << task.Outcome().Text();
+            ASSERT_EQ(int32_t(task.Status()), 1) << task.Outcome().Text();
             EXPECT_EQ(Decode(mp3, dir / "b.wav"), first);
             const auto stereo = PcmSamples(first, 44);
             // ffmpeg keeps a mono stream mono; ours carries it in both channels.
@@ -186,16 +185,16 @@ TEST_F(DecMp3Test, BadInputs) {
         const std::string in = dir / "in.mp3";
         WriteBytes(in, c.bytes);
         const auto wav = Decode(in, dir / "out.wav");
-        EXPECT_EQ(task.result.load(), c.result);
-        EXPECT_EQ(task.reason, c.reason) << task.Outcome().Text();
+        EXPECT_EQ(int32_t(task.Status()), c.result);
+        EXPECT_EQ(task.outcome.reason, c.reason) << task.Outcome().Text();
         if (c.result == 1) {
             EXPECT_EQ(HeaderOf(wav).dataSize, wav.size() - 44);
             EXPECT_LT(wav.size(), 44 + source.size() * 2);
         }
     }
     Decode(dir / "missing.mp3", dir / "never.wav");
-    EXPECT_EQ(task.result.load(), 0);
-    EXPECT_EQ(task.reason, FailReason::SourceUnreadable);
+    EXPECT_EQ(int32_t(task.Status()), 0);
+    EXPECT_EQ(task.outcome.reason, FailReason::SourceUnreadable);
 }
 
 // A tag is skipped by its size: frames inside it, even a confirmed run of them, are not audio.
@@ -203,7 +202,7 @@ TEST_F(DecMp3Test, FramesInsideAnId3v2TagAreNotDecoded) {
     const std::string plain = MakeMp3("plain", 2, 30000, "-b 128");
     const auto mp3 = ReadBytes(plain);
     const auto expected = Decode(plain, dir / "plain.wav");
-    ASSERT_EQ(task.result.load(), 1);
+    ASSERT_EQ(int32_t(task.Status()), 1);
     // Tag body: a text frame, then the stream's first 3000 bytes, then padding.
     std::vector<uint8_t> body = {'T', 'I', 'T', '2', 0, 0, 0, 4, 0, 0, 0, 'a', 'b', 'c'};
     body.insert(body.end(), mp3.begin(), mp3.begin() + 3000);
@@ -212,7 +211,7 @@ TEST_F(DecMp3Test, FramesInsideAnId3v2TagAreNotDecoded) {
     tagged.insert(tagged.end(), mp3.begin(), mp3.end());
     WriteBytes(dir / "tagged.mp3", tagged);
     EXPECT_EQ(Decode(dir / "tagged.mp3", dir / "tagged.wav"), expected);
-    EXPECT_EQ(task.result.load(), 1);
+    EXPECT_EQ(int32_t(task.Status()), 1);
 }
 
 // Gigabytes without a frame, at the start or after one, are searched with cancel in view.
@@ -228,12 +227,16 @@ TEST_F(DecMp3Test, CancelStopsTheSearchThroughZerosWithinASecond) {
         WriteBytes(path, c.start);
         ASSERT_EQ(::truncate(path.c_str(), off_t(8) << 30), 0);  // sparse: no disk used
         Prepare(task, path, dir / "out.wav");
-        std::thread worker(&DecMp3Thread, &task);
+        std::atomic<int32_t> ended{0};
+        std::thread worker([&] {
+            DecMp3Thread(&task);
+            ended.store(1);
+        });
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(task.running.load(), 1) << "ended before the cancel";
+        EXPECT_EQ(ended.load(), 0) << "ended before the cancel";
         const auto cancelled = std::chrono::steady_clock::now();
         task.cancel.store(1);
-        while (task.running.load() != 0 &&
+        while (ended.load() == 0 &&
                std::chrono::steady_clock::now() - cancelled < std::chrono::seconds(5)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -251,7 +254,6 @@ TEST_F(DecMp3Test, CancelLeavesThePlaceholderHeader) {
     task.cancel.store(1);
     DecMp3Thread(&task);
     EXPECT_EQ(task.Status(), StepStatus::Cancelled);
-    EXPECT_EQ(task.running.load(), 0);
     const auto wav = ReadBytes(dir / "out.wav");
     ASSERT_GE(wav.size(), 44u);
     EXPECT_TRUE(std::all_of(wav.begin(), wav.begin() + 44, [](uint8_t b) { return b == 0; }));

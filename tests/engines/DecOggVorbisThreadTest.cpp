@@ -48,7 +48,6 @@ class DecOggVorbisTest : public ::testing::Test {
         const std::string out = dir / "out.wav";
         Prepare(task, ogg, out, {}, base, span);
         trace = RunWatched(&DecOggVorbisThread, task);
-        EXPECT_EQ(task.running.load(), 0);
         return ReadBytes(out);
     }
 
@@ -61,7 +60,7 @@ class DecOggVorbisTest : public ::testing::Test {
 TEST_F(DecOggVorbisTest, StereoKeepsLayoutLengthAndSamples) {
     const std::string ogg = MakeOgg("stereo", 2, 44100, 100000);
     const auto wav = Decode(ogg, 10, 30);
-    ASSERT_EQ(task.result.load(), 1);
+    ASSERT_EQ(int32_t(task.Status()), 1);
     const WavHeader h = HeaderOf(wav);
     EXPECT_EQ(h.channels, 2);
     EXPECT_EQ(h.sampleRate, 44100u);
@@ -81,18 +80,18 @@ TEST_F(DecOggVorbisTest, StereoKeepsLayoutLengthAndSamples) {
 TEST_F(DecOggVorbisTest, BytesBeforeTheFirstPageAreSkipped) {
     const std::string ogg = MakeOgg("plain", 2, 44100, 30000);
     const auto expected = Decode(ogg);
-    ASSERT_EQ(task.result.load(), 1);
+    ASSERT_EQ(int32_t(task.Status()), 1);
     std::vector<uint8_t> wrapped = MakeWav(2, 44100, 16, std::vector<uint8_t>(22, 7));
     const auto stream = ReadBytes(ogg);
     wrapped.insert(wrapped.end(), stream.begin(), stream.end());
     WriteBytes(dir / "wrapped.ogg", wrapped);
     EXPECT_EQ(Decode(dir / "wrapped.ogg"), expected);
-    EXPECT_EQ(task.result.load(), 1);
+    EXPECT_EQ(int32_t(task.Status()), 1);
 }
 
 TEST_F(DecOggVorbisTest, SixChannelsStaySix) {
     const auto wav = Decode(MakeOgg("six", 6, 48000, 20000));
-    ASSERT_EQ(task.result.load(), 1);
+    ASSERT_EQ(int32_t(task.Status()), 1);
     EXPECT_EQ(HeaderOf(wav).channels, 6);
     EXPECT_EQ(HeaderOf(wav).sampleRate, 48000u);
     EXPECT_EQ(HeaderOf(wav).blockAlign, 12);
@@ -106,7 +105,7 @@ TEST_F(DecOggVorbisTest, ChainedStreamsOfOneLayoutFollowEachOther) {
     chained.insert(chained.end(), b.begin(), b.end());
     WriteBytes(dir / "chain.ogg", chained);
     const auto wav = Decode(dir / "chain.ogg");
-    ASSERT_EQ(task.result.load(), 1);
+    ASSERT_EQ(int32_t(task.Status()), 1);
     EXPECT_EQ(wav.size() - 44, 50000u * 4);
 
     // A second stream of another rate cannot share the WAV header: refused.
@@ -115,7 +114,7 @@ TEST_F(DecOggVorbisTest, ChainedStreamsOfOneLayoutFollowEachOther) {
     chained.insert(chained.end(), c.begin(), c.end());
     WriteBytes(dir / "mixed.ogg", chained);
     Decode(dir / "mixed.ogg");
-    EXPECT_EQ(task.result.load(), 0);
+    EXPECT_EQ(int32_t(task.Status()), 0);
 }
 
 TEST_F(DecOggVorbisTest, BadInputs) {
@@ -146,8 +145,8 @@ TEST_F(DecOggVorbisTest, BadInputs) {
         SCOPED_TRACE(c.name);
         WriteBytes(dir / "in.ogg", c.bytes);
         const auto wav = Decode(dir / "in.ogg");
-        EXPECT_EQ(task.result.load(), c.result);
-        EXPECT_EQ(task.reason, c.reason) << task.Outcome().Text();
+        EXPECT_EQ(int32_t(task.Status()), c.result);
+        EXPECT_EQ(task.outcome.reason, c.reason) << task.Outcome().Text();
         if (c.result == 1) {
             EXPECT_EQ(HeaderOf(wav).dataSize, wav.size() - 44);
             EXPECT_LT(wav.size() - 44, source.size() * 2);
@@ -161,7 +160,6 @@ TEST_F(DecOggVorbisTest, CancelLeavesThePlaceholderHeader) {
     task.cancel.store(1);
     DecOggVorbisThread(&task);
     EXPECT_EQ(task.Status(), StepStatus::Cancelled);
-    EXPECT_EQ(task.running.load(), 0);
     const auto wav = ReadBytes(dir / "out.wav");
     ASSERT_GE(wav.size(), 44u);
     EXPECT_TRUE(std::all_of(wav.begin(), wav.begin() + 44, [](uint8_t b) { return b == 0; }));

@@ -36,15 +36,14 @@ Bytes Music(size_t frames) {
     return out;
 }
 
-ConversionTask MakeTask(const std::string& source, const std::string& destination,
-                        const ApeMonkeySettings* settings) {
-    ConversionTask task;
+StepPlan MakeTask(const std::string& source, const std::string& destination,
+                  const ApeMonkeySettings* settings) {
+    StepPlan task;
     task.source = source;
     task.destination = destination;
     if (settings) task.settings = *settings;
-    task.progress = 40;
+    task.base = 40;
     task.span = 60;
-    task.running = 1;
     return task;
 }
 
@@ -67,12 +66,11 @@ TEST_F(EncApeMonkeyThreadTest, EveryLevelAndLayoutDecodesBackExactly) {
         test::WriteBytes(dir_ / "in.wav", test::MakeWav(l.channels, 44100, l.bits, pcm));
         for (int32_t level : {1000, 2000, 3000, 4000, 5000}) {
             ApeMonkeySettings settings{0, level, {l.channels, uint16_t(l.bits / 8)}};
-            ConversionTask task = MakeTask(dir_ / "in.wav", dir_ / "out.ape", &settings);
+            ConversionTask task(MakeTask(dir_ / "in.wav", dir_ / "out.ape", &settings));
             EncApeMonkeyThread(&task);
             const std::string label = std::to_string(l.channels) + "ch " + std::to_string(l.bits) +
                                       "bit level " + std::to_string(level);
-            EXPECT_EQ(task.result, 1) << label;
-            EXPECT_EQ(task.running, 0) << label;
+            EXPECT_EQ(task.Status(), StepStatus::Done) << label;
             EXPECT_EQ(task.progress, 100) << label;
             EXPECT_EQ(test::FfmpegRaw(dir_ / "out.ape", l.format), pcm) << label;
         }
@@ -82,9 +80,9 @@ TEST_F(EncApeMonkeyThreadTest, EveryLevelAndLayoutDecodesBackExactly) {
 TEST_F(EncApeMonkeyThreadTest, EmptyAudioStillMakesAFile) {
     test::WriteBytes(dir_ / "in.wav", test::MakeWav(2, 44100, 16, {}));
     ApeMonkeySettings settings{1, 2000, {2, 2}};
-    ConversionTask task = MakeTask(dir_ / "in.wav", dir_ / "out.ape", &settings);
+    ConversionTask task(MakeTask(dir_ / "in.wav", dir_ / "out.ape", &settings));
     EncApeMonkeyThread(&task);
-    EXPECT_EQ(task.result, 1);
+    EXPECT_EQ(task.Status(), StepStatus::Done);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "out.ape"));
 }
 
@@ -92,11 +90,10 @@ TEST_F(EncApeMonkeyThreadTest, CancelLeavesAValidShorterFile) {
     const Bytes pcm = Music(20000);
     test::WriteBytes(dir_ / "in.wav", test::MakeWav(2, 44100, 16, pcm));
     ApeMonkeySettings settings{1, 2000, {2, 2}};
-    ConversionTask task = MakeTask(dir_ / "in.wav", dir_ / "out.ape", &settings);
+    ConversionTask task(MakeTask(dir_ / "in.wav", dir_ / "out.ape", &settings));
     task.cancel = 1;
     EncApeMonkeyThread(&task);
     EXPECT_EQ(task.Status(), StepStatus::Cancelled);
-    EXPECT_EQ(task.running, 0);
     EXPECT_EQ(test::FfmpegRaw(dir_ / "out.ape", "s16le"), Bytes(pcm.begin(), pcm.begin() + 1024));
 }
 
@@ -116,11 +113,10 @@ TEST_F(EncApeMonkeyThreadTest, FailuresHaveTheirReasons) {
           Case{"six channels", dir_ / "6ch.wav", dir_ / "c.ape", FailReason::LayoutNotSupported},
           Case{"unwritable output", dir_ / "in.wav", dir_ / "no/d.ape", FailReason::WriteFailed},
           Case{"full disk", dir_ / "in.wav", "/dev/full", FailReason::WriteFailed}}) {
-        ConversionTask task = MakeTask(c.source, c.destination, &settings);
+        ConversionTask task(MakeTask(c.source, c.destination, &settings));
         EncApeMonkeyThread(&task);
         EXPECT_EQ(task.Status(), StepStatus::Failed) << c.name;
-        EXPECT_EQ(task.reason, c.reason) << c.name << ": " << task.Outcome().Text();
-        EXPECT_EQ(task.running, 0) << c.name;
+        EXPECT_EQ(task.outcome.reason, c.reason) << c.name << ": " << task.Outcome().Text();
     }
 }
 

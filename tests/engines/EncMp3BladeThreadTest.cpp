@@ -68,7 +68,7 @@ TEST_F(EncMp3BladeTest, EncodesCheckedByFfprobeFfmpegAndTheFrameHeader) {
         Mp3BladeSettings s = Defaults();
         c.edit(s);
         const auto mp3 = Encode(dir / "in.wav", s, 40, 60);
-        ASSERT_EQ(task.result.load(), 1);
+        ASSERT_EQ(int32_t(task.Status()), 1);
         EXPECT_GE(trace.lowest, 40);
         EXPECT_EQ(trace.highest, 100);
 
@@ -120,7 +120,7 @@ TEST_F(EncMp3BladeTest, OnlyTheAudioOfTheWavIsEncoded) {
     StoreLe32(&wav[4], uint32_t(wav.size() - 8));
     WriteBytes(dir / "list.wav", wav);
     Encode(dir / "list.wav", Defaults());
-    ASSERT_EQ(task.result.load(), 1);
+    ASSERT_EQ(int32_t(task.Status()), 1);
     const auto decoded = FfmpegDecode(dir / "out.mp3");
     EXPECT_LE(MaxAbsDiff(decoded, std::vector<int16_t>(decoded.size(), 0)), 1);
 }
@@ -191,8 +191,7 @@ TEST(Mp3PluginChild, RunsOneEngine) {
     const EngineRoutine routine = FindEngineRoutine(engine);
     ASSERT_NE(routine, nullptr);
     routine(&task);
-    std::cout << "OUTCOME result=" << task.result.load() << " running=" << task.running.load()
-              << std::endl;
+    std::cout << "OUTCOME result=" << int32_t(task.Status()) << std::endl;
 }
 
 // Either engine fails silently, without output, when its plug-in or one of its entry points is
@@ -243,7 +242,7 @@ TEST_F(EncMp3BladeTest, MissingPluginOrEntryPointFailsTheStep) {
         const auto at = out.find("OUTCOME ");
         ASSERT_NE(at, std::string::npos) << out;
         EXPECT_EQ(out.substr(at, out.find('\n', at) - at),
-                  "OUTCOME result=" + std::to_string(c.result) + " running=0");
+                  "OUTCOME result=" + std::to_string(c.result));
         if (c.result == 0) {
             EXPECT_TRUE(!PathExists(dir / "out.mp3") || ReadBytes(dir / "out.mp3").empty());
         }

@@ -86,7 +86,7 @@ TEST_F(EncMp3GoGoTest, SettingsShowInTheOutput) {
         Mp3GoGoSettings s = Defaults();
         c.edit(s);
         const auto mp3 = Encode(dir / "in.wav", s, 40, 60);
-        ASSERT_EQ(task.result.load(), 1);
+        ASSERT_EQ(int32_t(task.Status()), 1);
         EXPECT_GE(trace.lowest, 40);
         EXPECT_EQ(trace.highest, 100);
 
@@ -132,7 +132,7 @@ TEST_F(EncMp3GoGoTest, EightBitMonoSourceAndASourceWithoutFrames) {
     Mp3GoGoSettings s = Defaults();
     s.tagKind = 1;
     Encode(dir / "mono8.wav", s);
-    ASSERT_EQ(task.result.load(), 1);
+    ASSERT_EQ(int32_t(task.Status()), 1);
     const auto decoded = FfmpegDecode(dir / "out.mp3");
     ASSERT_EQ(decoded.size(), mono.size() * 2);
     EXPECT_GT(SnrDb(mono, Channel(decoded, 2, 0)), 20.0);
@@ -141,7 +141,7 @@ TEST_F(EncMp3GoGoTest, EightBitMonoSourceAndASourceWithoutFrames) {
     // No audio: the plug-in counts no frames, and the bar must not divide by that.
     WriteBytes(dir / "empty.wav", MakeWav(2, 44100, 16, {}));
     Encode(dir / "empty.wav", Defaults(), 10, 90);
-    EXPECT_EQ(task.result.load(), 1);
+    EXPECT_EQ(int32_t(task.Status()), 1);
     EXPECT_GE(trace.lowest, 10);
     EXPECT_EQ(trace.highest, 100);
 }

@@ -169,7 +169,7 @@ TEST_F(EncMp3LameTest, EncodesCheckedByFfprobeAndFfmpeg) {
         Mp3LameSettings s = Defaults();
         c.edit(s);
         const auto mp3 = Encode(dir / (c.alikeChannels ? "alike.wav" : "in.wav"), s, 40, 60);
-        ASSERT_EQ(task.result.load(), 1);
+        ASSERT_EQ(int32_t(task.Status()), 1);
         EXPECT_GE(trace.lowest, 40);
         EXPECT_EQ(trace.highest, 100);
         const ProbeFacts facts = Probe(dir / "out.mp3");
@@ -203,7 +203,7 @@ TEST_F(EncMp3LameTest, HeaderAndOtherChunksAreNotAudio) {
     StoreLe32(&wav[4], uint32_t(wav.size() - 8));
     WriteBytes(dir / "list.wav", wav);
     Encode(dir / "list.wav", Defaults());
-    ASSERT_EQ(task.result.load(), 1);
+    ASSERT_EQ(int32_t(task.Status()), 1);
     const auto decoded = FfmpegDecode(dir / "out.mp3");
     EXPECT_EQ(decoded.size(), 44100u * 2);
     EXPECT_LE(MaxAbsDiff(decoded, std::vector<int16_t>(decoded.size(), 0)), 1);

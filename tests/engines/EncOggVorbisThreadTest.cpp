@@ -43,7 +43,6 @@ class EncOggVorbisTest : public ::testing::Test {
         settings = s;
         Prepare(task, wav, dir / "out.ogg", settings, base, span);
         trace = RunWatched(&EncOggVorbisThread, task);
-        EXPECT_EQ(task.running.load(), 0);
         return ReadBytes(dir / "out.ogg");
     }
 
@@ -100,7 +99,7 @@ TEST_F(EncOggVorbisTest, EncodesCheckedByFfprobeAndFfmpeg) {
         OggVorbisSettings s = Defaults();
         c.edit(s);
         Encode(c.source, s, 40, 60);
-        ASSERT_EQ(task.result.load(), 1);
+        ASSERT_EQ(int32_t(task.Status()), 1);
         EXPECT_GE(trace.lowest, 40);
         EXPECT_EQ(trace.highest, 100);
         const ProbeFacts facts = Probe(dir / "out.ogg");

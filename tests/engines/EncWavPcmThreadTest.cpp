@@ -71,16 +71,15 @@ std::vector<int> Expected(const std::vector<int>& src, Layout from, Layout to) {
     return out;
 }
 
-ConversionTask MakeTask(const std::string& source, const std::string& destination,
-                        const WavPcmSettings* settings, int32_t base = 0, int32_t span = 100) {
-    ConversionTask task;
+StepPlan MakeTask(const std::string& source, const std::string& destination,
+                  const WavPcmSettings* settings, int32_t base = 0, int32_t span = 100) {
+    StepPlan task;
     task.source = source;
     task.destination = destination;
     if (settings) task.settings = *settings;
-    task.progress = base;
+    task.base = base;
     task.span = span;
     task.engineId = "ENCWAVPCM";
-    task.running = 1;  // as the scheduler leaves it before the worker starts
     return task;
 }
 
@@ -94,13 +93,12 @@ TEST(EncWavPcmThread, ConvertsEveryLayoutPairExactly) {
             test::WriteBytes(dir / "in.wav", test::MakeWav(from.channels, 22050, from.bytes * 8,
                                                            Encode(samples, from.bytes)));
             const WavPcmSettings settings{to.channels, to.bytes};
-            ConversionTask task = MakeTask(dir / "in.wav", dir / "out.wav", &settings);
+            ConversionTask task(MakeTask(dir / "in.wav", dir / "out.wav", &settings));
             EncWavPcmThread(&task);
             const std::string name = std::to_string(from.channels) + "x" +
                                      std::to_string(from.bytes) + " -> " +
                                      std::to_string(to.channels) + "x" + std::to_string(to.bytes);
-            EXPECT_EQ(task.result, 1) << name;
-            EXPECT_EQ(task.running, 0) << name;
+            EXPECT_EQ(task.Status(), StepStatus::Done) << name;
             EXPECT_EQ(task.progress, 100) << name;
             const Bytes expected = test::MakeWav(to.channels, 22050, to.bytes * 8,
                                                  Encode(Expected(samples, from, to), to.bytes));
@@ -125,7 +123,7 @@ TEST(EncWavPcmThread, SampleArithmeticAtTheLimits) {
         test::WriteBytes(dir / "in.wav",
                          test::MakeWav(c.from.channels, 8000, c.from.bytes * 8, c.in));
         const WavPcmSettings settings{c.to.channels, c.to.bytes};
-        ConversionTask task = MakeTask(dir / "in.wav", dir / "out.wav", &settings);
+        ConversionTask task(MakeTask(dir / "in.wav", dir / "out.wav", &settings));
         EncWavPcmThread(&task);
         const Bytes out = test::ReadBytes(dir / "out.wav");
         EXPECT_EQ(Bytes(out.begin() + 44, out.end()), c.out);
@@ -141,9 +139,9 @@ TEST(EncWavPcmThread, NullSettingsMeanSixteenBitStereoAndOnlyTheDataChunkIsAudio
     file.insert(file.end(), 192, 0x20);
     StoreLe32(&file[4], uint32_t(file.size() - 8));
     test::WriteBytes(dir / "in.wav", file);
-    ConversionTask task = MakeTask(dir / "in.wav", dir / "out.wav", nullptr);
+    ConversionTask task(MakeTask(dir / "in.wav", dir / "out.wav", nullptr));
     EncWavPcmThread(&task);
-    EXPECT_EQ(task.result, 1);
+    EXPECT_EQ(task.Status(), StepStatus::Done);
     const Bytes out = test::ReadBytes(dir / "out.wav");
     ASSERT_EQ(out.size(), 44u + 4000u);
     EXPECT_EQ(LoadLe32(&out[40]), 4000u);
@@ -155,26 +153,25 @@ TEST(EncWavPcmThread, NullSettingsMeanSixteenBitStereoAndOnlyTheDataChunkIsAudio
 TEST(EncWavPcmThread, EmptyDataGivesAHeaderOnlyFile) {
     test::ScratchDir dir;
     test::WriteBytes(dir / "in.wav", test::MakeWav(2, 44100, 16, {}));
-    ConversionTask task = MakeTask(dir / "in.wav", dir / "out.wav", nullptr, 40, 60);
+    ConversionTask task(MakeTask(dir / "in.wav", dir / "out.wav", nullptr, 40, 60));
     EncWavPcmThread(&task);
-    EXPECT_EQ(task.result, 1);
+    EXPECT_EQ(task.Status(), StepStatus::Done);
     EXPECT_EQ(test::ReadBytes(dir / "out.wav"), test::MakeWav(2, 44100, 16, {}));
 }
 
 TEST(EncWavPcmThread, ProgressStaysWithinItsRangeAndCancelStopsAfterOnePass) {
     test::ScratchDir dir;
     test::WriteBytes(dir / "in.wav", test::MakeWav(2, 44100, 16, Bytes(200000, 1)));
-    ConversionTask task = MakeTask(dir / "in.wav", dir / "out.wav", nullptr, 40, 60);
+    ConversionTask task(MakeTask(dir / "in.wav", dir / "out.wav", nullptr, 40, 60));
     task.cancel = 1;
     EncWavPcmThread(&task);
     EXPECT_EQ(task.Status(), StepStatus::Cancelled);
-    EXPECT_EQ(task.running, 0);
     EXPECT_GE(task.progress, 40);
     EXPECT_LT(task.progress, 100);
     // The header and at most one pass of 64 KiB were written.
     EXPECT_LE(test::ReadBytes(dir / "out.wav").size(), 44u + 65536u);
 
-    ConversionTask full = MakeTask(dir / "in.wav", dir / "out.wav", nullptr, 40, 60);
+    ConversionTask full(MakeTask(dir / "in.wav", dir / "out.wav", nullptr, 40, 60));
     std::thread watcher;
     std::atomic<bool> done{false};
     std::atomic<int> low{100}, high{0};
@@ -228,7 +225,7 @@ TEST(EncWavPcmThread, ReducesEveryPcmWavWithDither) {
             command.replace(at, 5, test::ShellQuote(source));
         ASSERT_EQ(test::RunCommand(command), 0) << command;
         const WavPcmSettings stereo16{2, 2};
-        ConversionTask task = MakeTask(source, dir / "out.wav", &stereo16);
+        ConversionTask task(MakeTask(source, dir / "out.wav", &stereo16));
         EncWavPcmThread(&task);
         ASSERT_EQ(task.Status(), StepStatus::Done) << task.Outcome().Text();
         // For six channels, ffmpeg reads the front pair alone.
@@ -269,20 +266,18 @@ TEST(EncWavPcmThread, FailuresHaveTheirReasonsAndTouchNothingElse) {
         {"short write", dir / "ok.wav", "/dev/full", true, FailReason::WriteFailed},
     };
     for (const Case& c : cases) {
-        ConversionTask task = MakeTask(c.source, c.destination, nullptr);
+        ConversionTask task(MakeTask(c.source, c.destination, nullptr));
         EncWavPcmThread(&task);
         EXPECT_EQ(task.Status(), StepStatus::Failed) << c.name;
-        EXPECT_EQ(task.reason, c.reason) << c.name << ": " << task.Outcome().Text();
-        EXPECT_EQ(task.running, 0) << c.name;
+        EXPECT_EQ(task.outcome.reason, c.reason) << c.name << ": " << task.Outcome().Text();
         EXPECT_EQ(PathExists(c.destination), c.outputExpected) << c.name;
     }
     // An unknown layout converts nothing and leaves the task as it was, but running cleared.
     const WavPcmSettings bad{3, 2};
-    ConversionTask task = MakeTask(dir / "ok.wav", dir / "o5.wav", &bad, 30, 10);
+    ConversionTask task(MakeTask(dir / "ok.wav", dir / "o5.wav", &bad, 30, 10));
     EncWavPcmThread(&task);
-    EXPECT_EQ(task.reason, FailReason::LayoutNotSupported);
+    EXPECT_EQ(task.outcome.reason, FailReason::LayoutNotSupported);
     EXPECT_EQ(task.progress, 30);
-    EXPECT_EQ(task.running, 0);
     EXPECT_FALSE(PathExists(dir / "o5.wav"));
 }
 

@@ -139,8 +139,7 @@ TEST(EncoderFailure, EachFailureHasItsReason) {
             task.cancel.store(c.cancel ? 1 : 0);
             e->routine(&task);
             EXPECT_EQ(task.Status(), c.status);
-            EXPECT_EQ(task.reason, c.reason) << task.Outcome().Text();
-            EXPECT_EQ(task.running.load(), 0);
+            EXPECT_EQ(task.outcome.reason, c.reason) << task.Outcome().Text();
             EXPECT_GE(task.progress.load(), 20);
             EXPECT_LE(task.progress.load(), 50);
             if (!c.cancel && PathExists(out)) {

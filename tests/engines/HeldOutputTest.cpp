@@ -49,7 +49,7 @@ TEST(HeldOutput, EncodersWriteTheFileCreatedNotWhatItsNameNowLinksTo) {
         ConversionTask task;
         Prepare(task, dir / "in.wav", HeldPath(temporary.file), c.settings);
         c.routine(&task);
-        ASSERT_EQ(task.Status(), StepStatus::Done) << task.detail;
+        ASSERT_EQ(task.Status(), StepStatus::Done) << task.outcome.detail;
         EXPECT_EQ(test::ReadBytes(dir / "victim"), victim);
         // What was written is a whole file of its kind, read through our descriptor.
         const std::string held = "/proc/" + std::to_string(::getpid()) + "/fd/" +

@@ -32,8 +32,7 @@ TEST(MissingPluginChild, RunsOneEngine) {
     const EngineRoutine routine = FindEngineRoutine(engine);
     ASSERT_NE(routine, nullptr);
     routine(&task);
-    std::cout << "OUTCOME running=" << task.running.load() << " " << task.Outcome().Text()
-              << std::endl;
+    std::cout << "OUTCOME " << task.Outcome().Text() << std::endl;
 }
 
 class MissingPlugin : public ::testing::Test {
@@ -87,8 +86,8 @@ TEST_F(MissingPlugin, FailsTheStepWithTheLoadersWords) {
         std::map<std::string, std::string> replace;
         std::string outcome;  // how the child's outcome line starts
     };
-    const std::string done = "OUTCOME running=0 done";
-    const std::string missing = "OUTCOME running=0 plug-in missing: ";
+    const std::string done = "OUTCOME done";
+    const std::string missing = "OUTCOME plug-in missing: ";
     // A library of another codec stands in for a plug-in that lacks the entry points (not one
     // that depends on the right library: dlsym searches the dependencies too).
     const Case cases[] = {

@@ -113,7 +113,7 @@ class Mp3ExactLengthTest : public ::testing::Test {
                 RunWatched(&EncMp3GoGoThread, task);
                 break;
         }
-        return task.result.load() == 1;
+        return int32_t(task.Status()) == 1;
     }
 
     // Samples per channel of our own decode.
@@ -122,7 +122,7 @@ class Mp3ExactLengthTest : public ::testing::Test {
         const std::string wav = dir / "decoded.wav";
         Prepare(task, mp3, wav);
         RunWatched(&DecMp3Thread, task);
-        EXPECT_EQ(task.result.load(), 1);
+        EXPECT_EQ(int32_t(task.Status()), 1);
         const auto bytes = ReadBytes(wav);
         return bytes.size() < kWavHeaderSize ? 0 : HeaderOf(bytes).dataSize / 4;
     }

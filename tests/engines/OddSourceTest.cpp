@@ -63,9 +63,10 @@ TEST(OddSource, EveryEngineRefusesFifosAndDevicesWithinASecond) {
             }
             EXPECT_TRUE(inTime);
             EXPECT_EQ(task.Status(), StepStatus::Failed);
-            EXPECT_EQ(task.reason, FailReason::SourceUnreadable);
+            EXPECT_EQ(task.outcome.reason, FailReason::SourceUnreadable);
             // The MP3 decoder gives the reason only; the scheduler adds the words for it.
-            if (c.engine != engine_ids::kDecMp3) EXPECT_EQ(task.detail, "not a regular file");
+            if (c.engine != engine_ids::kDecMp3)
+                EXPECT_EQ(task.outcome.detail, "not a regular file");
             EXPECT_FALSE(std::filesystem::exists(dir / "out"));
             std::filesystem::remove(dir / "out");
         }

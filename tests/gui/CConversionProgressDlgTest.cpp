@@ -100,7 +100,7 @@ class CConversionProgressDlgTest : public QObject {
             while (!released_.load() && task->cancel.load() == 0) std::this_thread::sleep_for(1ms);
             ok = task->cancel.load() == 0;
             task->progress.store(task->progress.load() + task->span - task->span / 2);
-            task->result.store(ok ? 1 : 0);
+            task->outcome.status = StepStatus(ok ? 1 : 0);
             return;
         }
         if (src.find("slow") != std::string::npos || src.find("half") != std::string::npos) {
@@ -112,7 +112,7 @@ class CConversionProgressDlgTest : public QObject {
             ok = false;
         }
         task->progress.store(task->progress.load() + task->span);
-        task->result.store(ok ? 1 : 0);
+        task->outcome.status = StepStatus(ok ? 1 : 0);
     }
     static EngineRoutine Lookup(std::string_view) { return &StandIn; }
 };

@@ -122,7 +122,7 @@ std::vector<uint8_t> SilentWav() {
 // An engine that succeeds with an output no Ogg tag can be written into.
 void NotAudio(ConversionTask* task) {
     test::WriteBytes(task->destination, {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
-    task->result.store(int32_t(StepStatus::Done));
+    task->outcome.status = StepStatus::Done;
 }
 EngineRoutine NotAudioEngines(std::string_view) {
     return &NotAudio;

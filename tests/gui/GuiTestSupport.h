@@ -43,7 +43,8 @@ void WhenModalAppears(std::function<void(T*)> action, int timeoutMs = 10000) {
     timer->start(20);
 }
 
-// Restores the current directory at the end of a test: loading settings moves it.
+// Restores the current directory at the end of a test that starts the program in a folder of its
+// own.
 class CurrentDirectoryGuard {
   public:
     CurrentDirectoryGuard();

@@ -37,7 +37,7 @@ void HalfWayEngine(vlk::ConversionTask* task) {
     }
     task->progress.store(task->progress.load() + task->span * percent / 100);
     if (percent == 100) {
-        task->result.store(1);
+        task->outcome.status = vlk::StepStatus::Done;
         return;
     }
     while (task->cancel.load() == 0) std::this_thread::sleep_for(5ms);

@@ -38,7 +38,6 @@ std::string g_swapOutputFor;
 // Behaves by the name of the file it reads: "fail" fails at once, "slow" works until cancelled,
 // "grow" appends to its source while it works, anything else copies source to destination.
 void StandInEngine(ConversionTask* task) {
-    task->running.store(1);
     const int32_t base = task->progress.load();
     const std::string& src = task->source;
     bool ok = false;
@@ -55,7 +54,7 @@ void StandInEngine(ConversionTask* task) {
         }
     }
     if (task->engineId == g_failingEngine) {
-        task->reason = FailReason::CodecError;
+        task->outcome.reason = FailReason::CodecError;
     } else if (src.find("slow") != std::string::npos || task->engineId == g_slowEngine) {
         while (task->cancel.load() == 0) std::this_thread::sleep_for(1ms);
     } else if (src.find("fail") == std::string::npos) {
@@ -64,9 +63,9 @@ void StandInEngine(ConversionTask* task) {
                                         std::filesystem::copy_options::overwrite_existing);
     }
     task->progress.store(base + task->span);
-    if (!ok) task->reason = FailReason::CodecError;
-    if (ok && task->cancel.load() == 0) task->result.store(int32_t(StepStatus::Done));
-    task->running.store(0);
+    if (!ok) task->outcome.reason = FailReason::CodecError;
+    if (ok && task->cancel.load() == 0)
+        task->outcome.status = StepStatus::Done;
 }
 
 EngineRoutine Lookup(std::string_view id) {

@@ -36,8 +36,9 @@ void StandIn(ConversionTask* task) {
         ok = fs::copy_file(src, task->destination, fs::copy_options::overwrite_existing);
     }
     task->progress.store(task->progress.load() + task->span);
-    if (!ok) task->reason = FailReason::CodecError;
-    if (ok && task->cancel.load() == 0) task->result.store(int32_t(StepStatus::Done));
+    if (!ok) task->outcome.reason = FailReason::CodecError;
+    if (ok && task->cancel.load() == 0)
+        task->outcome.status = StepStatus::Done;
 }
 
 EngineRoutine StandInLookup(std::string_view id) {

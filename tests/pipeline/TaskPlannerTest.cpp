@@ -22,8 +22,8 @@ std::vector<Step> Steps(const TaskPlan& plan, int32_t fileIndex) {
     std::vector<Step> steps;
     for (const auto& t : plan.queue) {
         if (t.fileIndex == fileIndex) {
-            steps.push_back({t.engineId, t.progress.load(), t.span, t.source, t.destination,
-                             t.settings, t.lastStep});
+            steps.push_back(
+                {t.engineId, t.base, t.span, t.source, t.destination, t.settings, t.lastStep});
         }
     }
     return steps;

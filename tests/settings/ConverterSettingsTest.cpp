@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "base/File.h"
 #include "support/TestSupport.h"
@@ -20,15 +21,15 @@ std::vector<uint8_t> Image(const ConverterSettings& s) {
     return {image.begin(), image.end()};
 }
 
-// Every store starts in its own folder; the current directory is put back afterwards because
-// loading moves it.
+// Every store starts in its own folder, as the program does when it is started there; the current
+// directory is put back afterwards.
 class SettingsStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = CurrentDirectory();
-        ASSERT_TRUE(ChangeDirectory(dir_.Path().string()));
+        std::filesystem::current_path(dir_.Path());
     }
-    void TearDown() override { ChangeDirectory(saved_); }
+    void TearDown() override { std::filesystem::current_path(saved_); }
     std::string SettingsPath() const { return dir_ / "Settings.dat"; }
 
     ScratchDir dir_;

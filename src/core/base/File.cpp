@@ -46,10 +46,6 @@ File File::Create(const std::string& path) {
     return file;
 }
 
-File File::OpenReadWrite(const std::string& path) {
-    return File(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-}
-
 File File::Duplicate(int fd) {
     return File(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0));
 }
@@ -132,19 +128,11 @@ bool RemoveFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
-bool RenameFile(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
 std::string CurrentDirectory() {
     std::string buffer(4096, '\0');
     if (!::getcwd(buffer.data(), buffer.size())) return {};
     buffer.resize(std::char_traits<char>::length(buffer.c_str()));
     return buffer;
-}
-
-bool ChangeDirectory(const std::string& path) {
-    return !path.empty() && ::chdir(path.c_str()) == 0;
 }
 
 }  // namespace vlk

@@ -26,8 +26,6 @@ class File {
     static File OpenRead(const std::string& path, OpenError* error = nullptr);
     // Creates the file anew (truncating an old one) for writing; never waits on a FIFO.
     static File Create(const std::string& path);
-    // Opens an existing file for reading and writing.
-    static File OpenReadWrite(const std::string& path);
     // A descriptor of its own for what fd refers to (a pipe end handed to a step).
     static File Duplicate(int fd);
     // Takes over an open descriptor.
@@ -64,8 +62,6 @@ bool IsDirectory(const std::string& path);
 bool IsSpecialFile(const std::string& path);
 std::optional<uint64_t> FileSize(const std::string& path);
 bool RemoveFile(const std::string& path);
-bool RenameFile(const std::string& from, const std::string& to);
 std::string CurrentDirectory();
-bool ChangeDirectory(const std::string& path);
 
 }  // namespace vlk

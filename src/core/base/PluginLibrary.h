@@ -10,8 +10,8 @@ namespace vlk {
 // The folder named by the environment variable VLK_PLUGIN_DIR when it is set (tests and packagers
 // use it); otherwise Plugins/ beside the running executable, or for an installed layout the
 // plug-in folder this build installs to (../lib/<multiarch>/vlk/Plugins on Debian) or
-// ../lib/vlk/Plugins, relative to it. Never relative to the current directory, which the program
-// moves to the output folder.
+// ../lib/vlk/Plugins, relative to it. Never relative to the current directory, which is wherever
+// the program happened to be started.
 std::string PluginDirectory();
 
 class PluginLibrary {

@@ -1,10 +1,15 @@
-// One step of one file's conversion, the settings its engine gets, and the engine identifiers.
+// One step of one file's conversion: its plan, the signals it shares while it runs, and its
+// outcome; the settings its engine gets, and the engine identifiers.
 //
-// A note on threads: the scheduler's current task is the only thing a worker touches. Four fields
-// are shared while the worker runs and are atomics: the worker writes running, progress and
-// result; the interface thread writes cancel. The worker also writes reason and detail, before it
-// clears running; the owner reads them only after it has joined the worker. Every other field is
-// written only while no worker runs.
+// A note on threads, for every engine routine and the scheduler: a step runs its routine on a
+// worker thread of its own. While the worker runs, the step's signals are all of the task it
+// shares: the owner (the scheduler, on the interface thread in the desktop program) writes cancel,
+// the worker writes progress, and both are atomics. The worker reads its plan, which nobody
+// changes while it runs, and writes its outcome, which the owner reads only after it has joined
+// the worker; joining is what ends a step. The worker never calls into the interface, never lets
+// an exception out, and releases every file and plug-in it took before its routine returns. An
+// engine that limits how many of its steps run at once hands out turns (EngineTurn, Engines.h);
+// a worker takes and gives back its turn itself.
 #pragma once
 
 #include <atomic>
@@ -25,13 +30,11 @@ using EngineSettings =
     std::variant<std::monostate, WavPcmSettings, Mp3BladeSettings, Mp3LameSettings, Mp3GoGoSettings,
                  OggVorbisSettings, ApeMonkeySettings>;
 
-struct ConversionTask {
+// What the planner decides for a step; copied freely, never shared with a running worker.
+struct StepPlan {
     int32_t fileIndex = 0;  // row of the source file in the list
-    std::atomic<int32_t> running{0};
-    std::atomic<int32_t> cancel{0};
-    std::atomic<int32_t> result{0};    // a StepStatus
-    std::atomic<int32_t> progress{0};  // whole-file percent; holds the base before the start
-    int32_t span = 0;
+    int32_t base = 0;       // whole-file percent at which the step starts
+    int32_t span = 0;       // whole-file percent the step covers
     EngineSettings settings;
     // A path ending in kTemporaryFileName stands for a temporary file of the run: as a
     // destination, the scheduler puts a new private file in that folder in its place; as a
@@ -45,20 +48,30 @@ struct ConversionTask {
     int32_t destinationPipe = -1;
     std::string engineId;
     bool lastStep = false;  // its output is committed under destination's name
-    FailReason reason = FailReason::None;
-    std::string detail;  // a failure's words; for a done last step, a tag warning
 
-    ConversionTask() = default;
-    ConversionTask(const ConversionTask& other) { *this = other; }
-    ConversionTask& operator=(const ConversionTask& other);
-
-    StepStatus Status() const { return StepStatus(result.load()); }
-    StepOutcome Outcome() const { return {Status(), reason, detail}; }
     // The typed settings of this step, or null when the planner gave none of that type.
     template <class T>
     const T* Settings() const {
         return std::get_if<T>(&settings);
     }
+};
+
+// What the owner and a running worker share.
+struct StepSignals {
+    std::atomic<int32_t> cancel{0};
+    std::atomic<int32_t> progress{0};  // whole-file percent
+};
+
+// A step as it runs: its own plan, its signals, and the outcome its routine leaves. Not copyable:
+// a running worker holds its address.
+struct ConversionTask : StepPlan, StepSignals {
+    StepOutcome outcome;  // a done last step may carry a tag warning in its detail
+
+    ConversionTask() = default;
+    explicit ConversionTask(const StepPlan& plan) : StepPlan(plan) { progress.store(plan.base); }
+
+    StepStatus Status() const { return outcome.status; }
+    const StepOutcome& Outcome() const { return outcome; }
 };
 
 // The engine routine signature: runs on a worker thread with the scheduler's current task.

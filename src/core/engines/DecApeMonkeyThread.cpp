@@ -111,4 +111,13 @@ void DecApeMonkeyThread(ConversionTask* task) {
     RunEngineStep(task, &Decode);
 }
 
+const EngineDescriptor kDecApeMonkeyEngine{
+    .id = engine_ids::kDecApeMonkey,
+    .routine = &DecApeMonkeyThread,
+    .readsPipe = false,
+    .writesPipe = true,
+    .maxAtOnce = 0,
+    .layouts = {},
+};
+
 }  // namespace vlk

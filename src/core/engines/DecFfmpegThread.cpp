@@ -97,4 +97,13 @@ void DecFfmpegThread(ConversionTask* task) {
     RunEngineStep(task, [](ConversionTask& t, int32_t base) { return Decode(t, base); });
 }
 
+const EngineDescriptor kDecFfmpegEngine{
+    .id = engine_ids::kDecFfmpeg,
+    .routine = &DecFfmpegThread,
+    .readsPipe = false,
+    .writesPipe = true,
+    .maxAtOnce = 0,
+    .layouts = {},
+};
+
 }  // namespace vlk

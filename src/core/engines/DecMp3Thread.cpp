@@ -16,6 +16,7 @@
 #include "engines/Engines.h"
 #include "engines/PcmWriter.h"
 #include "library/MPAFile.h"
+#include "library/VBRHeader.h"
 
 namespace vlk {
 
@@ -100,16 +101,16 @@ struct TagFrame {
 TagFrame ReadTagFrame(const uint8_t* frame, size_t length) {
     TagFrame tag;
     if (length < 4) return tag;
-    const bool mpeg1 = ((frame[1] >> 3) & 3) == 3;
+    const bool lsf = ((frame[1] >> 3) & 3) != 3;
     const bool mono = (frame[3] >> 6) == 3;
     const bool crc = (frame[1] & 1) == 0;
-    const size_t side = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-    if (length >= 4 + 32 + 4 && std::memcmp(frame + 36, "VBRI", 4) == 0) {
+    const size_t tagAt = XingTagPosition(lsf, mono);
+    if (length >= kVbriTagPosition + 4 && std::memcmp(frame + kVbriTagPosition, "VBRI", 4) == 0) {
         tag.present = true;
         return tag;
     }
     // Writers differ on whether a CRC word comes before the tag; try both places.
-    for (const size_t at : {4 + side, 4 + side + (crc ? 2 : 0)}) {
+    for (const size_t at : {tagAt, tagAt + (crc ? 2 : 0)}) {
         if (at + 8 > length) continue;
         if (std::memcmp(frame + at, "Xing", 4) != 0 && std::memcmp(frame + at, "Info", 4) != 0) {
             continue;
@@ -117,8 +118,7 @@ TagFrame ReadTagFrame(const uint8_t* frame, size_t length) {
         tag.present = true;
         const uint32_t flags = LoadBe32(frame + at + 4);
         if ((flags & 1) && at + 12 <= length) tag.frames = LoadBe32(frame + at + 8);
-        size_t ext = at + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) +
-                     ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+        const size_t ext = at + 8 + XingFieldBytes(flags);
         if (ext + 24 <= length &&
             (std::memcmp(frame + ext, "LAME", 4) == 0 || std::memcmp(frame + ext, "Lavc", 4) == 0 ||
              std::memcmp(frame + ext, "Lavf", 4) == 0)) {
@@ -460,5 +460,15 @@ void DecMp3Thread(ConversionTask* task) {
     if (FailUnknownLayout(task)) return;
     RunEngineStep(task, [](ConversionTask& t, int32_t base) { return Decoder(t, base).Run(); });
 }
+
+// Every decoder writes its WAV through PcmWriter, which can write a pipe.
+const EngineDescriptor kDecMp3Engine{
+    .id = engine_ids::kDecMp3,
+    .routine = &DecMp3Thread,
+    .readsPipe = false,
+    .writesPipe = true,
+    .maxAtOnce = 0,
+    .layouts = {},
+};
 
 }  // namespace vlk

@@ -292,4 +292,13 @@ void DecOggVorbisThread(ConversionTask* task) {
     RunEngineStep(task, [](ConversionTask& t, int32_t base) { return Decoder(t, base).Run(); });
 }
 
+const EngineDescriptor kDecOggVorbisEngine{
+    .id = engine_ids::kDecOggVorbis,
+    .routine = &DecOggVorbisThread,
+    .readsPipe = false,
+    .writesPipe = true,
+    .maxAtOnce = 0,
+    .layouts = {},
+};
+
 }  // namespace vlk

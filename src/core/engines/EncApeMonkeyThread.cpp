@@ -35,19 +35,13 @@ constexpr size_t kBytesPerCall = 1024;
 constexpr size_t kReadSize = 64 * kBytesPerCall;
 
 StepOutcome Encode(ConversionTask& task, int32_t base) {
-    File::OpenError why{};
-    File source = OpenStepSource(task, &why);
-    if (!source) return SourceOpenFailure(why);
+    EncoderSource opened;
+    if (auto failure = OpenEncoderSource(task, kEncApeMonkeyEngine, opened)) return *failure;
+    File& source = opened.in;
+    const WavAudio& header = opened.wav;
     PluginLibrary library("MACDll");
     Compressor api;
     if (!library.IsLoaded() || !api.Resolve(library)) return PluginFailure(library);
-    const std::optional<WavAudio> wav = ReadWavAudio(source);
-    if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
-    const WavAudio& header = *wav;
-    if ((header.channels != 1 && header.channels != 2) ||
-        (header.bitsPerSample != 8 && header.bitsPerSample != 16 && header.bitsPerSample != 24)) {
-        return StepOutcome::Failed(FailReason::LayoutNotSupported);
-    }
     const uint64_t total = header.dataLength;
 
     mac::WAVEFORMATEX format{};
@@ -101,5 +95,15 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
 void EncApeMonkeyThread(ConversionTask* task) {
     RunEngineStep(task, &Encode);
 }
+
+// The library takes the output's name and writes the file itself.
+const EngineDescriptor kEncApeMonkeyEngine{
+    .id = engine_ids::kEncApeMonkey,
+    .routine = &EncApeMonkeyThread,
+    .readsPipe = true,
+    .writesPipe = false,
+    .maxAtOnce = 0,
+    .layouts = {kWidth8 | kWidth16 | kWidth24, 2},
+};
 
 }  // namespace vlk

@@ -163,24 +163,17 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     if (!task.Settings<Mp3BladeSettings>())
         return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
     const auto& settings = *task.Settings<Mp3BladeSettings>();
-    File::OpenError why{};
-    File in = OpenStepSource(task, &why);
-    if (!in) return SourceOpenFailure(why);
+    // Only the audio of a WAV source is encoded; anything else is refused.
+    EncoderSource source;
+    if (auto failure = OpenEncoderSource(task, kEncMp3BladeEngine, source)) return *failure;
+    File& in = source.in;
+    const WavAudio& header = source.wav;
+    if (header.sampleRate == 0) return StepOutcome::Failed(FailReason::LayoutNotSupported);
     File out = File::Create(task.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PluginLibrary lib("BladeEnc");
     BladeApi api{};
     if (!lib.IsLoaded() || !api.Resolve(lib)) return PluginFailure(lib);
-
-    // Only the audio of a WAV source is encoded; anything else is refused.
-    const std::optional<WavAudio> wav = ReadWavAudio(in);
-    if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
-    const WavAudio& header = *wav;
-    if (header.bitsPerSample != 16 || header.sampleRate == 0) {
-        return StepOutcome::Failed(FailReason::LayoutNotSupported);
-    }
-    if (header.channels != 1 && header.channels != 2)
-        return StepOutcome::Failed(FailReason::LayoutNotSupported);
     const uint64_t total = header.dataLength;
 
     BE_CONFIG config = MakeBladeConfig(settings);
@@ -242,5 +235,14 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
 void EncMp3BladeThread(ConversionTask* task) {
     RunEngineStep(task, &Encode);
 }
+
+const EngineDescriptor kEncMp3BladeEngine{
+    .id = engine_ids::kEncMp3Blade,
+    .routine = &EncMp3BladeThread,
+    .readsPipe = true,
+    .writesPipe = false,
+    .maxAtOnce = 0,
+    .layouts = {kWidth16, 2},
+};
 
 }  // namespace vlk

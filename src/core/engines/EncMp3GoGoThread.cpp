@@ -1,11 +1,8 @@
 // EncMp3GoGoThread: PCM WAV to MP3 through the GoGo plug-in, which reads the source and writes
 // the MP3 itself, one frame per call.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 
 #include "GoGoInterface.h"
 #include "base/File.h"
@@ -139,32 +136,20 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     if (!task.Settings<Mp3GoGoSettings>())
         return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
     const auto& settings = *task.Settings<Mp3GoGoSettings>();
-    File::OpenError why{};
-    File in = File::OpenRead(task.source, &why);
-    if (!in) return SourceOpenFailure(why);
+    // The source is open only for this check (the plug-in takes 8- or 16-bit mono or stereo,
+    // anything else would only be refused later); the plug-in opens it again itself.
+    EncoderSource source;
+    if (auto failure = OpenEncoderSource(task, kEncMp3GoGoEngine, source)) return *failure;
+    source.in.Close();
+    const WavAudio& header = source.wav;
     PluginLibrary lib("GoGo");
-    if (!lib.IsLoaded()) return PluginFailure(lib);
-    // The source is open only for this check; the plug-in opens it again itself.
-    const std::optional<WavAudio> wav = ReadWavAudio(in);
-    in.Close();
-    if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
-    const WavAudio& header = *wav;
-    // The plug-in takes 8- or 16-bit mono or stereo; anything else would only be refused later.
-    if ((header.bitsPerSample != 8 && header.bitsPerSample != 16) ||
-        (header.channels != 1 && header.channels != 2)) {
-        return StepOutcome::Failed(FailReason::LayoutNotSupported);
-    }
     GoGoApi api{};
-    if (!api.Resolve(lib)) return PluginFailure(lib);
+    if (!lib.IsLoaded() || !api.Resolve(lib)) return PluginFailure(lib);
 
     // The GoGo interface has no handle: one encoding per process at a time. Files converted at
     // once take turns here, and a waiting one still answers a cancel.
-    static std::mutex coderInUse;
-    std::unique_lock turn(coderInUse, std::defer_lock);
-    while (!turn.try_lock()) {
-        if (task.cancel.load() != 0) return StepOutcome::Cancelled();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const EngineTurn turn(kEncMp3GoGoEngine, task);
+    if (!turn) return StepOutcome::Cancelled();
     Coder coder(api);
     if (!coder.Start())
         return StepOutcome::Failed(FailReason::CodecError, "the encoder could not start");
@@ -204,5 +189,15 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
 void EncMp3GoGoThread(ConversionTask* task) {
     RunEngineStep(task, &Encode);
 }
+
+// The plug-in opens the source by name, and holds one coder for the whole process.
+const EngineDescriptor kEncMp3GoGoEngine{
+    .id = engine_ids::kEncMp3GoGo,
+    .routine = &EncMp3GoGoThread,
+    .readsPipe = false,
+    .writesPipe = false,
+    .maxAtOnce = 1,
+    .layouts = {kWidth8 | kWidth16, 2},
+};
 
 }  // namespace vlk

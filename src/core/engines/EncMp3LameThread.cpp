@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "base/File.h"
@@ -103,21 +102,15 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     if (!task.Settings<Mp3LameSettings>())
         return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
     const auto& settings = *task.Settings<Mp3LameSettings>();
-    File::OpenError why{};
-    File in = OpenStepSource(task, &why);
-    if (!in) return SourceOpenFailure(why);
+    EncoderSource source;
+    if (auto failure = OpenEncoderSource(task, kEncMp3LameEngine, source)) return *failure;
+    File& in = source.in;
+    const WavAudio& header = source.wav;
     File out = File::Create(task.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PluginLibrary lib("Lame_Enc");
     LameApi api{};
     if (!lib.IsLoaded() || !api.Resolve(lib)) return PluginFailure(lib);
-
-    const std::optional<WavAudio> wav = ReadWavAudio(in);
-    if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
-    const WavAudio& header = *wav;
-    if (header.bitsPerSample != 16) return StepOutcome::Failed(FailReason::LayoutNotSupported);
-    if (header.channels != 1 && header.channels != 2)
-        return StepOutcome::Failed(FailReason::LayoutNotSupported);
     const uint64_t total = header.dataLength;
 
     BE_CONFIG config = MakeLameConfig(settings, header.sampleRate);
@@ -157,8 +150,8 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     // beWriteVBRHeader takes only a file name: the interface keeps the header of the stream
     // finished last, for the whole process. Finishing a stream and completing its file's
     // header are one turn, so files converted at once never get each other's header.
-    static std::mutex headerTurn;
-    std::lock_guard turn(headerTurn);
+    const EngineTurn turn(kEncMp3LameEngine, task);
+    if (!turn) return StepOutcome::Cancelled();
     uint32_t bytes = 0;
     if (api.deinitStream(closer.stream, mp3.data(), &bytes) != BE_ERR_SUCCESSFUL ||
         bytes > mp3.size()) {
@@ -181,5 +174,15 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
 void EncMp3LameThread(ConversionTask* task) {
     RunEngineStep(task, &Encode);
 }
+
+// One finishes its stream and completes its header at a time (see Encode).
+const EngineDescriptor kEncMp3LameEngine{
+    .id = engine_ids::kEncMp3Lame,
+    .routine = &EncMp3LameThread,
+    .readsPipe = true,
+    .writesPipe = false,
+    .maxAtOnce = 1,
+    .layouts = {kWidth16, 2},
+};
 
 }  // namespace vlk

@@ -196,16 +196,11 @@ StepOutcome Encoder::Run() {
     if (!task_.Settings<OggVorbisSettings>())
         return StepOutcome::Failed(FailReason::LayoutNotSupported, "no settings");
     const auto& settings = *task_.Settings<OggVorbisSettings>();
-    File::OpenError why{};
-    File in = OpenStepSource(task_, &why);
-    if (!in) return SourceOpenFailure(why);
     // Only 16-bit mono or stereo PCM fits the reads below; anything else is refused.
-    const std::optional<WavAudio> wav = ReadWavAudio(in);
-    if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
-    const WavAudio& header = *wav;
-    if (header.bitsPerSample != 16) return StepOutcome::Failed(FailReason::LayoutNotSupported);
-    if (header.channels != 1 && header.channels != 2)
-        return StepOutcome::Failed(FailReason::LayoutNotSupported);
+    EncoderSource source;
+    if (auto failure = OpenEncoderSource(task_, kEncOggVorbisEngine, source)) return *failure;
+    File& in = source.in;
+    const WavAudio& header = source.wav;
     const uint64_t total = header.dataLength;
     File out = File::Create(task_.destination);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
@@ -306,5 +301,14 @@ StepOutcome Encoder::Run() {
 void EncOggVorbisThread(ConversionTask* task) {
     RunEngineStep(task, [](ConversionTask& t, int32_t base) { return Encoder(t, base).Run(); });
 }
+
+const EngineDescriptor kEncOggVorbisEngine{
+    .id = engine_ids::kEncOggVorbis,
+    .routine = &EncOggVorbisThread,
+    .readsPipe = true,
+    .writesPipe = false,
+    .maxAtOnce = 0,
+    .layouts = {kWidth16, 2},
+};
 
 }  // namespace vlk

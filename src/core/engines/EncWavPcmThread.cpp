@@ -16,7 +16,7 @@ namespace {
 // Source bytes per pass, rounded down to whole frames.
 constexpr size_t kReadBlock = 65536;
 
-// Everything the routine does before it clears running.
+// The whole step, inside the frame every routine shares.
 StepOutcome Convert(ConversionTask& task, int32_t base, const WavPcmSettings& to) {
     File::OpenError why{};
     File source = File::OpenRead(task.source, &why);
@@ -57,5 +57,16 @@ void EncWavPcmThread(ConversionTask* task) {
     const WavPcmSettings to = StepLayout(*task).value_or(WavPcmSettings{2, 2});
     RunEngineStep(task, [to](ConversionTask& t, int32_t base) { return Convert(t, base, to); });
 }
+
+// Its source is a listed WAV file, never a pipe; it writes through PcmWriter. Float samples are
+// taken too (PcmStepTakesLayout).
+const EngineDescriptor kEncWavPcmEngine{
+    .id = engine_ids::kEncWavPcm,
+    .routine = &EncWavPcmThread,
+    .readsPipe = false,
+    .writesPipe = true,
+    .maxAtOnce = 0,
+    .layouts = {kWidth8 | kWidth16 | kWidth24 | kWidth32, 8},
+};
 
 }  // namespace vlk

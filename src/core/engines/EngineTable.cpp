@@ -1,36 +1,108 @@
-// The engine table, task copying and the shared way a step that cannot start ends.
+// The engine list, what is derived from the engines' declarations (lookup, stream rule, turns),
+// the shared way a step that cannot start ends, and the encoders' shared opening.
+#include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <mutex>
 
 #include "engines/Engines.h"
 #include "engines/PcmWriter.h"
 
 namespace vlk {
+namespace {
 
-ConversionTask& ConversionTask::operator=(const ConversionTask& other) {
-    if (this == &other) return *this;
-    fileIndex = other.fileIndex;
-    running.store(other.running.load());
-    cancel.store(other.cancel.load());
-    result.store(other.result.load());
-    progress.store(other.progress.load());
-    span = other.span;
-    settings = other.settings;
-    source = other.source;
-    destination = other.destination;
-    sourcePipe = other.sourcePipe;
-    destinationPipe = other.destinationPipe;
-    engineId = other.engineId;
-    lastStep = other.lastStep;
-    reason = other.reason;
-    detail = other.detail;
-    return *this;
+constexpr std::array<const EngineDescriptor*, 10> kEngines{{
+    &kEncWavPcmEngine,
+    &kEncMp3BladeEngine,
+    &kEncMp3LameEngine,
+    &kEncMp3GoGoEngine,
+    &kEncOggVorbisEngine,
+    &kEncApeMonkeyEngine,
+    &kDecOggVorbisEngine,
+    &kDecApeMonkeyEngine,
+    &kDecMp3Engine,
+    &kDecFfmpegEngine,
+}};
+
+}  // namespace
+
+// One per engine, whether it limits its steps or not, so that a turn never looks anything up
+// under a lock.
+struct EngineTurn::Gate {
+    std::mutex mutex;
+    std::condition_variable freed;
+    int holders = 0;
+};
+
+namespace {
+
+std::array<EngineTurn::Gate, kEngines.size()>& Gates() {
+    static std::array<EngineTurn::Gate, kEngines.size()> gates;
+    return gates;
+}
+
+}  // namespace
+
+std::span<const EngineDescriptor* const> AllEngines() {
+    return kEngines;
+}
+
+const EngineDescriptor* FindEngine(std::string_view engineId) {
+    for (const EngineDescriptor* engine : kEngines) {
+        if (engine->id == engineId) return engine;
+    }
+    return nullptr;
+}
+
+EngineRoutine FindEngineRoutine(std::string_view engineId) {
+    const EngineDescriptor* engine = FindEngine(engineId);
+    return engine ? engine->routine : nullptr;
+}
+
+bool StepsCanStream(std::string_view writerId, std::string_view readerId) {
+    const EngineDescriptor* writer = FindEngine(writerId);
+    const EngineDescriptor* reader = FindEngine(readerId);
+    return writer && reader && writer->writesPipe && reader->readsPipe;
+}
+
+EngineTurn::EngineTurn(const EngineDescriptor& engine, const StepSignals& step) {
+    if (engine.maxAtOnce <= 0) {
+        held_ = true;
+        return;
+    }
+    const auto* const* it = std::find(kEngines.begin(), kEngines.end(), &engine);
+    if (it == kEngines.end()) return;
+    Gate& gate = Gates()[size_t(it - kEngines.begin())];
+    std::unique_lock lock(gate.mutex);
+    gate.freed.wait(lock,
+                    [&] { return gate.holders < engine.maxAtOnce || step.cancel.load() != 0; });
+    if (step.cancel.load() != 0) return;
+    ++gate.holders;
+    gate_ = &gate;
+    held_ = true;
+}
+
+EngineTurn::~EngineTurn() {
+    if (!gate_) return;
+    {
+        std::lock_guard lock(gate_->mutex);
+        --gate_->holders;
+    }
+    gate_->freed.notify_all();
+}
+
+void CancelStep(StepSignals& step) {
+    step.cancel.store(1);
+    // Under each gate's lock, so that a step between its look at cancel and its wait still
+    // hears it.
+    for (EngineTurn::Gate& gate : Gates()) {
+        std::lock_guard lock(gate.mutex);
+        gate.freed.notify_all();
+    }
 }
 
 void FailStep(ConversionTask* task, FailReason reason, std::string detail) {
-    task->reason = reason;
-    task->detail = std::move(detail);
-    task->result.store(int32_t(StepStatus::Failed));
-    task->running.store(0);
+    task->outcome = StepOutcome::Failed(reason, std::move(detail));
 }
 
 bool FailUnknownLayout(ConversionTask* task) {
@@ -54,40 +126,17 @@ File CreateStepDestination(const ConversionTask& task) {
                                     : File::Duplicate(task.destinationPipe);
 }
 
-bool StepsCanStream(std::string_view writerId, std::string_view readerId) {
-    using namespace engine_ids;
-    // Every decoder and the PCM step write their WAV through PcmWriter, which can write a pipe.
-    const bool writes = writerId == kDecMp3 || writerId == kDecOggVorbis ||
-                        writerId == kDecApeMonkey || writerId == kDecFfmpeg ||
-                        writerId == kEncWavPcm;
-    // GoGo's interface takes the name of a WAV file; the others read their audio in one pass.
-    const bool reads = readerId == kEncMp3Lame || readerId == kEncMp3Blade ||
-                       readerId == kEncOggVorbis || readerId == kEncApeMonkey;
-    return writes && reads;
-}
-
-EngineRoutine FindEngineRoutine(std::string_view engineId) {
-    using namespace engine_ids;
-    struct Entry {
-        std::string_view id;
-        EngineRoutine routine;
-    };
-    static constexpr std::array<Entry, 10> kTable{{
-        {kEncWavPcm, &EncWavPcmThread},
-        {kEncMp3Blade, &EncMp3BladeThread},
-        {kEncMp3Lame, &EncMp3LameThread},
-        {kEncMp3GoGo, &EncMp3GoGoThread},
-        {kEncOggVorbis, &EncOggVorbisThread},
-        {kEncApeMonkey, &EncApeMonkeyThread},
-        {kDecOggVorbis, &DecOggVorbisThread},
-        {kDecApeMonkey, &DecApeMonkeyThread},
-        {kDecMp3, &DecMp3Thread},
-        {kDecFfmpeg, &DecFfmpegThread},
-    }};
-    for (const auto& entry : kTable) {
-        if (entry.id == engineId) return entry.routine;
-    }
-    return nullptr;
+std::optional<StepOutcome> OpenEncoderSource(const ConversionTask& task,
+                                             const EngineDescriptor& engine,
+                                             EncoderSource& source) {
+    File::OpenError why{};
+    source.in = OpenStepSource(task, &why);
+    if (!source.in) return SourceOpenFailure(why);
+    const std::optional<WavAudio> wav = ReadWavAudio(source.in);
+    if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
+    if (!engine.layouts.Takes(*wav)) return StepOutcome::Failed(FailReason::LayoutNotSupported);
+    source.wav = *wav;
+    return std::nullopt;
 }
 
 }  // namespace vlk

@@ -118,11 +118,6 @@ std::array<uint8_t, kWavHeaderSize> EncodeWavHeader(const WavHeader& h) {
     return out;
 }
 
-bool WriteWavHeader(File& file, const WavHeader& header) {
-    const auto bytes = EncodeWavHeader(header);
-    return file.Write(bytes.data(), bytes.size());
-}
-
 std::vector<uint8_t> EncodeSizedWavHeader(uint16_t channels, uint32_t sampleRate,
                                           uint16_t bitsPerSample, uint64_t dataSize) {
     const WavHeader h = MakeWavHeader(channels, sampleRate, bitsPerSample, dataSize);

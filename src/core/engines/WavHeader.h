@@ -57,7 +57,6 @@ std::optional<WavAudio> ReadWaveFormat(const std::string& path);
 WavHeader MakeWavHeader(uint16_t channels, uint32_t sampleRate, uint16_t bitsPerSample,
                         uint64_t dataSize);
 std::array<uint8_t, kWavHeaderSize> EncodeWavHeader(const WavHeader& header);
-bool WriteWavHeader(File& file, const WavHeader& header);
 
 // The header of a file whose data size is known before its audio is written: the canonical 44
 // bytes when the sizes fit in 32 bits, else RF64 with a ds64 chunk (kRf64HeaderSize bytes).

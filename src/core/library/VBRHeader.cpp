@@ -7,11 +7,6 @@
 namespace vlk {
 namespace {
 
-// Bytes from the frame's first byte to the Xing tag, by [MPEG 1 or not][single channel or not]:
-// the tag follows the side information, whose size depends on both.
-constexpr uint32_t kXingPosition[2][2] = {{36, 21}, {21, 13}};
-constexpr uint32_t kVbriPosition = 36;
-
 uint32_t TagValue(const char tag[4]) {
     return (uint32_t(uint8_t(tag[0])) << 24) | (uint32_t(uint8_t(tag[1])) << 16) |
            (uint32_t(uint8_t(tag[2])) << 8) | uint32_t(uint8_t(tag[3]));
@@ -26,7 +21,7 @@ bool CVBRHeader::MatchTag(CMPAFile& file, const char tag[4], uint32_t& offset) {
 bool CVBRHeader::DetectVbrHeader(CMPAFile& file, VbrHeaderType& type, uint32_t& offset) {
     const CMPAFrameHeader& frame = file.firstFrame();
     const bool singleChannel = frame.channelMode == 3;
-    const uint32_t xingAt = offset + kXingPosition[frame.isLsf][singleChannel];
+    const uint32_t xingAt = offset + XingTagPosition(frame.isLsf, singleChannel);
     uint32_t at = xingAt;
     bool found = MatchTag(file, "Xing", at);
     if (!found) {
@@ -38,7 +33,7 @@ bool CVBRHeader::DetectVbrHeader(CMPAFile& file, VbrHeaderType& type, uint32_t& 
         offset = xingAt;
         return true;
     }
-    const uint32_t vbriAt = offset + kVbriPosition;
+    const uint32_t vbriAt = offset + kVbriTagPosition;
     at = vbriAt;
     if (MatchTag(file, "VBRI", at)) {
         type = kVbrVbri;

@@ -10,6 +10,21 @@ class CMPAFile;
 
 enum VbrHeaderType : int { kVbrNone = 0, kVbrXing = 1, kVbrVbri = 2 };
 
+// Bytes from a frame's first byte to its Xing/Info tag: the tag follows the header and the side
+// information, whose size depends on the version (MPEG 1 or the low-sampling-frequency ones) and
+// on whether the frame has a single channel.
+constexpr uint32_t XingTagPosition(bool isLsf, bool singleChannel) {
+    return isLsf ? (singleChannel ? 13 : 21) : (singleChannel ? 21 : 36);
+}
+// A VBRI tag sits at the same place in every frame.
+inline constexpr uint32_t kVbriTagPosition = 36;
+// Bytes of the optional Xing fields that follow the name and the flags, by the flags: frame
+// count, byte count, seek table, quality.
+constexpr uint32_t XingFieldBytes(uint32_t flags) {
+    return ((flags & 1u) ? 4 : 0) + ((flags & 2u) ? 4 : 0) + ((flags & 4u) ? 100 : 0) +
+           ((flags & 8u) ? 4 : 0);
+}
+
 class CVBRHeader {
   public:
     // Looks for "Xing"/"Info" (where the frame's version and channel count put it), then for

@@ -81,8 +81,8 @@ void ConversionScheduler::DropWaiting() {
 }
 
 void ConversionScheduler::CancelSlot(Slot& slot) {
-    slot.task.cancel.store(1);
-    slot.reader.cancel.store(1);
+    if (slot.task) CancelStep(*slot.task);
+    if (slot.reader) CancelStep(*slot.reader);
 }
 
 void ConversionScheduler::StopAll() {
@@ -114,7 +114,7 @@ void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::s
     // A file that plans nothing has ended for naming's sake: it takes no name.
     clashNames_.assign(files.size(), std::string());
     ended_.assign(files.size(), true);
-    for (const ConversionTask& task : queue_) {
+    for (const StepPlan& task : queue_) {
         if (!task.lastStep || size_t(task.fileIndex) >= files.size()) continue;
         clashNames_[size_t(task.fileIndex)] = NameFamily(task.destination);
         ended_[size_t(task.fileIndex)] = false;
@@ -143,7 +143,9 @@ std::vector<FileInFlight> ConversionScheduler::InFlight() const {
     std::sort(busy.begin(), busy.end(),
               [](const Slot* a, const Slot* b) { return a->startOrder < b->startOrder; });
     std::vector<FileInFlight> files;
-    for (const Slot* slot : busy) files.push_back({slot->fileIndex, slot->task.progress.load()});
+    for (const Slot* slot : busy) {
+        files.push_back({slot->fileIndex, slot->task ? slot->task->progress.load() : 0});
+    }
     return files;
 }
 
@@ -159,7 +161,7 @@ const ConversionScheduler::Slot* ConversionScheduler::FirstInFlight() const {
 
 int32_t ConversionScheduler::Progress() const {
     const Slot* slot = FirstInFlight();
-    return slot ? slot->task.progress.load() : 0;
+    return slot && slot->task ? slot->task->progress.load() : 0;
 }
 
 int32_t ConversionScheduler::CurrentFile() const {
@@ -170,7 +172,7 @@ int32_t ConversionScheduler::CurrentFile() const {
 const ConversionTask& ConversionScheduler::CurrentTask() const {
     static const ConversionTask kNone;
     const Slot* slot = FirstInFlight();
-    return slot ? slot->task : kNone;
+    return slot && slot->task ? *slot->task : kNone;
 }
 
 ConversionScheduler::Slot* ConversionScheduler::SlotOf(int32_t fileIndex) {
@@ -213,9 +215,9 @@ void ConversionScheduler::StartFile(Slot& slot) {
 }
 
 void ConversionScheduler::StartStep(Slot& slot) {
-    slot.task = slot.steps.front();
+    slot.task = std::make_unique<ConversionTask>(slot.steps.front());
     slot.steps.pop_front();
-    ConversionTask& task = slot.task;
+    ConversionTask& task = *slot.task;
     if (StandsForTemporaryFile(task.source)) task.source = slot.pending;
 
     auto failToStart = [this, &task](FailReason reason, std::string detail) {
@@ -233,7 +235,7 @@ void ConversionScheduler::StartStep(Slot& slot) {
     if (!routine) return failToStart(FailReason::PluginMissing, "no engine " + task.engineId);
 
     // The next step reads this one's output as it is written, when both engines can.
-    const ConversionTask* next = slot.steps.empty() ? nullptr : &slot.steps.front();
+    const StepPlan* next = slot.steps.empty() ? nullptr : &slot.steps.front();
     const EngineRoutine nextRoutine = next && !task.lastStep && streams_ &&
                                               StandsForTemporaryFile(next->source) &&
                                               streams_(task.engineId, next->engineId)
@@ -248,16 +250,18 @@ void ConversionScheduler::StartStep(Slot& slot) {
         File writeEnd = File::Adopt(ends[1]);
         // A larger pipe means fewer switches between the two; the default works too.
         ::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
-        slot.reader = slot.steps.front();
+        slot.reader = std::make_unique<ConversionTask>(slot.steps.front());
         slot.steps.pop_front();
-        ConversionTask& reader = slot.reader;
+        ConversionTask& reader = *slot.reader;
         reader.source.clear();
         reader.sourcePipe = ends[0];
         task.destination.clear();
         task.destinationPipe = ends[1];
         // The writer is never far ahead of the reader: its progress is the pair's.
         task.span += reader.span;
-        if (!PrepareDestination(slot, reader)) return failToStart(reader.reason, reader.detail);
+        if (!PrepareDestination(slot, reader)) {
+            return failToStart(reader.outcome.reason, reader.outcome.detail);
+        }
         slot.streaming = true;
         slot.busy.store(0);
         if (!Launch(slot, reader, slot.readerWorker, nextRoutine, std::move(readEnd))) {
@@ -271,7 +275,9 @@ void ConversionScheduler::StartStep(Slot& slot) {
         return;
     }
 
-    if (!PrepareDestination(slot, task)) return failToStart(task.reason, task.detail);
+    if (!PrepareDestination(slot, task)) {
+        return failToStart(task.outcome.reason, task.outcome.detail);
+    }
     slot.busy.store(0);
     if (!Launch(slot, task, slot.worker, routine, File())) {
         failToStart(FailReason::CodecError, "no thread");
@@ -282,8 +288,8 @@ bool ConversionScheduler::PrepareDestination(Slot& slot, ConversionTask& task) {
     // Every step writes a new file of its own beside where its output belongs.
     TemporaryFile temporary = CreateTemporaryFile(SplitPath(task.destination).folder);
     if (temporary.path.empty()) {
-        task.reason = CreateFailure(temporary.error);
-        task.detail = std::strerror(temporary.error);
+        task.outcome =
+            StepOutcome::Failed(CreateFailure(temporary.error), std::strerror(temporary.error));
         return false;
     }
     if (task.lastStep) slot.finalPath = task.destination;
@@ -308,9 +314,7 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
         }
     }
 
-    // Marked running before the thread exists, so a just-started step is never taken for a
-    // finished one.
-    task.running.store(1);
+    // Counted before the thread exists, so a just-started step is never taken for a finished one.
     slot.busy.fetch_add(1);
     try {
         worker = std::thread([t = &task, busy = &slot.busy, tagCopy = std::move(tagCopy),
@@ -329,7 +333,6 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
                 FailStep(t, FailReason::CodecError);
             }
             pipeEnd.Close();
-            t->running.store(0);
             if (tagCopy && t->Status() == StepStatus::Done) {
                 // The audio is the job: a tag that cannot be carried over only warns, in the
                 // detail a done step otherwise leaves empty.
@@ -338,10 +341,10 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
                     if (copied.outputBroken) {
                         FailStep(t, FailReason::WriteFailed, std::move(copied.warning));
                     } else {
-                        t->detail = std::move(copied.warning);
+                        t->outcome.detail = std::move(copied.warning);
                     }
                 } catch (...) {
-                    t->detail = "the tags could not be copied";
+                    t->outcome.detail = "the tags could not be copied";
                 }
             }
             busy->fetch_sub(1);
@@ -349,7 +352,6 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
         });
     } catch (...) {
         slot.busy.fetch_sub(1);
-        task.running.store(0);
         return false;
     }
     return true;
@@ -357,20 +359,20 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
 
 void ConversionScheduler::EndStreaming(Slot& slot) {
     slot.streaming = false;
-    const ConversionTask& writer = slot.task;
-    const ConversionTask& reader = slot.reader;
+    const ConversionTask& writer = *slot.task;
+    const ConversionTask& reader = *slot.reader;
     // A writer whose pipe broke lost its reader: the reader's failure is the cause. Any other
     // failure of the writer is the file's, even when the reader took the short stream it left
     // for a whole one.
     const bool writerFailed = writer.Status() != StepStatus::Done;
     const bool readerFailed = reader.Status() != StepStatus::Done;
-    if (writerFailed && !(readerFailed && writer.reason == FailReason::WriteFailed)) return;
-    slot.task = reader;
+    if (writerFailed && !(readerFailed && writer.outcome.reason == FailReason::WriteFailed)) return;
+    std::swap(slot.task, slot.reader);
 }
 
 void ConversionScheduler::FinishStep(Slot& slot) {
     if (slot.streaming) EndStreaming(slot);
-    const ConversionTask& task = slot.task;
+    const ConversionTask& task = *slot.task;
     if (task.Status() != StepStatus::Done) {
         MarkRow(slot.fileIndex, FileState::Failed, task.Outcome().Text());
         FreeSlot(slot);
@@ -402,7 +404,8 @@ void ConversionScheduler::FinishStep(Slot& slot) {
         FreeSlot(slot);
         return;
     }
-    FinishedFile file{slot.fileIndex, slot.stamp, std::move(*output), slot.finalPath, task.detail};
+    FinishedFile file{slot.fileIndex, slot.stamp, std::move(*output), slot.finalPath,
+                      task.outcome.detail};
     temporaries.erase(output);
     const auto place = std::find_if(waiting_.begin(), waiting_.end(), [&](const FinishedFile& f) {
         return f.fileIndex > file.fileIndex;
@@ -514,9 +517,9 @@ void ConversionScheduler::FreeSlot(Slot& slot) {
     }
     slot.fileIndex = -1;
     slot.steps.clear();
-    slot.task = ConversionTask();
+    slot.task.reset();
     slot.streaming = false;
-    slot.reader = ConversionTask();
+    slot.reader.reset();
     slot.stamp.reset();
     slot.pending.clear();
     slot.finalPath.clear();
@@ -537,7 +540,7 @@ void ConversionScheduler::Skip(int32_t fileIndex) {
         StopSlot(*slot);
     } else {
         const auto before = queue_.size();
-        std::erase_if(queue_, [&](const ConversionTask& t) { return t.fileIndex == fileIndex; });
+        std::erase_if(queue_, [&](const StepPlan& t) { return t.fileIndex == fileIndex; });
         if (queue_.size() == before) return;
     }
     MarkRow(fileIndex, FileState::Cancelled);

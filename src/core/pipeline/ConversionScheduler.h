@@ -23,11 +23,12 @@
 // it had when its first step started; a source kept for either reason gets a warning, followed
 // by its row's Done again.
 //
-// A note on threads: every member function runs on the owner's thread. A worker shares with it
-// its task's four atomic fields and its slot's busy flag, which the worker clears last. After a
-// file's last step the same worker copies the tags into the output, so the owner (the interface
-// thread in the desktop program) never waits on tag files; the tag warning it leaves in the task's
-// detail is read only after the owner has joined it. When a step ends, the worker calls the
+// A note on threads (ConversionTask.h has the one for every step): every member function runs on
+// the owner's thread. A worker shares with it its task's signals and its slot's busy count, which
+// the worker lowers last; the owner joins a worker once the count is down. After a file's last
+// step the same worker copies the tags into the output, so the owner (the interface thread in the
+// desktop program) never waits on tag files; the tag warning it leaves in the outcome's detail is
+// read only after the owner has joined it. When a step ends, the worker calls the
 // workerFinished callback (captured when the step started) on its own thread, so the owner can tick
 // at once instead of waiting for its next timer; the callback must not block. Outputs are committed
 // on the owner's thread, one at a time, so names are decided in one place. No worker outlives the
@@ -150,7 +151,7 @@ class ConversionScheduler {
     const ConversionTask& CurrentTask() const;
     int32_t TotalFiles() const { return totalFiles_; }
     // Steps of files that have not started yet.
-    const std::deque<ConversionTask>& Queue() const { return queue_; }
+    const std::deque<StepPlan>& Queue() const { return queue_; }
 
   private:
     // One file in flight: its remaining steps, the running one and its worker, and the step
@@ -158,14 +159,14 @@ class ConversionScheduler {
     struct Slot {
         int32_t fileIndex = -1;  // -1: free
         uint64_t startOrder = 0;
-        std::deque<ConversionTask> steps;
-        ConversionTask task;
+        std::deque<StepPlan> steps;
+        std::unique_ptr<ConversionTask> task;  // from the first step on, until the slot is freed
         std::thread worker;
         bool streaming = false;
-        ConversionTask reader;
+        std::unique_ptr<ConversionTask> reader;
         std::thread readerWorker;
-        // How many of the slot's workers have anything left to do: engines clear the task's
-        // running flag themselves, before the worker has written the tags.
+        // How many of the slot's workers have anything left to do; a worker lowers it as its
+        // last act, after the tags.
         std::atomic<int32_t> busy{0};
         std::optional<FileStamp> stamp;  // the source when its first step started
         std::string pending;             // HeldPath of the output of its last finished step
@@ -228,7 +229,7 @@ class ConversionScheduler {
     EngineLookup lookup_;
     StreamRule streams_;
     Callbacks callbacks_;
-    std::deque<ConversionTask> queue_;
+    std::deque<StepPlan> queue_;
     std::vector<std::unique_ptr<Slot>> slots_;
     uint64_t started_ = 0;
     int32_t totalFiles_ = 0;

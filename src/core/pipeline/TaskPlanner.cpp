@@ -11,11 +11,11 @@
 namespace vlk {
 namespace {
 
-ConversionTask MakeTask(int32_t fileIndex, int32_t base, int32_t span, EngineSettings settings,
-                        std::string source, std::string destination, std::string_view engineId) {
-    ConversionTask task;
+StepPlan MakeTask(int32_t fileIndex, int32_t base, int32_t span, EngineSettings settings,
+                  std::string source, std::string destination, std::string_view engineId) {
+    StepPlan task;
     task.fileIndex = fileIndex;
-    task.progress = base;
+    task.base = base;
     task.span = span;
     task.settings = std::move(settings);
     task.source = std::move(source);

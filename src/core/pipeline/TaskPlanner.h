@@ -13,7 +13,7 @@
 namespace vlk {
 
 struct TaskPlan {
-    std::deque<ConversionTask> queue;
+    std::deque<StepPlan> queue;
     int32_t totalFiles = 0;
 };
 

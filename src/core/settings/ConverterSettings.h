@@ -200,8 +200,8 @@ inline constexpr std::array<float, 11> kOggQualities{1.0f, 0.9f, 0.8f, 0.7f, 0.6
 inline constexpr std::array<int32_t, 5> kApeLevels{1000, 2000, 3000, 4000, 5000};
 }  // namespace lists
 
-// The folder that stands in for an unset or vanished output folder: the home folder with a
-// trailing separator.
+// The defaults' output folder: the home folder with a trailing separator. A saved folder that
+// has gone is kept, not replaced by this one.
 std::string DefaultOutputFolder();
 
 ConverterSettings DefaultSettings();
@@ -244,7 +244,8 @@ class SettingsStore {
 
     int32_t ComputeSettingsCheckValue() const { return vlk::ComputeSettingsCheckValue(record_); }
     // Fills the record from the file or with defaults, and reads vlk.conf beside it; with
-    // keepExistingFile false both files are deleted first. The current directory is never
+    // keepExistingFile false both files are deleted first. A saved output folder that is missing
+    // now is kept: each conversion into it fails with a reason. The current directory is never
     // changed. True when a valid settings file was read.
     bool LoadSettings(bool keepExistingFile);
     // Writes the record (and vlk.conf when its options changed); checkedTarget is the code of

@@ -43,7 +43,6 @@ QStringList CConverterApp::FileArguments(const QStringList& arguments, const QSt
 int CConverterApp::InitInstance() {
     // Made first, so that a stop signal during start-up waits in its pipe for the window.
     StopSignals stopSignals;
-    // Before the window moves the current directory to the output folder.
     const QStringList files = FileArguments(arguments(), QDir::currentPath());
     // The window object is made here, so the start directory is the current directory now.
     CConverterDlg dialog;

@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
@@ -43,6 +42,7 @@
 #include "dialogs/CEngineWavPcmDlg.h"
 #include "dialogs/CGeneralSettingsDlg.h"
 #include "dialogs/CGenericSettingsDlg.h"
+#include "pipeline/FolderSources.h"
 #include "pipeline/SourceKinds.h"
 #include "pipeline/Targets.h"
 #include "progress/CConversionProgressDlg.h"
@@ -144,7 +144,7 @@ CConverterDlg::CConverterDlg(QWidget* parent, ConversionScheduler::EngineLookup 
     setFont(DialogUnits::DialogFont());
     BuildControls();
 
-    FollowOutputFolder(settings_.LoadSettings(true));
+    ChoosePickerFolder(settings_.LoadSettings(true));
     if (!settingsWarning_.empty()) qWarning("%s", settingsWarning_.c_str());
     for (const auto& warning : settings_.Warnings()) qWarning("%s", warning.c_str());
     progressDlg_->Setup(&settings_.Record());
@@ -332,21 +332,17 @@ void CConverterDlg::AppendFiles(const QStringList& paths) {
 
 void CConverterDlg::AddSources(const QStringList& paths) {
     QStringList files;
+    QStringList unreadable;
     QString firstFolder;
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (info.isDir()) {
             if (firstFolder.isEmpty()) firstFolder = info.absoluteFilePath();
-            // Hidden files and folders are left out, as a file manager shows the folder.
-            QStringList found;
-            QDirIterator it(info.absoluteFilePath(), QDir::Files | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                if (SourceKindForPath(file.toStdString())) found.append(file);
+            const FolderSources found = FindFolderSources(info.absoluteFilePath().toStdString());
+            for (const auto& file : found.files) files.append(QString::fromStdString(file));
+            for (const auto& entry : found.unreadable) {
+                unreadable.append(QString::fromStdString(entry));
             }
-            found.sort();
-            files.append(found);
         } else {
             if (firstFolder.isEmpty()) firstFolder = info.absolutePath();
             files.append(path);
@@ -355,6 +351,9 @@ void CConverterDlg::AddSources(const QStringList& paths) {
     if (!firstFolder.isEmpty()) lastSourceFolder_ = firstFolder;
     AppendFiles(files);
     RebuildFileList();
+    if (!unreadable.isEmpty()) {
+        statusLine_->setText(tr("无法读取，已跳过: %1").arg(unreadable.join(QStringLiteral(", "))));
+    }
 }
 
 void CConverterDlg::RebuildFileList() {
@@ -386,8 +385,11 @@ void CConverterDlg::OnAddFiles() {
     CFECFileDialog dialog(true, QString(), QString(), filter, this);
     dialog.setWindowTitle(tr("加载文件       "));
     // Where sources were last added from, not Qt's shared last folder (often the output one).
-    if (!lastSourceFolder_.isEmpty() && QFileInfo(lastSourceFolder_).isDir())
+    if (!lastSourceFolder_.isEmpty() && QFileInfo(lastSourceFolder_).isDir()) {
         dialog.setDirectory(lastSourceFolder_);
+    } else if (QFileInfo(pickerFolder_).isDir()) {
+        dialog.setDirectory(pickerFolder_);
+    }
     if (dialog.DoModal() == CFECFileDialog::kOk) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QStringList picked;
@@ -566,11 +568,11 @@ void CConverterDlg::SaveUiState() {
     state.sync();
 }
 
-void CConverterDlg::FollowOutputFolder(bool loaded) {
-    // The program works in the output folder of a settings file it read, and in the folder it
-    // was started from otherwise; folder pickers without a folder of their own open there.
-    ChangeDirectory(loaded ? std::string(settings_.Record().general.outputFolder)
-                           : settings_.StartDirectory());
+void CConverterDlg::ChoosePickerFolder(bool loaded) {
+    // The output folder of a settings file that was read, else the folder the program was started
+    // from. Nothing depends on the process's current directory.
+    pickerFolder_ = QString::fromStdString(
+        loaded ? std::string(settings_.Record().general.outputFolder) : settings_.StartDirectory());
 }
 
 void CConverterDlg::OnRestoreDefaults() {
@@ -581,7 +583,7 @@ void CConverterDlg::OnRestoreDefaults() {
 }
 
 void CConverterDlg::RestoreDefaults() {
-    FollowOutputFolder(settings_.LoadSettings(false));
+    ChoosePickerFolder(settings_.LoadSettings(false));
     // Loading defaults keeps the bytes older versions leave alone, but the user asked for every
     // setting the windows show, and the general window shows the number of files at once and
     // the tags switch (not the other tag option bits).

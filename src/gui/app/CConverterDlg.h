@@ -99,7 +99,7 @@ class CConverterDlg : public QDialog {
     void BuildMenu();
     // Makes the settings windows and hands each its sub-record, once for the whole run.
     void BuildSettingsDialogs();
-    void FollowOutputFolder(bool settingsFileRead);
+    void ChoosePickerFolder(bool settingsFileRead);
     void ShowListContextMenu(const QPoint& position);
     void ShowRowStatus(QTreeWidgetItem* item);
     void ShowSummary();
@@ -116,6 +116,8 @@ class CConverterDlg : public QDialog {
     CRunSummaryDlg* summaryDlg_ = nullptr;
     QLabel* statusLine_ = nullptr;
     QString lastSourceFolder_;
+    // Where the source picker opens before any source was added from a folder.
+    QString pickerFolder_;
     QMenuBar* menuBar_ = nullptr;
     CLogoSlot* logo_ = nullptr;
     QToolBar* toolBar_ = nullptr;

@@ -161,7 +161,7 @@ void CConversionProgressDlg::PlanTasks(int targetCode, const std::vector<std::st
     if (!scheduler_) return;
     scheduler_->PlanTasks(targetCode, files);
     std::set<int32_t> queued;
-    for (const ConversionTask& task : scheduler_->Queue()) queued.insert(task.fileIndex);
+    for (const StepPlan& task : scheduler_->Queue()) queued.insert(task.fileIndex);
     queuedFiles_ = int(queued.size());
     LayOutLines(std::min(scheduler_->FilesAtOnce(), queuedFiles_));
 }

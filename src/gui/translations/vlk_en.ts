@@ -151,6 +151,10 @@
         <translation>Other audio files</translation>
     </message>
     <message>
+        <source>无法读取，已跳过: %1</source>
+        <translation>Could not be read, skipped: %1</translation>
+    </message>
+    <message>
         <source>加载文件       </source>
         <translation>Add files</translation>
     </message>

@@ -151,6 +151,10 @@
         <translation>其他音频文件</translation>
     </message>
     <message>
+        <source>无法读取，已跳过: %1</source>
+        <translation>无法读取，已跳过: %1</translation>
+    </message>
+    <message>
         <source>加载文件       </source>
         <translation>加载文件       </translation>
     </message>
