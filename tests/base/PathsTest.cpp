@@ -19,7 +19,7 @@ TEST(SplitPath, FolderBaseAndLowerCasedExtension) {
     };
     for (const Case& c :
          {Case{"/a/b/Song.MP3", "/a/b/", "Song", ".mp3"}, Case{"x.tar.Wav", "", "x.tar", ".wav"},
-          Case{"/a.b/readme", "/a.b/", "readme", ""}, Case{"/d/.wav", "/d/", "", ".wav"},
+          Case{"/a.b/readme", "/a.b/", "readme", ""}, Case{"/d/.wav", "/d/", ".wav", ""},
           Case{"/d/", "/d/", "", ""}}) {
         const PathParts parts = SplitPath(c.path);
         EXPECT_EQ(parts.folder, c.folder) << c.path;

@@ -12,43 +12,39 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
-PathParts SplitPath(std::string_view path) {
-    PathParts parts;
-    const size_t slash = path.find_last_of('/');
-    const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-    parts.folder = std::string(path.substr(0, nameStart));
-    const std::string_view name = path.substr(nameStart);
-    const size_t dot = name.find_last_of('.');
-    if (dot == std::string_view::npos) {
-        parts.baseName = std::string(name);
-        return parts;
-    }
-    parts.baseName = std::string(name.substr(0, dot));
-    parts.extension = LowerAscii(std::string(name.substr(dot)));
-    return parts;
-}
-
 namespace {
 
-// Where NumberedName puts its number: before the last dot of the name, or at its end.
-size_t NumberPosition(const std::string& path) {
+// Where a name's extension starts in path: its last dot, unless that dot opens the name (a
+// hidden name such as ".wav" has no extension); path's size when there is none. The one rule
+// for splitting names, numbering them and telling kinds apart by extension.
+size_t ExtensionStart(std::string_view path) {
     const size_t slash = path.find_last_of('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
     const size_t dot = path.find_last_of('.');
-    // A leading dot starts a hidden name, not an extension.
-    return dot != std::string::npos && dot > nameStart ? dot : path.size();
+    return dot != std::string_view::npos && dot > nameStart ? dot : path.size();
 }
 
 }  // namespace
 
+PathParts SplitPath(std::string_view path) {
+    PathParts parts;
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const size_t dot = ExtensionStart(path);
+    parts.folder = std::string(path.substr(0, nameStart));
+    parts.baseName = std::string(path.substr(nameStart, dot - nameStart));
+    parts.extension = LowerAscii(std::string(path.substr(dot)));
+    return parts;
+}
+
 std::string NumberedName(const std::string& path, unsigned long long n) {
     if (n == 0) return path;
-    const size_t split = NumberPosition(path);
+    const size_t split = ExtensionStart(path);
     return path.substr(0, split) + "(" + std::to_string(n) + ")" + path.substr(split);
 }
 
 std::string NameFamily(const std::string& path) {
-    const size_t split = NumberPosition(path);
+    const size_t split = ExtensionStart(path);
     std::string stem = path.substr(0, split);
     for (;;) {
         if (stem.empty() || stem.back() != ')') break;
