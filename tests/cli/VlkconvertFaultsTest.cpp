@@ -56,6 +56,11 @@ class VlkconvertFaultsTest : public ::testing::Test {
         ASSERT_EQ(RunCommand("lame --quiet -b 64 " + ShellQuote(dir_ / "in/long.wav") + " " +
                              ShellQuote(dir_ / "in/long.mp3")),
                   0);
+        if (test::HaveTool("oggenc")) {
+            ASSERT_EQ(RunCommand("oggenc -Q -q 0 -o " + ShellQuote(dir_ / "in/long.ogg") + " " +
+                                 ShellQuote(dir_ / "in/long.wav")),
+                      0);
+        }
         ConverterSettings s = DefaultSettings();
         s.general.outputLocation = OutputLocation::OutputFolder;
         s.general.afterConversion = AfterConversion::DeleteSource;
@@ -74,7 +79,8 @@ class VlkconvertFaultsTest : public ::testing::Test {
 TEST_F(VlkconvertFaultsTest, AFullDiskOrAMissingPlugInLeavesEveryFolderAsItWas) {
     const auto before = Snapshot(dir_.Path());
     for (const Target& target : kTargets) {
-        for (const char* source : {"in/long.wav", "in/long.mp3"}) {
+        for (const char* source : {"in/long.wav", "in/long.mp3", "in/long.ogg"}) {
+            if (!fs::exists(dir_ / source)) continue;
             SCOPED_TRACE(std::string(target.cliName) + " from " + source);
             // Files may not grow past 64 KiB: every step's first large write fails as on a
             // full disk, and says so whichever engine or plug-in wrote.

@@ -123,6 +123,7 @@ class Decoder {
     uint64_t bytesRead_ = 0;
     PcmWriter* writer_ = nullptr;
     bool layoutRefused_ = false;
+    bool writeFailed_ = false;  // decoding stopped because the output could not be written
     int channels_ = 0;
     long sampleRate_ = 0;
     std::array<uint8_t, kConvertValues * 2> convert_{};
@@ -152,7 +153,7 @@ bool Decoder::WritePcm(LogicalStream& s) {
             }
         }
         const size_t bytes = 2 * size_t(channels) * size_t(frames);
-        if (!writer_->Write(convert_.data(), bytes)) return false;
+        if (!writer_->Write(convert_.data(), bytes)) return !(writeFailed_ = true);
         api_.synthesisRead(&s.vd, frames);
     }
     return true;
@@ -275,6 +276,7 @@ StepOutcome Decoder::Run() {
         const Outcome outcome = DecodeStream(in, oy);
         if (outcome == Outcome::kNotOgg) return StepOutcome::Failed(FailReason::NoAudio);
         if (layoutRefused_) return StepOutcome::Failed(FailReason::LayoutNotSupported);
+        if (writeFailed_) return StepOutcome::Failed(FailReason::WriteFailed);
         if (outcome == Outcome::kFailed) return StepOutcome::Failed(FailReason::CodecError);
         if (outcome == Outcome::kEndOfInput) break;
     }
