@@ -9,6 +9,8 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -39,6 +41,7 @@ class CConversionProgressDlgTest : public QObject {
     void namesTheFileAndCountsTheRun();
     void oneLinePerFileInFlight();
     void manyFilesAtOnceScrollInsideTheWindow();
+    void aKeptSourceEndsItsRowOnceWithEveryWarning();
 
   private:
     // A progress window over a file list of the given names (in a scratch folder), run until
@@ -92,6 +95,7 @@ class CConversionProgressDlgTest : public QObject {
     // half its span and runs until cancelled, "held" reports half its span and succeeds once
     // released_ is set (or fails when cancelled), anything else succeeds at once.
     static inline std::atomic<bool> released_{false};
+    static inline std::string firstSource_;  // written before a run, read by its workers
     static void StandIn(ConversionTask* task) {
         const std::string& src = task->source;
         bool ok = true;
@@ -110,6 +114,9 @@ class CConversionProgressDlgTest : public QObject {
             ok = false;
         } else if (src.find("fail") != std::string::npos) {
             ok = false;
+        } else if (src.find("edits-first") != std::string::npos) {
+            // The user changes the first file's source after it converted, before the run ends.
+            test::AppendBytes(firstSource_, {0});
         }
         task->progress.store(task->progress.load() + task->span);
         task->outcome.status = StepStatus(ok ? 1 : 0);
@@ -308,6 +315,33 @@ void CConversionProgressDlgTest::manyFilesAtOnceScrollInsideTheWindow() {
     QCOMPARE(most.height(), eight.height());
     // Room for the scroll bar, so it never covers a Skip button.
     QVERIFY(most.width() > eight.width());
+}
+
+void CConversionProgressDlgTest::aKeptSourceEndsItsRowOnceWithEveryWarning() {
+    // With "delete sources", a source edited while it converted is kept: its row is told Done a
+    // second time, with that warning. The row ends once, and the warnings it had stay.
+    Fixture f({"a.wav", "b-edits-first.wav"});
+    f.settings.general.afterConversion = AfterConversion::DeleteSource;
+    firstSource_ = f.files[0];
+    std::map<int, int> told;
+    std::map<int, QStringList> warnings;
+    QObject::connect(&f.dlg, &CConversionProgressDlg::rowStateChanged, &f.list,
+                     [&](int row, FileState, const QString&, const QString& warning) {
+                         ++told[row];
+                         warnings[row].append(warning);
+                     });
+    f.Run();
+    QCOMPARE(f.States(), (QStringList{kDone, kDone}));
+    QVERIFY(std::filesystem::exists(f.files[0]));
+    QVERIFY(!std::filesystem::exists(f.files[1]));
+    QCOMPARE(told[0], 2);
+    QCOMPARE(told[1], 1);
+    const QString last = warnings[0].last();
+    QVERIFY2(last.contains(QStringLiteral("source kept: it changed after it was converted")) ||
+                 last.contains(QStringLiteral("源文件")),
+             qPrintable(last));
+    // Whatever the first Done carried is still there in the second.
+    QVERIFY2(last.startsWith(warnings[0].first()), qPrintable(last));
 }
 
 }  // namespace vlk

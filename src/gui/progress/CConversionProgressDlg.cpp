@@ -122,11 +122,13 @@ CConversionProgressDlg::~CConversionProgressDlg() = default;
 void CConversionProgressDlg::Setup(const ConverterSettings* settings) {
     scheduler_ = std::make_unique<ConversionScheduler>(settings, lookup_);
     scheduler_->SetCallbacks({
+        // A row may be told twice (Done, then Done again with a warning that its source was
+        // kept): it ends once, and keeps every warning the run gave it.
         [this](int32_t row, FileState state, const std::string& detail) {
-            ++endedFiles_;
-            const auto warning = warnings_.extract(int(row));
+            endedRows_.insert(int(row));
+            const auto warning = warnings_.find(int(row));
             emit rowStateChanged(int(row), state, QString::fromStdString(detail),
-                                 warning ? warning.mapped() : QString());
+                                 warning != warnings_.end() ? warning->second : QString());
         },
         // The scheduler's own texts are Chinese; the line is written again in the interface's
         // language from where the run stands.
@@ -171,7 +173,7 @@ int CConversionProgressDlg::exec() {
     statusLine_->clear();
     for (FileLine& line : lines_) line.fileIndex = -1;
     SetSkipEnabled(true);
-    endedFiles_ = 0;
+    endedRows_.clear();
     clock_.start();
     ShowProgress();
     if (scheduler_->QueueEmpty()) {
@@ -266,7 +268,7 @@ void CConversionProgressDlg::ShowProgress() {
             widget->setVisible(visible);
     }
     const int total = std::max(queuedFiles_, 1);
-    const int ended = std::min(endedFiles_, total);
+    const int ended = std::min(int(endedRows_.size()), total);
     const int reached = std::min(ended + std::max(int(flying.size()), 1), total);
     filesLine_->setText(tr("文件 %1 / %2").arg(reached).arg(queuedFiles_));
     // A file's steps together run its bar from 0 to 100; the whole run counts the files ended

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,10 +110,10 @@ class CConversionProgressDlg : public QDialog {
     QLabel* filesLine_;
     QProgressBar* overallBar_;
     QLabel* timeLine_;
-    QStringList files_;    // the planned list, by list position
-    int queuedFiles_ = 0;  // files with steps in the plan
-    int endedFiles_ = 0;
-    std::map<int, QString> warnings_;  // by list position, until the file's state is told
+    QStringList files_;                // the planned list, by list position
+    int queuedFiles_ = 0;              // files with steps in the plan
+    std::set<int> endedRows_;          // list positions whose file has ended
+    std::map<int, QString> warnings_;  // by list position, for the whole run
     QElapsedTimer clock_;
     // The scheduling step, every 200 ms, and the progress bar, every 50 ms.
     QBasicTimer schedulingTimer_;
