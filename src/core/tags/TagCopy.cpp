@@ -33,6 +33,7 @@
 #include <exception>
 #include <utility>
 
+#include "base/File.h"
 #include "base/Paths.h"
 #include "tags/FdStream.h"
 #include "tags/OggComments.h"
@@ -504,55 +505,26 @@ bool LooksLikeMp4(int fd) {
     return ::pread(fd, type, 4, 4) == 4 && std::memcmp(type, "ftyp", 4) == 0;
 }
 
-// A descriptor this module opened; closed when it goes.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-bool SameFile(const struct stat& st, FileId identity) {
-    return identity.inode == 0 || (st.st_dev == identity.device && st.st_ino == identity.inode);
-}
-
-// A source, read-only. Non-blocking for the open, so a FIFO in the file's place cannot hang
-// it, and refused unless it is a regular file (the one that was converted, when known); then
-// blocking again for the reads.
-Descriptor OpenSource(const std::string& path, FileId identity = {}) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+// A file for the tags, opened without blocking (a FIFO put in its place cannot hang the
+// worker) and refused unless it is a regular file with the identity given (none: any file);
+// blocking again for the reads and writes.
+File OpenTagFile(const std::string& path, int access, FileId identity) {
+    File file = File::Adopt(::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !SameFile(st, identity)) {
-        return Descriptor(-1);
+    if (!file || ::fstat(file.Descriptor(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (identity.inode != 0 && !(FileId{st.st_dev, st.st_ino} == identity))) {
+        return {};
     }
-    const int flags = ::fcntl(fd.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Descriptor(-1);
-    return fd;
+    const int flags = ::fcntl(file.Descriptor(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Descriptor(), F_SETFL, flags & ~O_NONBLOCK) != 0) return {};
+    return file;
 }
 
-// An output, read-write, never through a link, and only the file that was created. The
-// scheduler hands over the held temporary as /proc/self/fd/N, a link by nature that reaches the
-// very file it holds open: that one is followed, and its identity still checked.
-Descriptor OpenOutput(const std::string& path, FileId identity) {
+// The output is never opened through a link, except the scheduler's /proc/self/fd/N name for
+// the temporary it holds open, which is one by nature and reaches that very file.
+File OpenOutput(const std::string& path, FileId identity) {
     const int noFollow = path.starts_with("/proc/self/fd/") ? 0 : O_NOFOLLOW;
-    Descriptor fd(::open(path.c_str(), O_RDWR | noFollow | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !SameFile(st, identity)) {
-        return Descriptor(-1);
-    }
-    const int flags = ::fcntl(fd.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Descriptor(-1);
-    return fd;
+    return OpenTagFile(path, O_RDWR | noFollow, identity);
 }
 
 // Drops pictures past the limits; a reader may hand over more than its vetting let through
@@ -619,13 +591,13 @@ std::string Either(std::string first, std::string second) {
 TagCopyResult WriteRecord(const TagCopyJob& job, TagRecord record) {
     TagCopyResult result;
     result.warning = FitPictures(record, job.outputFormat, *job.limits);
-    const Descriptor fd = OpenOutput(job.output, job.outputIdentity);
-    if (fd.Get() < 0) return {"the tags could not be written"};
+    const File fd = OpenOutput(job.output, job.outputIdentity);
+    if (!fd) return {"the tags could not be written"};
     const std::string before = job.describe ? job.describe(job.output) : std::string();
     std::string warning;
     bool healthy = true;
     try {
-        FdStream stream(fd.Get(), true, job.output);
+        FdStream stream(fd.Descriptor(), true, job.output);
         switch (job.outputFormat) {
             case TagFormat::Mpeg:
                 warning = WriteMpeg(stream, record);
@@ -676,16 +648,16 @@ namespace {
 std::string ReadSource(const std::string& path, FileId identity, TagFormat format,
                        TagRecord& record, const TagLimits& limits) {
     if (format == TagFormat::None) return {};
-    const Descriptor fd = OpenSource(path, identity);
-    if (fd.Get() < 0) return "the tags could not be read";
+    const File fd = OpenTagFile(path, O_RDONLY, identity);
+    if (!fd) return "the tags could not be read";
     try {
         if (format == TagFormat::OggVorbis || format == TagFormat::Opus) {
             const std::string warning =
-                ReadOgg(fd.Get(), format == TagFormat::Opus, limits, record);
+                ReadOgg(fd.Descriptor(), format == TagFormat::Opus, limits, record);
             return Either(warning, CapPictures(record, limits));
         }
-        TagVetting vetting = VetTags(fd.Get(), format, limits);
-        FdStream stream(fd.Get(), false, path);
+        TagVetting vetting = VetTags(fd.Descriptor(), format, limits);
+        FdStream stream(fd.Descriptor(), false, path);
         stream.SetPatches(std::move(vetting.patches));
         std::string warning;
         switch (format) {
@@ -703,7 +675,7 @@ std::string ReadSource(const std::string& path, FileId identity, TagFormat forma
                 break;
             case TagFormat::Mp4:
                 // The MPEG-4 audio kind also lists raw AAC, which has no atoms to hold tags.
-                if (LooksLikeMp4(fd.Get())) warning = ReadMp4(stream, record);
+                if (LooksLikeMp4(fd.Descriptor())) warning = ReadMp4(stream, record);
                 break;
             case TagFormat::Aiff:
                 warning = ReadAiff(stream, record);
