@@ -31,11 +31,6 @@ std::vector<std::string_view> Words(std::string_view text) {
     return words;
 }
 
-std::string_view Section(const OptionRow& row) {
-    const size_t dot = row.key.rfind('.');
-    return dot == std::string_view::npos ? std::string_view() : row.key.substr(0, dot);
-}
-
 bool IsTargetSection(std::string_view section) {
     return TargetByCliName(section) != nullptr;
 }
@@ -43,7 +38,7 @@ bool IsTargetSection(std::string_view section) {
 // The row of a target that a knob sets, or null when the target has no such knob.
 const OptionRow* KnobRow(const Target& target, Knob knob) {
     for (const auto& row : OptionRows()) {
-        if (Section(row) != target.cliName) continue;
+        if (OptionSection(row) != target.cliName) continue;
         const auto words = Words(row.flags);
         if (std::find(words.begin(), words.end(), kKnobNames[int(knob)]) != words.end()) {
             return &row;
@@ -70,7 +65,7 @@ struct Shorthand {
 
 std::optional<Shorthand> FindShorthand(std::string_view flag) {
     for (const auto& row : OptionRows()) {
-        if (IsTargetSection(Section(row))) continue;
+        if (IsTargetSection(OptionSection(row))) continue;
         for (const auto word : Words(row.flags)) {
             if (word != flag) continue;
             if (row.type == OptionType::Flag) return Shorthand{&row, "1"};

@@ -450,9 +450,23 @@ std::string_view OptionTypeName(OptionType type) {
     return "";
 }
 
+std::string_view OptionSection(const OptionRow& row) {
+    const size_t dot = row.key.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : row.key.substr(0, dot);
+}
+
+std::vector<std::string> ChoiceTexts(const OptionRow& row) {
+    std::vector<std::string> items;
+    for (const auto name : row.names) items.emplace_back(name);
+    if (items.empty()) {
+        for (const int32_t v : row.values) items.push_back(std::to_string(v));
+        for (const float v : row.floatValues) items.push_back(FloatText(v));
+    }
+    return items;
+}
+
 std::string AllowedValuesText(const OptionRow& row) {
     if (!row.allowedText.empty()) return std::string(row.allowedText);
-    std::vector<std::string> items;
     switch (row.type) {
         case OptionType::Flag:
             return "0 or 1";
@@ -461,12 +475,7 @@ std::string AllowedValuesText(const OptionRow& row) {
         case OptionType::Text:
             return "text";
         case OptionType::Choice:
-            for (const auto name : row.names) items.emplace_back(name);
-            if (items.empty()) {
-                for (const int32_t v : row.values) items.push_back(std::to_string(v));
-                for (const float v : row.floatValues) items.push_back(FloatText(v));
-            }
-            return ListText(items);
+            return ListText(ChoiceTexts(row));
     }
     return {};
 }

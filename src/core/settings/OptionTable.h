@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/ConfFile.h"
 #include "settings/ConverterSettings.h"
@@ -73,6 +74,11 @@ const OptionRow* FindOption(std::string_view key);
 
 // "flag", "integer", "choice" or "text".
 std::string_view OptionTypeName(OptionType type);
+// The part of a row's key before its last dot ("lame" of "lame.bitrate"); a target's options
+// are the rows of its name.
+std::string_view OptionSection(const OptionRow& row);
+// A choice row's values as they are shown and taken: its names, or its numbers as text.
+std::vector<std::string> ChoiceTexts(const OptionRow& row);
 // "0 to 9", "8, 16 or 24", "cbr, abr or vbr", or the row's own words.
 std::string AllowedValuesText(const OptionRow& row);
 // The default as text (the home folder for the output folder).

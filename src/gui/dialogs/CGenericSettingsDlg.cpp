@@ -9,26 +9,6 @@ namespace {
 constexpr int kWidth = 220;
 constexpr int kLineHeight = 16;
 
-bool InSection(const OptionRow& row, std::string_view section) {
-    return row.key.size() > section.size() && row.key.starts_with(section) &&
-           row.key[section.size()] == '.';
-}
-
-// The list's items: the names, or the values as text.
-QStringList ItemsOf(const OptionRow& row) {
-    QStringList items;
-    for (const auto name : row.names) items.append(QString::fromLatin1(name.data(), name.size()));
-    if (items.isEmpty()) {
-        ConverterSettings probe = DefaultSettings();
-        ConfFile conf;
-        for (size_t i = 0; i < ListSize(row); ++i) {
-            SetByIndex(row, probe, i);
-            items.append(QString::fromStdString(OptionValue(row, probe, conf)));
-        }
-    }
-    return items;
-}
-
 }  // namespace
 
 CGenericSettingsDlg::CGenericSettingsDlg(std::string_view section, const QString& caption,
@@ -38,7 +18,7 @@ CGenericSettingsDlg::CGenericSettingsDlg(std::string_view section, const QString
                   QString::fromLatin1(section.data(), section.size()));
     int y = 7;
     for (const OptionRow& row : OptionRows()) {
-        if (!InSection(row, section) || row.type == OptionType::Text) continue;
+        if (OptionSection(row) != section || row.type == OptionType::Text) continue;
         const QString help = QString::fromUtf8(row.help.data(), qsizetype(row.help.size()));
         QWidget* control = nullptr;
         if (row.type == OptionType::Flag) {
@@ -46,7 +26,7 @@ CGenericSettingsDlg::CGenericSettingsDlg(std::string_view section, const QString
         } else {
             QLabel* label = AddLabel(0, help, 7, y + 2, 120, 8);
             if (row.type == OptionType::Choice) {
-                control = AddList(0, ItemsOf(row), 130, y, kWidth - 137, 12);
+                control = AddList(0, ChoiceItems(row), 130, y, kWidth - 137, 12);
             } else {
                 auto* number = Units().Place(new QSpinBox(this), 0, 130, y, kWidth - 137, 12);
                 number->setRange(row.low, row.high);

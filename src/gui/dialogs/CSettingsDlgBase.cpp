@@ -191,11 +191,14 @@ const OptionRow* CSettingsDlgBase::RowOf(std::string_view key) {
     return row;
 }
 
-QStringList CSettingsDlgBase::OptionItems(std::string_view key) {
+QStringList CSettingsDlgBase::ChoiceItems(const OptionRow& row) {
     QStringList items;
-    const OptionRow* row = RowOf(key);
-    for (const int32_t value : row->values) items.append(QString::number(value));
+    for (const std::string& text : ChoiceTexts(row)) items.append(QString::fromStdString(text));
     return items;
+}
+
+QStringList CSettingsDlgBase::OptionItems(std::string_view key) {
+    return ChoiceItems(*RowOf(key));
 }
 
 int32_t CSettingsDlgBase::Stored(std::string_view key) const {

@@ -76,6 +76,8 @@ class CSettingsDlgBase : public QDialog {
     }
     // The items of a list bound to key, from its values as the user reads them.
     static QStringList OptionItems(std::string_view key);
+    // The same for a row of either store.
+    static QStringList ChoiceItems(const OptionRow& row);
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
