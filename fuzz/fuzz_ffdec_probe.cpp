@@ -5,8 +5,9 @@
 #include "FFmpegDecInterface.h"
 #include "FuzzFile.h"
 
-extern "C" int32_t ffdecProbe(const char* path, FFDEC_INFO* info);
-extern "C" int32_t ffdecOpen(const char* path, FFDEC_INFO* info, FFDEC_STREAM** stream);
+extern "C" int32_t ffdecProbe(const char* path, FFDEC_INFO* info, FFDEC_STOP stop, void* opaque);
+extern "C" int32_t ffdecOpen(const char* path, FFDEC_INFO* info, FFDEC_STOP stop, void* opaque,
+                             FFDEC_STREAM** stream);
 extern "C" int32_t ffdecRead(FFDEC_STREAM* stream, int16_t* frames, int32_t maxFrames,
                              int32_t* framesRead);
 extern "C" double ffdecProgress(const FFDEC_STREAM* stream);
@@ -23,13 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static vlk::fuzz::FuzzFile file;
     const std::string& path = file.Hold(data, size);
     FFDEC_INFO info{};
-    const int32_t probed = ffdecProbe(path.c_str(), &info);
+    const int32_t probed = ffdecProbe(path.c_str(), &info, nullptr, nullptr);
     if (probed != FFDEC_OK) return 0;
     // What the list shows must make sense: a described stream has a layout and a rate.
     if (info.channels < 1 || info.sampleRate < 1 || info.codec[31] != 0) std::abort();
 
     FFDEC_STREAM* stream = nullptr;
-    if (ffdecOpen(path.c_str(), nullptr, &stream) != FFDEC_OK) return 0;
+    if (ffdecOpen(path.c_str(), nullptr, nullptr, nullptr, &stream) != FFDEC_OK) return 0;
     int16_t frames[2 * 1024];
     for (int i = 0; i < kReads; ++i) {
         int32_t got = -1;

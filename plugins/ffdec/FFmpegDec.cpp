@@ -78,13 +78,23 @@ struct FrameCloser {
 // can make it read and parse for a very long time, and a stop request would wait on it.
 constexpr int64_t kOpenDeadlineUs = 20 * 1000 * 1000;
 
+// While a file is opened: the deadline and the caller's stop function.
 struct OpenDeadline {
-    int64_t until = 0;  // 0: none
+    int64_t until = 0;  // 0: the file is open, nothing is asked any more
+    FFDEC_STOP stop = nullptr;
+    void* opaque = nullptr;
+    bool stopped = false;
+
+    bool Over() {
+        if (until == 0) return false;
+        if (!stopped && stop && stop(opaque) != 0) stopped = true;
+        return stopped || av_gettime_relative() > until;
+    }
 };
 
 struct SourceFile {
     int fd = -1;
-    const OpenDeadline* deadline = nullptr;
+    OpenDeadline* deadline = nullptr;
     int64_t size = 0;
     int64_t position = 0;
     // Bytes FFmpeg is shown in place of the file's own: the type bytes of FLAC metadata blocks
@@ -98,10 +108,7 @@ struct SourceFile {
 int ReadPacket(void* opaque, uint8_t* buffer, int size) {
     auto* file = static_cast<SourceFile*>(opaque);
     // FFmpeg asks its interrupt callback only between some steps; reads stop here too.
-    if (file->deadline && file->deadline->until != 0 &&
-        av_gettime_relative() > file->deadline->until) {
-        return AVERROR_EXIT;
-    }
+    if (file->deadline && file->deadline->Over()) return AVERROR_EXIT;
     for (;;) {
         const ssize_t got = ::pread(file->fd, buffer, size_t(size), off_t(file->position));
         if (got > 0) {
@@ -177,9 +184,89 @@ void HideFlacTags(SourceFile& file) {
     }
 }
 
+// The CRC of an Ogg page: polynomial 0x04C11DB7, most significant bit first, no reflection.
+uint32_t OggCrc(const uint8_t* data, size_t size) {
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= uint32_t(data[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The same for an Ogg file (Opus, Vorbis, Speex, FLAC in Ogg): the comment header's count of
+// comments is shown as zero, with the page's checksum to match, so FFmpeg parses none of them.
+// The header must start the page after the stream's first one, and the count must lie in it.
+void HideOggComments(SourceFile& file) {
+    uint8_t head[27 + 255];
+    int64_t at = 0;
+    uint32_t serial = 0;
+    size_t skip = 0;  // what comes before the comment header's vendor string
+    std::vector<uint8_t> page;
+    for (int pages = 0; pages < 64; ++pages) {
+        if (!ReadAt(file.fd, at, head, 27) || std::memcmp(head, "OggS", 4) != 0) return;
+        const int segments = head[26];
+        if (!ReadAt(file.fd, at + 27, head + 27, size_t(segments))) return;
+        size_t body = 0;
+        for (int i = 0; i < segments; ++i) body += head[27 + i];
+        const size_t headerSize = 27 + size_t(segments);
+        if (pages > 0 && Le32(head + 14) != serial) {
+            at += int64_t(headerSize + body);
+            continue;
+        }
+        page.resize(headerSize + body);
+        if (!ReadAt(file.fd, at, page.data(), page.size())) return;
+        const uint8_t* packet = page.data() + headerSize;
+        const auto starts = [&](const char* magic, size_t size) {
+            return body >= size && std::memcmp(packet, magic, size) == 0;
+        };
+        if (pages == 0) {
+            // The first page names the codec, and with it where its comment header starts.
+            if (!(head[5] & 2)) return;
+            serial = Le32(head + 14);
+            if (starts("OpusHead", 8)) {
+                skip = 8;
+            } else if (starts("\x01vorbis", 7)) {
+                skip = 7;
+            } else if (starts("\x7F"
+                              "FLAC",
+                              5)) {
+                skip = 4;  // a metadata block header
+            } else if (starts("Speex   ", 8)) {
+                skip = 0;  // the comments come bare
+            } else {
+                return;
+            }
+            at += int64_t(page.size());
+            continue;
+        }
+        if (head[5] & 1) return;  // continues a packet: not a layout this knows
+        const bool isComment = skip == 8   ? starts("OpusTags", 8)
+                               : skip == 7 ? starts("\x03vorbis", 7)
+                               : skip == 4 ? body >= 4 && (packet[0] & 0x7F) == 4
+                                           : true;
+        if (!isComment || body < skip + 4) return;
+        const uint64_t count = skip + 4 + uint64_t(Le32(packet + skip));
+        if (count + 4 > body || Le32(packet + count) == 0) return;
+        const size_t countAt = headerSize + size_t(count);
+        std::memset(page.data() + countAt, 0, 4);
+        std::memset(page.data() + 22, 0, 4);
+        const uint32_t crc = OggCrc(page.data(), page.size());
+        for (size_t i = 0; i < 4; ++i) {
+            file.patches.emplace_back(at + int64_t(countAt + i), uint8_t(0));
+            file.patches.emplace_back(at + 22 + int64_t(i), uint8_t(crc >> (8 * i)));
+        }
+        return;
+    }
+}
+
 int PastDeadline(void* opaque) {
-    const auto* deadline = static_cast<const OpenDeadline*>(opaque);
-    return deadline->until != 0 && av_gettime_relative() > deadline->until ? 1 : 0;
+    return static_cast<OpenDeadline*>(opaque)->Over() ? 1 : 0;
 }
 
 int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
@@ -195,11 +282,11 @@ struct Demuxer {
     const AVCodec* codec = nullptr;
     int streamIndex = -1;
 
-    int32_t Open(const char* path, FFDEC_INFO* info);
+    int32_t Open(const char* path, FFDEC_INFO* info, FFDEC_STOP stop, void* opaque);
     AVStream* Stream() const { return format->streams[streamIndex]; }
 };
 
-int32_t Demuxer::Open(const char* path, FFDEC_INFO* info) {
+int32_t Demuxer::Open(const char* path, FFDEC_INFO* info, FFDEC_STOP stop, void* opaque) {
     // Non-blocking: a FIFO named like a sound file must not hang the open.
     file.fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file.fd < 0) return FFDEC_ERR_OPEN;
@@ -208,6 +295,7 @@ int32_t Demuxer::Open(const char* path, FFDEC_INFO* info) {
     file.size = int64_t(st.st_size);
     if (file.size == 0) return FFDEC_ERR_FORMAT;
     HideFlacTags(file);
+    HideOggComments(file);
 
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
     if (!buffer) return FFDEC_ERR_MEMORY;
@@ -222,6 +310,8 @@ int32_t Demuxer::Open(const char* path, FFDEC_INFO* info) {
     context->flags |= AVFMT_FLAG_CUSTOM_IO;
     context->io_open = &RefuseNestedOpen;
     deadline.until = av_gettime_relative() + kOpenDeadlineUs;
+    deadline.stop = stop;
+    deadline.opaque = opaque;
     file.deadline = &deadline;
     context->interrupt_callback = {&PastDeadline, &deadline};
     // Only the containers of the source kinds this plug-in serves (and MP3, which such files
@@ -235,10 +325,14 @@ int32_t Demuxer::Open(const char* path, FFDEC_INFO* info) {
     // The path is only a hint for formats without a signature (raw AAC): our reader serves bytes.
     if (avformat_open_input(&context, path, nullptr, nullptr) < 0) {
         // avformat_open_input frees the context when it fails.
+        if (deadline.stopped) return FFDEC_ERR_STOPPED;
         return io->error < 0 && io->error != AVERROR_EOF ? FFDEC_ERR_OPEN : FFDEC_ERR_FORMAT;
     }
     format.reset(context);
-    if (avformat_find_stream_info(context, nullptr) < 0) return FFDEC_ERR_FORMAT;
+    if (avformat_find_stream_info(context, nullptr) < 0) {
+        return deadline.stopped ? FFDEC_ERR_STOPPED : FFDEC_ERR_FORMAT;
+    }
+    if (deadline.stopped) return FFDEC_ERR_STOPPED;
     // Decoding reads packet by packet and is stopped between them.
     deadline.until = 0;
 
@@ -440,23 +534,25 @@ int32_t FFDEC_STREAM::Step() {
     return Receive();
 }
 
-FFDEC_EXPORT int32_t ffdecProbe(const char* path, FFDEC_INFO* info) {
+FFDEC_EXPORT int32_t ffdecProbe(const char* path, FFDEC_INFO* info, FFDEC_STOP stop, void* opaque) {
     if (!path || !info) return FFDEC_ERR_ARGUMENT;
     try {
         Demuxer demuxer;
-        return demuxer.Open(path, info);
+        return demuxer.Open(path, info, stop, opaque);
     } catch (...) {
         return FFDEC_ERR_MEMORY;
     }
 }
 
-FFDEC_EXPORT int32_t ffdecOpen(const char* path, FFDEC_INFO* info, FFDEC_STREAM** stream) {
+FFDEC_EXPORT int32_t ffdecOpen(const char* path, FFDEC_INFO* info, FFDEC_STOP stop, void* opaque,
+                               FFDEC_STREAM** stream) {
     if (!path || !stream) return FFDEC_ERR_ARGUMENT;
     *stream = nullptr;
     try {
         auto s = std::make_unique<FFDEC_STREAM>();
         FFDEC_INFO described{};
-        if (const int32_t result = s->demuxer.Open(path, &described); result != FFDEC_OK)
+        if (const int32_t result = s->demuxer.Open(path, &described, stop, opaque);
+            result != FFDEC_OK)
             return result;
         s->decoder.reset(avcodec_alloc_context3(s->demuxer.codec));
         s->packet.reset(av_packet_alloc());

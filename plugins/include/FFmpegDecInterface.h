@@ -24,6 +24,7 @@ enum {
     FFDEC_ERR_CODEC = -4,     // no decoder for the audio, or the decoder gave up on it
     FFDEC_ERR_MEMORY = -5,    // an allocation failed
     FFDEC_ERR_ARGUMENT = -6,  // a null pointer or a count below 1
+    FFDEC_ERR_STOPPED = -7,   // ffdecProbe, ffdecOpen: the caller's stop function asked to stop
 };
 
 // What the first audio stream of a file is. Names are FFmpeg's short ones ("flac", "aac",
@@ -45,11 +46,17 @@ typedef struct FFDEC_STREAM FFDEC_STREAM;  // an open decoder; opaque
 // The entry points are exported under the names ffdecProbe, ffdecOpen, ffdecRead, ffdecProgress
 // and ffdecClose, with these types.
 
+// Asked now and then, on the calling thread, while a file is opened and its streams are looked
+// for (the slow part with a damaged or hostile file): nonzero gives up with FFDEC_ERR_STOPPED.
+// A null function is never asked.
+typedef int32_t (*FFDEC_STOP)(void* opaque);
+
 // Describes a file without decoding it through. info is filled on FFDEC_OK only.
-typedef int32_t (*FFDEC_PROBE)(const char* path, FFDEC_INFO* info);
+typedef int32_t (*FFDEC_PROBE)(const char* path, FFDEC_INFO* info, FFDEC_STOP stop, void* opaque);
 // Opens the first audio stream for decoding; *stream is set on FFDEC_OK only, info (may be null)
-// as for ffdecProbe.
-typedef int32_t (*FFDEC_OPEN)(const char* path, FFDEC_INFO* info, FFDEC_STREAM** stream);
+// and stop as for ffdecProbe.
+typedef int32_t (*FFDEC_OPEN)(const char* path, FFDEC_INFO* info, FFDEC_STOP stop, void* opaque,
+                              FFDEC_STREAM** stream);
 // Writes up to maxFrames interleaved 16-bit stereo frames (native byte order) at the source's
 // rate and sets *framesRead. Each call reads at most one packet from the file, so FFDEC_OK may
 // come with no frames: callers poll for cancel between calls. FFDEC_END once everything was

@@ -23,6 +23,7 @@
 #include "base/File.h"
 #include "cli/CliOptions.h"
 #include "cli/JsonText.h"
+#include "inspection/InfoReaders.h"
 #include "pipeline/ConversionScheduler.h"
 #include "pipeline/FileRow.h"
 #include "pipeline/FolderSources.h"
@@ -58,6 +59,10 @@ void Wake() {
 void OnInterrupt(int) {
     g_interrupted = 1;
     Wake();
+}
+
+int32_t Interrupted(void*) {
+    return g_interrupted ? 1 : 0;
 }
 
 // Ctrl-C, a terminal that goes away and a polite kill all end the run the same way.
@@ -175,12 +180,13 @@ class ProgressLines {
 };
 
 int RunInfo(const std::vector<std::string>& files) {
-    // Describing a file may take long (FFmpeg bounds each probe): a stop request ends the list
-    // after the file being described.
+    // Describing a file may take long: a stop request also ends the description under way.
     CatchStopSignals();
+    const vlk::ScopedDescribeStop describeStop(&Interrupted, nullptr);
     for (const auto& path : files) {
         if (g_interrupted) return 1;
         const vlk::FileRow row = vlk::MakeFileRow(path);
+        if (g_interrupted) return 1;
         PrintRow(row, row.state, ByteSize(path), row.reason);
         if (!g_json && !row.reason.empty()) {
             std::fprintf(stderr, "%s: %s\n", LineField(row.path).c_str(),
@@ -199,12 +205,16 @@ int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool q
     std::vector<std::string> warnings(files.size());
     std::vector<std::optional<uint64_t>> sizes;
     CatchStopSignals();
-    for (const auto& path : files) {
-        if (g_interrupted) return 1;
-        sizes.push_back(ByteSize(path));
-        rows.push_back(vlk::MakeFileRow(path));
-        states.push_back(rows.back().state);
+    {
+        const vlk::ScopedDescribeStop describeStop(&Interrupted, nullptr);
+        for (const auto& path : files) {
+            if (g_interrupted) return 1;
+            sizes.push_back(ByteSize(path));
+            rows.push_back(vlk::MakeFileRow(path));
+            states.push_back(rows.back().state);
+        }
     }
+    if (g_interrupted) return 1;
 
     if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
 

@@ -159,21 +159,25 @@ TEST_F(VlkconvertFfmpegSources, DamagedAndEmptyFilesFailWithAReason) {
     }
 }
 
-// FLAC files whose tags FFmpeg chokes on: 50,000 repeated comments (merged in quadratic time)
-// and 1,200 pictures (past FFmpeg's stream limit). Their tags are the tag code's business: the
-// probe and the decoder skip them, so both list and convert like any FLAC file.
+// FLAC and Opus files whose tags FFmpeg chokes on: 50,000 repeated comments (merged in
+// quadratic time) and 1,200 pictures (past FFmpeg's stream limit). Their tags are the tag code's
+// business: the probe and the decoder skip them, so they list and convert like any other file.
 TEST_F(VlkconvertFfmpegSources, FlacWithManyCommentsOrPicturesConverts) {
     if (RunCommand("/usr/bin/python3 -c 'import mutagen'") != 0) GTEST_SKIP() << "no mutagen";
     const std::string comments = dir / "comments.flac", pictures = dir / "pictures.flac";
+    const std::string opus = dir / "titles.opus";
     std::filesystem::copy_file(dir / "flac.flac", comments);
     std::filesystem::copy_file(dir / "flac.flac", pictures);
+    std::filesystem::copy_file(dir / "opus.opus", opus);
     ASSERT_EQ(RunCommand("/usr/bin/python3 - " + ShellQuote(comments) + " " + ShellQuote(pictures) +
+                         " " + ShellQuote(opus) +
                          " <<'EOF'\n"
                          "import sys\n"
                          "from mutagen.flac import FLAC, Picture\n"
-                         "f = FLAC(sys.argv[1])\n"
-                         "f['title'] = ['t%d' % i for i in range(50000)]\n"
-                         "f.save()\n"
+                         "from mutagen.oggopus import OggOpus\n"
+                         "for f in (FLAC(sys.argv[1]), OggOpus(sys.argv[3])):\n"
+                         "    f['title'] = ['t%d' % i for i in range(50000)]\n"
+                         "    f.save()\n"
                          "f = FLAC(sys.argv[2])\n"
                          "f['title'] = ['Pictures']\n"
                          "for i in range(1200):\n"
@@ -184,13 +188,16 @@ TEST_F(VlkconvertFfmpegSources, FlacWithManyCommentsOrPicturesConverts) {
                          "EOF"),
               0);
     std::string errors;
-    const auto rows = Convert("wav", {comments, pictures}, &errors);
-    ASSERT_EQ(rows.size(), 2u) << errors;
+    const auto rows = Convert("wav", {comments, pictures, opus}, &errors);
+    ASSERT_EQ(rows.size(), 3u) << errors;
     for (const auto& row : rows) {
         SCOPED_TRACE(row[0]);
-        EXPECT_TRUE(row[2].starts_with("FLAC Stereo 16Bit 44100Hz")) << row[2];
+        EXPECT_TRUE(row[2].starts_with(row[0].ends_with(".opus") ? "Opus Stereo"
+                                                                 : "FLAC Stereo 16Bit 44100Hz"))
+            << row[2];
         EXPECT_EQ(row[3], "完成");
     }
+    EXPECT_EQ(FfmpegDecode(dir / "out/comments.wav"), FfmpegDecode(dir / "flac.flac"));
     EXPECT_EQ(FfmpegDecode(dir / "out/pictures.wav"), FfmpegDecode(dir / "flac.flac"));
     // The output keeps the first title; 50,000 titles joined would be past the text limit.
     std::string title;

@@ -170,7 +170,8 @@ TEST_F(DecFfmpegTest, CancelStopsBeforeTheAudioIsWritten) {
     task.cancel.store(1);
     DecFfmpegThread(&task);
     EXPECT_EQ(task.Status(), StepStatus::Cancelled);
-    EXPECT_EQ(ReadBytes(dir / "out.wav").size(), 44u);
+    // The stop reaches FFmpeg while it opens the file: at most the placeholder header is there.
+    EXPECT_LE(ReadBytes(dir / "out.wav").size(), 44u);
 }
 
 }  // namespace

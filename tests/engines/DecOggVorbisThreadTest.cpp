@@ -2,6 +2,7 @@
 // chained streams, bad inputs and cancel.
 #include "engines/DecOggVorbisThread.h"
 
+#include <fstream>
 #include <limits>
 
 #include "engines/CodecTestSupport.h"
@@ -86,6 +87,25 @@ TEST_F(DecOggVorbisTest, BytesBeforeTheFirstPageAreSkipped) {
     wrapped.insert(wrapped.end(), stream.begin(), stream.end());
     WriteBytes(dir / "wrapped.ogg", wrapped);
     EXPECT_EQ(Decode(dir / "wrapped.ogg"), expected);
+    EXPECT_EQ(int32_t(task.Status()), 1);
+}
+
+// A comment header of megabytes (a tag stuffed with text) decodes to the very same audio; the
+// decoder never holds the comment, which is how its memory stays bounded.
+TEST_F(DecOggVorbisTest, AHugeCommentHeaderIsPassedOver) {
+    if (!HaveTool("vorbiscomment")) GTEST_SKIP() << "vorbiscomment missing";
+    const std::string ogg = MakeOgg("plain", 2, 44100, 30000);
+    const auto expected = Decode(ogg);
+    ASSERT_EQ(int32_t(task.Status()), 1);
+    {
+        std::ofstream comments(dir / "comments.txt");
+        for (int i = 0; i < 3; ++i) comments << "COMMENT=" << std::string(1200000, 'x') << "\n";
+    }
+    ASSERT_EQ(RunCommand("vorbiscomment -w -c " + ShellQuote(dir / "comments.txt") + " " +
+                         ShellQuote(ogg) + " " + ShellQuote(dir / "huge.ogg")),
+              0);
+    ASSERT_GT(ReadBytes(dir / "huge.ogg").size(), 3600000u);
+    EXPECT_EQ(Decode(dir / "huge.ogg"), expected);
     EXPECT_EQ(int32_t(task.Status()), 1);
 }
 

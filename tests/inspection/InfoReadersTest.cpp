@@ -436,6 +436,26 @@ TEST(GetFfmpegFileInfo, DescribesWhatTheToolsWrite) {
     }
 }
 
+// A stop request reaches FFmpeg while it opens a file: the row gives up at once, and only while
+// the stop is in place.
+TEST(GetFfmpegFileInfo, AStopOnThisThreadEndsTheDescription) {
+    if (!HaveTools({"sox", "flac"})) GTEST_SKIP() << "tools missing";
+    MakeTone();
+    const std::string path = MakeWithTool("stop.flac", "flac -s -o {out} {in}");
+    int asked = 0;
+    {
+        const ScopedDescribeStop stop(
+            [](void* opaque) -> int32_t {
+                ++*static_cast<int*>(opaque);
+                return 1;
+            },
+            &asked);
+        EXPECT_EQ(GetFfmpegFileInfo(path), "File Doesnot Exist Or In Use");
+    }
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(GetFfmpegFileInfo(path), "FLAC Stereo 16Bit 44100Hz");
+}
+
 // ---------------------------------------------------------------------------------------------
 // TwinVQ and Monkey's Audio: no encoder for either here, so the headers are built by hand.
 

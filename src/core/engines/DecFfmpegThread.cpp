@@ -44,6 +44,11 @@ StepOutcome PluginCodeFailure(int32_t code) {
     }
 }
 
+// A stop request ends the opening of a file FFmpeg takes long over, not only the decoding.
+int32_t StopRequested(void* opaque) {
+    return static_cast<const ConversionTask*>(opaque)->cancel.load() != 0 ? 1 : 0;
+}
+
 StepOutcome Decode(ConversionTask& task, int32_t base) {
     File::OpenError why{};
     File in = File::OpenRead(task.source, &why);
@@ -57,7 +62,8 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
 
     FFDEC_INFO info{};
     FFDEC_STREAM* raw = nullptr;
-    if (const int32_t code = api.open(task.source.c_str(), &info, &raw); code != FFDEC_OK)
+    if (const int32_t code = api.open(task.source.c_str(), &info, &StopRequested, &task, &raw);
+        code != FFDEC_OK)
         return PluginCodeFailure(code);
     struct Closer {
         const FfmpegDecApi& api;

@@ -27,6 +27,23 @@ namespace {
 
 constexpr size_t kReadSize = 4096;
 constexpr size_t kConvertValues = 4096;
+// Nothing is read from the comment header here (tags are copied by their own bounded reader).
+// One larger than this is dropped page by page and an empty one is given to the codec instead,
+// so a huge comment never comes into memory whole.
+constexpr long kMaxCommentHeader = 1 << 20;
+// A comment header with an empty vendor string, no comments and the framing bit.
+constexpr std::array<unsigned char, 16> kEmptyCommentHeader{3, 'v', 'o', 'r', 'b', 'i', 's', 0,
+                                                            0, 0,   0,   0,   0,   0,   0,   1};
+
+// Whether a packet ends on this page: one of its lacing values is below 255.
+bool PageEndsPacket(const ogg_page& page) {
+    if (page.header_len < 27) return false;
+    const long segments = page.header[26];
+    for (long i = 0; i < segments && 27 + i < page.header_len; ++i) {
+        if (page.header[27 + i] < 255) return true;
+    }
+    return false;
+}
 
 struct VorbisDecodeApi {
     decltype(&::vorbis_block_clear) blockClear;
@@ -42,6 +59,7 @@ struct VorbisDecodeApi {
     decltype(&::ogg_page_eos) pageEos;
     decltype(&::ogg_stream_packetout) streamPacketout;
     decltype(&::ogg_stream_pagein) streamPagein;
+    decltype(&::ogg_stream_reset) streamReset;
     decltype(&::ogg_stream_init) streamInit;
     decltype(&::ogg_page_serialno) pageSerialno;
     decltype(&::ogg_sync_pageout) syncPageout;
@@ -68,6 +86,7 @@ struct VorbisDecodeApi {
                ogg.Resolve("ogg_page_eos", pageEos) &&
                ogg.Resolve("ogg_stream_packetout", streamPacketout) &&
                ogg.Resolve("ogg_stream_pagein", streamPagein) &&
+               ogg.Resolve("ogg_stream_reset", streamReset) &&
                ogg.Resolve("ogg_stream_init", streamInit) &&
                ogg.Resolve("ogg_page_serialno", pageSerialno) &&
                ogg.Resolve("ogg_sync_pageout", syncPageout) &&
@@ -185,11 +204,34 @@ Decoder::Outcome Decoder::DecodeStream(File& in, ogg_sync_state& oy) {
     if (api_.synthesisHeaderin(&s.vi, &s.vc, &op) < 0) return Outcome::kFailed;
 
     int headers = 1;
+    long commentBytes = 0;
+    bool droppingComment = false;
     while (headers < 3) {
         while (headers < 3) {
             const int result = api_.syncPageout(&oy, &og);
             if (result == 0) break;
             if (result < 0) continue;
+            const bool ours = api_.pageSerialno(&og) == s.os.serialno;
+            if (ours && headers == 1 && !droppingComment) {
+                commentBytes += og.body_len;
+                if (commentBytes > kMaxCommentHeader) {
+                    // What the stream holds of the comment goes, and the codec gets an empty one.
+                    api_.streamReset(&s.os);
+                    ogg_packet empty{};
+                    empty.packet = const_cast<unsigned char*>(kEmptyCommentHeader.data());
+                    empty.bytes = long(kEmptyCommentHeader.size());
+                    empty.packetno = 1;
+                    if (api_.synthesisHeaderin(&s.vi, &s.vc, &empty) < 0) return Outcome::kFailed;
+                    headers = 2;
+                    droppingComment = true;
+                }
+            }
+            if (ours && droppingComment) {
+                if (!PageEndsPacket(og)) continue;  // all of this page is more of the comment
+                // The stream holds no start of the packet this page continues, so libogg skips
+                // the comment's last segments and keeps the setup header that follows them.
+                droppingComment = false;
+            }
             api_.streamPagein(&s.os, &og);
             while (headers < 3) {
                 const int packet = api_.streamPacketout(&s.os, &op);

@@ -106,14 +106,28 @@ std::string DescribeFfmpegInfo(const FFDEC_INFO& info) {
 // Our own code for a plug-in that did not load, beside the plug-in's codes.
 constexpr int32_t kPluginMissing = -100;
 
+// The stop of the ScopedDescribeStop alive on this thread, if any: it is never seen by another.
+thread_local FFDEC_STOP t_stop = nullptr;
+thread_local void* t_stopOpaque = nullptr;
+
 int32_t Probe(const std::string& path, FFDEC_INFO& info) {
     const PluginLibrary lib("FFmpegDec");
     FFDEC_PROBE probe = nullptr;
     if (!lib.IsLoaded() || !lib.Resolve("ffdecProbe", probe)) return kPluginMissing;
-    return probe(path.c_str(), &info);
+    return probe(path.c_str(), &info, t_stop, t_stopOpaque);
 }
 
 }  // namespace
+
+ScopedDescribeStop::ScopedDescribeStop(int32_t (*stop)(void*), void* opaque) {
+    t_stop = stop;
+    t_stopOpaque = opaque;
+}
+
+ScopedDescribeStop::~ScopedDescribeStop() {
+    t_stop = nullptr;
+    t_stopOpaque = nullptr;
+}
 
 std::string GetFfmpegFileInfo(const std::string& path) {
     {
@@ -128,6 +142,7 @@ std::string GetFfmpegFileInfo(const std::string& path) {
         case kPluginMissing:
             return "Decoder Plug-in Missing";
         case FFDEC_ERR_OPEN:
+        case FFDEC_ERR_STOPPED:
             return kInfoCannotOpen;
         case FFDEC_ERR_NO_AUDIO:
             return "No Audio Stream In File";

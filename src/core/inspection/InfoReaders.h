@@ -1,6 +1,7 @@
 // The format info readers: each describes one audio file in one line for the file list.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,5 +18,16 @@ std::string GetApeFileInfo(const std::string& path);
 std::string GetFfmpegFileInfo(const std::string& path);
 // The FFmpeg description of a file the plug-in reads; nothing for any other file.
 std::optional<std::string> DescribeThroughFfmpeg(const std::string& path);
+
+// While one lives, a slow description on this thread (FFmpeg opening a damaged or hostile file
+// may take many seconds) asks stop(opaque) now and then and gives up when it answers nonzero:
+// the file is then described as one that cannot be read. One per thread at a time.
+class ScopedDescribeStop {
+  public:
+    ScopedDescribeStop(int32_t (*stop)(void*), void* opaque);
+    ~ScopedDescribeStop();
+    ScopedDescribeStop(const ScopedDescribeStop&) = delete;
+    ScopedDescribeStop& operator=(const ScopedDescribeStop&) = delete;
+};
 
 }  // namespace vlk
