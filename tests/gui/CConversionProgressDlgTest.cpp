@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "ByteOrder.h"
 #include "GuiTestSupport.h"
 #include "app/CFileListView.h"
 #include "support/CXTargetButton.h"
@@ -323,6 +324,19 @@ void CConversionProgressDlgTest::aKeptSourceEndsItsRowOnceWithEveryWarning() {
     Fixture f({"a.wav", "b-edits-first.wav"});
     f.settings.general.afterConversion = AfterConversion::DeleteSource;
     firstSource_ = f.files[0];
+    {
+        // A title past the text limit: its conversion already warns that it was left out.
+        auto wav = test::MakeWav(1, 8000, 8, {128, 128, 128, 128});
+        const std::string title(2u << 20, 't');
+        std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 0,   0,   0, 0, 'I', 'N',
+                                     'F', 'O', 'I', 'N', 'A', 'M', 0, 0, 0,   0};
+        StoreLe32(&list[4], uint32_t(12 + title.size()));
+        StoreLe32(&list[16], uint32_t(title.size()));
+        list.insert(list.end(), title.begin(), title.end());
+        wav.insert(wav.end(), list.begin(), list.end());
+        StoreLe32(&wav[4], uint32_t(wav.size() - 8));
+        test::WriteBytes(firstSource_, wav);
+    }
     std::map<int, int> told;
     std::map<int, QStringList> warnings;
     QObject::connect(&f.dlg, &CConversionProgressDlg::rowStateChanged, &f.list,
@@ -341,6 +355,7 @@ void CConversionProgressDlgTest::aKeptSourceEndsItsRowOnceWithEveryWarning() {
                  last.contains(QStringLiteral("源文件")),
              qPrintable(last));
     // Whatever the first Done carried is still there in the second.
+    QVERIFY(!warnings[0].first().isEmpty());
     QVERIFY2(last.startsWith(warnings[0].first()), qPrintable(last));
 }
 
