@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Monkey's Audio speed: our encoder and decoder (vlk_apetool) at each level on 60 seconds of three
-# 16-bit stereo signals, against ffmpeg's decoder and, when given, an earlier vlk_apetool build.
+# 16-bit stereo signals, against ffmpeg's decoder and, when given, an earlier vlk_apetool build;
+# then the whole program: vlkconvert from APE to WAV against ffmpeg's decoder writing a WAV, and,
+# when VLK_BENCH_MAC names the reference encoder's command-line tool (built outside this
+# repository), vlkconvert from WAV to APE and back against it.
 # Times are CPU seconds (user + system) of the whole process, median of RUNS runs taken in turns,
 # so other load on the machine disturbs them less than wall time and hits every column alike.
 # Usage: bench/ape_bench.sh [BUILD_DIR] [RUNS] [SIGNALS] [BASELINE_TOOL]
@@ -122,4 +125,30 @@ for signal in ${signals//,/ }; do
                 bd == "nan" ? "-" : sprintf("%.3f", bd),
                 f, bd == "nan" ? "-" : sprintf("%.2fx", bd / (d > m ? d : m)), d / (f > m ? f : m) }'
     done
+done
+
+# The whole program on the last signal, as a user runs it: CPU seconds, medians of RUNS.
+convert="$build/vlkconvert"
+[[ -x $convert ]] || exit 0
+mac=${VLK_BENCH_MAC:-}
+echo
+echo "== vlkconvert on $signal (CPU seconds)"
+printf "%-6s %9s %9s %11s %9s %9s %11s\n" level to_wav ffmpeg ours/ffmpeg to_ape mac ours/mac
+for level in 1000 2000 3000 4000 5000; do
+    ape="$work/l$level.ape"
+    mkdir -p "$work/conv"
+    w=() f=() a=() m=()
+    for ((r = 0; r < runs; r++)); do
+        rm -f "$work/conv"/*
+        w+=("$(cpu "$convert" --quiet --overwrite --target wav -o "$work/conv" "$ape")")
+        f+=("$(cpu ffmpeg -nostdin -v error -i "$ape" -y "$work/ff.wav")")
+        a+=("$(cpu "$convert" --quiet --overwrite --target ape --level $((level / 1000)) -o "$work/conv" "$work/src.wav")")
+        [[ -n $mac ]] && m+=("$(cpu "$mac" "$work/src.wav" "$work/mac.ape" -c$level)")
+    done
+    wm=$(echo "${w[@]}" | median) fm=$(echo "${f[@]}" | median) am=$(echo "${a[@]}" | median)
+    mm=nan
+    [[ -n $mac ]] && mm=$(echo "${m[@]}" | median)
+    awk -v l=$level -v w=$wm -v f=$fm -v a=$am -v m=$mm 'BEGIN {
+        printf "%-6s %9.3f %9.3f %11.2f %9.3f %9s %11s\n", l, w, f, w / (f > 0.001 ? f : 0.001), a,
+            m == "nan" ? "-" : sprintf("%.3f", m), m == "nan" ? "-" : sprintf("%.2f", a / m) }'
 done

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Row-text speed against file(1): 5,000 files of mixed kinds (WAV, MP3 CBR/VBR/tagged, MP2,
-# Ogg Vorbis, APE and TwinVQ headers, unknown) described in one vlkconvert --info run versus
-# one `file -b` run over the same files.
+# Row-text speed against ffprobe doing the same work (format, channels, rate, bit rate and
+# duration from the headers): 1,000 files of mixed kinds (WAV, MP3 CBR/VBR/tagged, MP2, Ogg
+# Vorbis, APE and TwinVQ headers, unknown) described in one vlkconvert --info run versus ffprobe
+# over the same files, one process per file (it takes one input), one per core through GNU
+# parallel. A second line shows what ffprobe's start-ups alone cost in that batch.
 source "$(dirname "$0")/lib.sh"
 bench_begin
-COUNT=${VLK_BENCH_INFO_FILES:-5000}
+COUNT=${VLK_BENCH_INFO_FILES:-1000}
 
 k=$work/kinds
 mkdir "$k"
@@ -34,7 +36,12 @@ done
 files=("$work/files"/*)
 
 ours() { "$BUILD/vlkconvert" --info "${files[@]}"; }
-ref() { file -b "${files[@]}"; }
+ref() {
+  parallel -j "$(nproc)" ffprobe -v quiet -show_entries \
+    stream=codec_name,channels,sample_rate,bit_rate:format=duration -of csv {} ::: "${files[@]}"
+}
+startups() { parallel -j "$(nproc)" ffprobe -version ::: "${files[@]}"; }
 ours >/dev/null
 ref >/dev/null  # both start from a warm page cache
-median_ratio "info: row texts of $COUNT mixed files, one run" ours ref
+median_ratio "info: row texts of $COUNT mixed files (ffprobe per file)" ours ref
+median_ratio "info: ($COUNT ffprobe start-ups alone, against the batch above)" startups ref

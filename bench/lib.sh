@@ -18,34 +18,38 @@ bench_begin() {
   trap 'rm -rf "$work"' EXIT
 }
 
-# Wall-clock seconds of one command; with VLK_BENCH_CLOCK=cpu, the processor seconds (user and
-# system) it and its children used, which other work on a shared machine disturbs far less.
+# "CPU WALL" seconds of one command: the processor seconds (user and system) it and its children
+# used, and the wall-clock seconds. CPU time compares the work done whatever else the machine does
+# and however many cores each side uses; wall time is shown beside it.
 seconds() {
-  if [[ ${VLK_BENCH_CLOCK:-} == cpu ]]; then
-    local TIMEFORMAT='%U + %S'
-    { time "$@" >/dev/null 2>&1; } 2>&1 | bc -l
-    return
-  fi
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+  local TIMEFORMAT='%U %S %R' t
+  t=$({ time "$@" >/dev/null 2>&1; } 2>&1 | tail -1)
+  awk '{printf "%.4f %.4f\n", $1 + $2, $3}' <<<"$t"
 }
 
 # median_ratio NAME OURS_FN REF_FN: runs both RUNS times, alternating, and prints
-# "NAME<TAB>ours_median<TAB>ref_median<TAB>median(ours/ref)".
+# "NAME<TAB>ours<TAB>ref<TAB>median(ours/ref)" in CPU seconds (VLK_BENCH_CLOCK=wall: wall
+# seconds), then the other clock's medians and ratio in parentheses.
 median_ratio() {
-  local name=$1 ours=$2 ref=$3 ratios=() o r ours_t=() ref_t=()
+  local name=$1 ours=$2 ref=$3 o r
+  local ocpu=() rcpu=() owall=() rwall=() cpu_ratios=() wall_ratios=()
   for ((i = 0; i < RUNS; i++)); do
-    o=$(seconds "$ours")
-    r=$(seconds "$ref")
-    ours_t+=("$o")
-    ref_t+=("$r")
-    ratios+=("$(echo "$o / $r" | bc -l)")
+    read -r o_c o_w <<<"$(seconds "$ours")"
+    read -r r_c r_w <<<"$(seconds "$ref")"
+    ocpu+=("$o_c") rcpu+=("$r_c") owall+=("$o_w") rwall+=("$r_w")
+    cpu_ratios+=("$(echo "$o_c / $r_c" | bc -l)")
+    wall_ratios+=("$(echo "$o_w / $r_w" | bc -l)")
   done
-  printf '%s\t%.3f s\t%.3f s\t%.3f\n' "$name" "$(median "${ours_t[@]}")" \
-    "$(median "${ref_t[@]}")" "$(median "${ratios[@]}")"
+  local main=(cpu "$(median "${ocpu[@]}")" "$(median "${rcpu[@]}")" "$(median "${cpu_ratios[@]}")")
+  local other=(wall "$(median "${owall[@]}")" "$(median "${rwall[@]}")" "$(median "${wall_ratios[@]}")")
+  if [[ ${VLK_BENCH_CLOCK:-cpu} == wall ]]; then
+    local swap=("${main[@]}")
+    main=("${other[@]}")
+    other=("${swap[@]}")
+  fi
+  printf '%s\t%.3f s %s\t%.3f s %s\t%.3f\t(%s: %.3f s, %.3f s, %.3f)\n' "$name" "${main[1]}" \
+    "${main[0]}" "${main[2]}" "${main[0]}" "${main[3]}" "${other[0]}" "${other[1]}" "${other[2]}" \
+    "${other[3]}"
 }
 
 median() {

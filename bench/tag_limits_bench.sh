@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Peak memory of one conversion whose source carries a hostile tag, against the same source
 # untagged: an MP3 whose one APIC frame is zlib-compressed and inflates to 1 GB; an Ogg Vorbis
-# file with a 200 MB comment; a FLAC file with 18 pictures of 16 MB (302 MB of pictures, more
+# file and an Opus file with a 200 MB comment each; a FLAC file with 18 pictures of 16 MB (302 MB of pictures, more
 # than an ID3v2 tag can hold), each to MP3. Prints the maximum resident size (/usr/bin/time -v)
 # in MB and the ratio; the goal is under 300 MB for every one.
 source "$(dirname "$0")/lib.sh"
@@ -12,6 +12,7 @@ for t in sox ffmpeg /usr/bin/time; do command -v $t >/dev/null || { echo "missin
 sox -n -r 44100 -c 2 -b 16 "$work/plain.wav" synth 5 sine 440 vol 0.5
 ffmpeg -v error -i "$work/plain.wav" -c:a libmp3lame "$work/plain.mp3"
 ffmpeg -v error -i "$work/plain.wav" -c:a libvorbis "$work/plain.ogg"
+ffmpeg -v error -i "$work/plain.wav" -c:a libopus "$work/plain.opus"
 # The comment through an FFmpeg metadata file: far quicker than a tag editor at this size.
 { echo ';FFMETADATA1'; echo 'title=Comment'; printf 'comment='; head -c $((200 << 20)) /dev/zero | tr '\0' x; echo; } > "$work/meta.txt"
 ffmpeg -v error -i "$work/plain.wav" "$work/plain.flac"
@@ -19,6 +20,8 @@ mkdir "$work/in"
 cp "$work/plain.mp3" "$work/in/bomb.mp3"
 ffmpeg -v error -i "$work/plain.wav" -i "$work/meta.txt" -map_metadata 1 -c:a libvorbis \
   "$work/in/comment.ogg"
+ffmpeg -v error -i "$work/plain.wav" -i "$work/meta.txt" -map_metadata 1 -c:a libopus \
+  "$work/in/comment.opus"
 cp "$work/plain.flac" "$work/in/pictures.flac"
 /usr/bin/python3 - "$work/in" <<'PY'
 import struct, sys, zlib
@@ -55,7 +58,7 @@ peak_mb() {  # peak resident MB of converting one file to MP3
   /usr/bin/time -v "$BUILD/vlkconvert" --settings "$work/s.dat" --target lame "$1" \
     2>&1 >/dev/null | awk -F: '/Maximum resident/ {printf "%.0f", $2 / 1024}'
 }
-for f in bomb.mp3 comment.ogg pictures.flac; do
+for f in bomb.mp3 comment.ogg comment.opus pictures.flac; do
   ours=$(peak_mb "$work/in/$f")
   plain=$(peak_mb "$work/plain.${f##*.}")
   printf 'tag limits: %s -> MP3, peak MB (vs untagged)\t%s MB\t%s MB\t%s\n' "$f" "$ours" "$plain" \

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# PCM re-formatting speed against sox: one 200 MB WAV to 8-bit mono, and 200 short files in one
-# run (which shows whether steps wait for a timer between them).
+# PCM re-formatting speed against sox doing the same work: one 200 MB WAV to 8-bit mono without
+# dither (VLK's 16 to 8-bit step truncates; sox -D turns its dither off), and 200 short files as
+# one batch on each side: one vlkconvert run (one file per core) against GNU parallel running
+# one sox per file, one per core. The batch figure still includes sox's 200 process start-ups,
+# which one run of ours does not pay; the line after it shows what they cost.
 source "$(dirname "$0")/lib.sh"
 bench_begin
 
@@ -8,7 +11,7 @@ bench_begin
 sox -n -r 44100 -c 2 -b 16 "$work/big.wav" synth 1189 sine 440 sine 550 vol 0.5
 "$BUILD/vlk_make_settings" "$work/mono8.dat" wav.channels=1 wav.bytes=1 policy=1
 big_ours() { "$BUILD/vlkconvert" --settings "$work/mono8.dat" --target wav "$work/big.wav"; }
-big_ref() { sox "$work/big.wav" -b 8 "$work/big-sox.wav" remix 1; }
+big_ref() { sox -D "$work/big.wav" -b 8 "$work/big-sox.wav" remix 1; }
 
 mkdir "$work/many"
 sox -n -r 44100 -c 2 -b 16 "$work/short.wav" synth 0.2 sine 440
@@ -21,8 +24,11 @@ many_ours() {
 }
 many_ref() {
   rm -rf "$work/out" && mkdir "$work/out"
-  for f in "$work/many"/f*.wav; do sox "$f" "$work/out/${f##*/}"; done
+  parallel -j "$(nproc)" sox {} "$work/out/{/}" ::: "$work/many"/f*.wav
 }
+# The same batch of sox processes doing no work: the start-up cost inside many_ref.
+startups() { parallel -j "$(nproc)" sox --version ::: "$work/many"/f*.wav; }
 
 median_ratio "wav: 200 MB 16-bit stereo -> 8-bit mono" big_ours big_ref
-median_ratio "wav: 200 files of 0.2 s, one run" many_ours many_ref
+median_ratio "wav: 200 files of 0.2 s, one batch each" many_ours many_ref
+median_ratio "wav: (200 sox start-ups alone, against the batch above)" startups many_ref

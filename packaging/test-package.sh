@@ -49,6 +49,7 @@ expected=(
   ./usr/share/mime/packages/vlk-mime.xml
   ./usr/share/man/man1/vlk.1.gz ./usr/share/man/man1/vlkconvert.1.gz
   ./usr/share/bash-completion/completions/vlkconvert
+  ./usr/share/doc/vlk/copyright
 )
 for plugin in "$build"/Plugins/*.so; do expected+=("$plugins/$(basename "$plugin")"); done
 for path in "${expected[@]}"; do

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QtTest>
 #include <atomic>
@@ -31,7 +32,9 @@ class CConversionProgressDlgTest : public QObject {
     void initTestCase();
     void outcomesPerFile_data();
     void outcomesPerFile();
-    void statusLineCountsListPositions();
+    void oneCounterOnly();
+    void overallBarWeighsFilesBySize();
+    void stopAsksWhileFilesAreInFlight();
     void skipGoesOnWithTheNextFile();
     void skipOnTheLastFileEnds();
     void closeCancelsEverythingLeft_data();
@@ -157,14 +160,58 @@ void CConversionProgressDlgTest::outcomesPerFile() {
     QVERIFY(f.dlg.Scheduler()->Finished());
 }
 
-void CConversionProgressDlgTest::statusLineCountsListPositions() {
+void CConversionProgressDlgTest::oneCounterOnly() {
+    // The files line counts the queued files; the status line says what goes on without a
+    // second count that would disagree with it between two refreshes.
     Fixture f({"x.vqf", "slow.wav"});
-    QString status;
-    f.Run([&status](CConversionProgressDlg* dlg) {
+    QString status, files;
+    f.Run([&](CConversionProgressDlg* dlg) {
         status = dlg->StatusText();
+        files = dlg->FilesText();
         dlg->reject();
     });
-    QCOMPARE(status, QStringLiteral("转换文件 2 / 2        "));
+    QCOMPARE(status, QStringLiteral("正在转换..."));
+    QCOMPARE(files, QStringLiteral("文件 1 / 1"));
+}
+
+void CConversionProgressDlgTest::overallBarWeighsFilesBySize() {
+    // A short file done and a long one half way: the bar stands near half, not at three
+    // quarters as a count of files would put it, and the estimate follows the bar.
+    released_ = false;
+    Fixture f({"a.wav", "b-held.wav"});
+    test::WriteBytes(f.files[1], std::vector<uint8_t>(8u << 20, 0));
+    int overall = -1;
+    f.Run([&](CConversionProgressDlg* dlg) {
+        QTRY_COMPARE(dlg->LineText(0), QStringLiteral("in-b-held.wav"));
+        QTRY_VERIFY(dlg->OverallValue() > 0);
+        overall = dlg->OverallValue();
+        released_ = true;
+    });
+    QVERIFY2(overall >= 48 && overall <= 52, qPrintable(QString::number(overall)));
+    QCOMPARE(f.States(), (QStringList{kDone, kDone}));
+}
+
+void CConversionProgressDlgTest::stopAsksWhileFilesAreInFlight() {
+    // No keeps the run going; Yes ends it as the close box does.
+    Fixture f({"slow.wav", "b.wav"});
+    QStringList answers;
+    f.Run([&](CConversionProgressDlg* dlg) {
+        QVERIFY(dlg->StopButton()->isVisible() && dlg->StopButton()->isEnabled());
+        test::WhenModalAppears<QMessageBox>([&answers](QMessageBox* box) {
+            answers.append(box->text());
+            box->button(QMessageBox::No)->click();
+        });
+        dlg->StopButton()->click();
+        QVERIFY(dlg->Running());
+        test::WhenModalAppears<QMessageBox>([&answers](QMessageBox* box) {
+            answers.append(box->text());
+            box->button(QMessageBox::Yes)->click();
+        });
+        dlg->StopButton()->click();
+    });
+    QCOMPARE(answers.size(), 2);
+    QVERIFY2(answers[0].contains(QStringLiteral("1 个文件")), qPrintable(answers[0]));
+    QCOMPARE(f.States(), (QStringList{kCancelled, kCancelled}));
 }
 
 void CConversionProgressDlgTest::skipGoesOnWithTheNextFile() {

@@ -4,6 +4,8 @@
 // restoring defaults and the logo slot.
 #include "app/CConverterDlg.h"
 
+#include <QAccessible>
+#include <QCheckBox>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,8 +14,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QtTest>
 #include <cstdlib>
@@ -37,6 +41,10 @@
 namespace vlk {
 
 namespace fs = std::filesystem;
+
+namespace {
+std::vector<uint8_t> SilentWav();
+}  // namespace
 
 class CConverterDlgTest : public QObject {
     Q_OBJECT
@@ -75,6 +83,11 @@ class CConverterDlgTest : public QObject {
     void restoreDefaults();
     void logoSlotOpensAbout();
     void controlsAtTheirPlaces();
+    void keyboardAndScreenReaderReachEveryControl();
+    void deletingSourcesIsAskedAndShown();
+    void convertAgainOffersToRemoveConvertedRows();
+    void longRunEndsWithANotification();
+    void openFolderWithoutAFileManagerSaysWhere();
 
   private:
     // A fresh start directory, and a configuration folder of its own; the window is made in the
@@ -86,6 +99,16 @@ class CConverterDlgTest : public QObject {
             settingsPath = test::UseConfigFolderIn(home.Path());
         }
         std::string SettingsPath() const { return settingsPath; }
+        // a.wav in the start folder, and settings that write outputs into out/.
+        void OneSourceIntoOut(AfterConversion after = AfterConversion::KeepSource) const {
+            test::WriteBytes(dir / "a.wav", SilentWav());
+            ConverterSettings stored = DefaultSettings();
+            stored.general.outputLocation = OutputLocation::OutputFolder;
+            SetOutputFolder(stored.general, (dir / "out") + "/");
+            stored.general.afterConversion = after;
+            fs::create_directories(dir / "out");
+            test::WriteSettingsFile(settingsPath, stored);
+        }
         test::CurrentDirectoryGuard cwd;
         test::ScratchDir dir;
         test::ScratchDir home;     // holds the configuration folder, apart from the start folder
@@ -255,7 +278,10 @@ void CConverterDlgTest::quitSavesLikeTheCloseBox() {
     TargetButton(dlg, 3)->click();
     auto* quit = dlg.findChild<QAction*>(QStringLiteral("quit"));
     QVERIFY(quit);
-    QCOMPARE(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+    // The platform's key and Ctrl+Q, whatever the theme defines.
+    QVERIFY(quit->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Quit))
+        QVERIFY(quit->shortcuts().contains(keys));
     QVERIFY(dlg.actions().contains(quit));
     quit->trigger();
     QVERIFY(!dlg.isVisible());
@@ -537,6 +563,12 @@ void CConverterDlgTest::deleteAndBackspaceRemoveRows() {
     QTest::keyClick(dlg.FileList(), Qt::Key(key));
     QCOMPARE(Paths(dlg.FilePaths()), QStringList{"/m/1.wav"});
     QCOMPARE(dlg.FileList()->topLevelItemCount(), 1);
+    // The row that took the first removed one's place is selected: the key goes on working.
+    QCOMPARE(dlg.FileList()->SelectedRows(), (std::vector<int>{0}));
+    QTest::keyClick(dlg.FileList(), Qt::Key(key));
+    QVERIFY(dlg.FilePaths().empty());
+    dlg.AppendFiles({"/m/1.wav"});
+    dlg.RebuildFileList();
     // Ctrl+A selects every row.
     dlg.AppendFiles({"/m/3.wav"});
     dlg.RebuildFileList();
@@ -784,19 +816,21 @@ void CConverterDlgTest::controlsAtTheirPlaces() {
     CConverterDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QCOMPARE(dlg.windowTitle(), QStringLiteral("    Velk Audio Converter"));
-    // Every caption fits its control, no two target buttons overlap, and all six sit inside
-    // the frame of their group, below its top line.
+    // No blanks before the name: the window manager draws the title.
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Velk Audio Converter"));
+    // Every caption fits its control, no two target buttons overlap, and all six are inside
+    // the frame of their group (its children, for screen readers), below its top line.
     CGroupBox* group = nullptr;
     for (CGroupBox* box : dlg.findChildren<CGroupBox*>())
         if (box->title() == QStringLiteral("转换为")) group = box;
     QVERIFY(group);
-    const QRect inside = group->geometry().adjusted(1, group->FrameTop() + 1, -1, -1);
+    const QRect inside = group->rect().adjusted(1, group->FrameTop() + 1, -1, -1);
     QRect previous;
     for (int code = 1; code <= 6; ++code) {
         QRadioButton* button = TargetButton(dlg, code);
         QVERIFY2(button->width() >= button->sizeHint().width(), kTargetIds[code - 1]);
         QVERIFY(!button->geometry().intersects(previous));
+        QCOMPARE(button->parentWidget(), group);
         QVERIFY2(inside.contains(button->geometry()), kTargetIds[code - 1]);
         // One baseline for all six, and air between neighbours.
         QCOMPARE(button->y(), TargetButton(dlg, 1)->y());
@@ -821,11 +855,142 @@ void CConverterDlgTest::controlsAtTheirPlaces() {
     QCOMPARE(commands, (QStringList{"120", "121", "122", "114"}));
     QStringList menus;
     for (QAction* action : dlg.MenuBar()->actions()) menus.append(action->text());
-    QCOMPARE(menus, (QStringList{"文件(&F)", "设置", "帮助"}));
+    QCOMPARE(menus, (QStringList{"文件(&F)", "设置(&S)", "帮助(&H)"}));
     QStringList headers;
     for (int column = 0; column < 4; ++column)
         headers.append(dlg.FileList()->headerItem()->text(column));
     QCOMPARE(headers, (QStringList{"源文件     ", "大小", "文件信息        ", "状态  "}));
+}
+
+void CConverterDlgTest::keyboardAndScreenReaderReachEveryControl() {
+    Fixture f;
+    CConverterDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QStringList faults;
+    // Every push and radio button has an Alt key, and no two in the window share one.
+    QSet<QChar> keys;
+    for (QAbstractButton* button : dlg.findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QToolButton*>(button) || !button->isVisibleTo(&dlg)) continue;
+        const QString text = button->text();
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        if (at < 0 || at + 1 >= text.size()) {
+            faults.append(button->objectName() + QStringLiteral(": no Alt key in ") + text);
+        } else if (keys.contains(text[at + 1].toUpper())) {
+            faults.append(button->objectName() + QStringLiteral(": Alt key taken: ") + text);
+        } else {
+            keys.insert(text[at + 1].toUpper());
+        }
+    }
+    for (QAction* menu : dlg.MenuBar()->actions()) {
+        for (QAction* item : menu->menu()->actions()) {
+            if (!item->isSeparator() && !item->text().contains(QLatin1Char('&')))
+                faults.append(QStringLiteral("menu item without Alt key: ") + item->text());
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    // Named for screen readers: the list, the logo and the status line; the window is read as
+    // the main window, not as a dialog.
+    for (QWidget* widget :
+         {static_cast<QWidget*>(dlg.FileList()), static_cast<QWidget*>(dlg.Logo()),
+          static_cast<QWidget*>(dlg.StatusLine())}) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(face && !face->text(QAccessible::Name).isEmpty());
+    }
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dlg);
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    // The targets' keys: the first letter of the name that tells them apart.
+    QStringList targets;
+    for (int code = 1; code <= 6; ++code) targets.append(TargetButton(dlg, code)->text());
+    QCOMPARE(targets,
+             (QStringList{"&Wav", "Mp3 (&GoGo)", "Mp3 (&Lame)", "Mp3 (&Blade)", "&Ogg", "&Ape"}));
+}
+
+void CConverterDlgTest::deletingSourcesIsAskedAndShown() {
+    Fixture f;
+    f.OneSourceIntoOut(AfterConversion::DeleteSource);
+
+    CConverterDlg dlg;
+    dlg.show();
+    QVERIFY(dlg.DeleteState()->isVisible());
+    dlg.AppendFiles({QString::fromStdString(f.dir / "a.wav")});
+    dlg.RebuildFileList();
+    // No: nothing runs.
+    test::WhenModalAppears<QMessageBox>(
+        [](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+    dlg.OnConvert();
+    QVERIFY(fs::exists(f.dir / "a.wav"));
+    QVERIFY(!fs::exists(f.dir / "out/a.wav"));
+    // Yes, and not again: the run deletes the source and the summary says so.
+    test::WhenModalAppears<QMessageBox>([](QMessageBox* box) {
+        box->checkBox()->setChecked(true);
+        box->button(QMessageBox::Yes)->click();
+    });
+    dlg.OnConvert();
+    QVERIFY(fs::exists(f.dir / "out/a.wav"));
+    QVERIFY(!fs::exists(f.dir / "a.wav"));
+    QCOMPARE(dlg.Summary()->Counts(), CRunSummaryDlg::CountsText(1, 0, 0, 1));
+    QVERIFY(
+        dlg.Summary()->Table()->topLevelItem(0)->text(2).contains(QStringLiteral("源文件已删除")));
+    // Keeping sources takes the sign away.
+    test::WhenModalAppears<CGeneralSettingsDlg>([](CGeneralSettingsDlg* general) {
+        general->findChild<QRadioButton*>(QStringLiteral("1092"))->setChecked(true);
+        general->SaveButton()->click();
+    });
+    dlg.OnGeneralSettings();
+    QVERIFY(!dlg.DeleteState()->isVisible());
+}
+
+void CConverterDlgTest::convertAgainOffersToRemoveConvertedRows() {
+    Fixture f;
+    f.OneSourceIntoOut();
+    CConverterDlg dlg;
+    dlg.show();
+    dlg.AppendFiles({QString::fromStdString(f.dir / "a.wav")});
+    dlg.RebuildFileList();
+    dlg.OnConvert();
+    QCOMPARE(dlg.FileList()->Text(0, CFileListView::kStateColumn), QStringLiteral("完成"));
+    // The converted row goes instead of a second copy being made beside the first output.
+    test::WhenModalAppears<QMessageBox>([](QMessageBox* box) {
+        QVERIFY(box->text().contains(QLatin1Char('1')));
+        box->defaultButton()->click();
+    });
+    dlg.OnConvert();
+    QVERIFY(dlg.FilePaths().empty());
+    int outputs = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(f.dir / "out")) ++outputs;
+    QCOMPARE(outputs, 1);
+}
+
+void CConverterDlgTest::longRunEndsWithANotification() {
+    Fixture f;
+    f.OneSourceIntoOut();
+    CConverterDlg dlg;
+    QStringList said;
+    // Every run counts as long here; the summary takes the activation from the main window.
+    dlg.SetNotifier([&said](const QString& title, const QString& text) { said << title << text; },
+                    0);
+    dlg.show();
+    dlg.AppendFiles({QString::fromStdString(f.dir / "a.wav")});
+    dlg.RebuildFileList();
+    dlg.OnConvert();
+    if (dlg.isActiveWindow()) QSKIP("the main window kept the activation");
+    QCOMPARE(said, (QStringList{QStringLiteral("转换完成"), CRunSummaryDlg::CountsText(1, 0, 0)}));
+}
+
+void CConverterDlgTest::openFolderWithoutAFileManagerSaysWhere() {
+    CRunSummaryDlg summary;
+    test::ScratchDir dir;
+    summary.SetOutcomes({}, QString::fromStdString(dir.Path().string()));
+    summary.SetUrlOpener([](const QUrl&) { return false; });
+    QString said;
+    test::WhenModalAppears<QMessageBox>([&said](QMessageBox* box) {
+        said = box->text();
+        box->accept();
+    });
+    summary.OpenFolderButton()->click();
+    QVERIFY2(said.contains(QString::fromStdString(dir.Path().string())), qPrintable(said));
 }
 
 }  // namespace vlk

@@ -69,7 +69,7 @@ void CEngineMp3GoGoDlgTest::AddShowRows() const {
                        "1075: unchecked",
                        "1076: 44100 (disabled)",
                        "1077: 0",
-                       "1051: 50/15ms"};
+                       "1051: 50/15 µs"};
     // Every flag the other way round, so each box is shown to read its own field.
     QTest::newRow("VBR, resampling, LAME tag, flags swapped")
         << Raw(Mp3GoGoSettings{1, 0, 0, 0,   0, 0, 0,     1, 0, 0, 0, 16, 0,

@@ -74,14 +74,21 @@ void CGeneralSettingsDlgTest::folderFieldAndBrowse() {
     auto& dialog = f.As<CGeneralSettingsDlg>();
     QVERIFY(test::Open(dialog));
     QCOMPARE(dialog.BrowseButton()->objectName(), QStringLiteral("1090"));
-    QCOMPARE(dialog.BrowseButton()->text(), QStringLiteral("浏览"));
+    QCOMPARE(dialog.BrowseButton()->text(), QStringLiteral("浏览(&B)"));
     QVERIFY(!dialog.BrowseButton()->IconRect().isEmpty());
     QVERIFY(dialog.BrowseButton()->IconRect().right() < dialog.BrowseButton()->TextRect().left());
     auto* field = test::Control<QLineEdit>(&dialog, 1087);
-    QVERIFY(field->isReadOnly());
     // By default the field shows the home folder with its separator.
     QCOMPARE(field->text(), QString::fromStdString(DefaultOutputFolder()));
     QVERIFY(field->text().endsWith('/'));
+    // A folder can be typed in; it is kept with its separator and chooses the folder location.
+    QVERIFY(!field->isReadOnly());
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("/tmp/typed"));
+    QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+    QCOMPARE(Folder(f.record.general), QStringLiteral("/tmp/typed/"));
+    QCOMPARE(f.record.general.outputLocation, OutputLocation::OutputFolder);
 }
 
 void CGeneralSettingsDlgTest::AddShowRows() const {

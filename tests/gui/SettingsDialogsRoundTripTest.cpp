@@ -52,7 +52,7 @@ QList<TargetCase> TargetCases() {
          {"1064", "1066=64", "1051=CCITT", "1055", "1077=4"},
          {1064, 1066, 1051, 1055, 1077},
          {"1064: checked", "1066: 64", "1051: CCITT", "1055: checked", "1077: 4"},
-         {"1064: unchecked", "1066: 128 (disabled)", "1051: 50/15ms", "1055: unchecked",
+         {"1064: unchecked", "1066: 128 (disabled)", "1051: 50/15 µs", "1055: unchecked",
           "1077: 0"}},
         {3,
          "132",

@@ -1,6 +1,12 @@
 // The settings windows' table and the cases they share.
 #include "SettingsDlgSuite.h"
 
+#include <QAccessible>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
 #include <QtTest>
 #include <cstdio>
 #include <type_traits>
@@ -72,7 +78,7 @@ QList<SettingsWindow> MakeSettingsWindows() {
             .fields = {1100, 1101, 1102, 1103},
             .previous = Raw(WavPcmSettings{1, 1}),
             .changes = {"1100", "1102"},
-            .enterCloses = 1100,
+            .enterSaves = 1100,
         }),
         Row<CEngineApeMonkeyDlg, &ConverterSettings::apeMonkey>({
             .name = "ape",
@@ -84,7 +90,7 @@ QList<SettingsWindow> MakeSettingsWindows() {
             .fields = {1124, 1126, 1127, 1128, 1129},
             .previous = Raw(ApeMonkeySettings{0, 1000, {1, 1}}),
             .changes = {"1124=疯狂", "1126", "1128"},
-            .enterCloses = 1126,
+            .enterSaves = 1126,
         }),
         Row<CEngineMp3BladeDlg, &ConverterSettings::mp3Blade>({
             .name = "blade",
@@ -96,7 +102,7 @@ QList<SettingsWindow> MakeSettingsWindows() {
             .fields = {1008, 1009, 1010, 1011, 1012, 1018, 1013, 1014, 1015},
             .previous = Raw(Mp3BladeSettings{0, 0, 0, 0, 0, 0, 32, 32000, 1}),
             .changes = {"1009=32", "1008=32000", "1010", "1014"},
-            .enterCloses = 1010,
+            .enterSaves = 1010,
         }),
         Row<CEngineMp3LameDlg, &ConverterSettings::mp3Lame>({
             .name = "lame",
@@ -111,7 +117,7 @@ QList<SettingsWindow> MakeSettingsWindows() {
             // ABR: its list enabled, the others disabled.
             .previous = Changed(defaults.mp3Lame, [](auto& s) { s.bitrateMode = 2; }),
             .changes = {"1021", "1024=32", "1026=5", "1033=CD", "1041", "1140", "1030"},
-            .enterCloses = 1039,
+            .enterSaves = 1039,
             .vbrMinimum = 1024,
             .vbrMaximum = 1032,
             .vbrMode = {"1021"},
@@ -129,7 +135,7 @@ QList<SettingsWindow> MakeSettingsWindows() {
             // VBR with the source's rate: the bitrate and resample lists disabled.
             .previous = Changed(defaults.mp3GoGo, [](auto& s) { s.bitrateMode = 3; }),
             .changes = {"1064", "1067=256", "1055", "1072", "1053", "1075", "1077=3", "1051=CCITT"},
-            .enterCloses = 1055,
+            .enterSaves = 1055,
             .vbrMinimum = 1066,
             .vbrMaximum = 1067,
             .vbrMode = {"1064"},
@@ -138,7 +144,7 @@ QList<SettingsWindow> MakeSettingsWindows() {
             .name = "ogg",
             .templateId = 170,
             // The caption ends with a blank.
-            .caption = "Ogg 类型 ",
+            .caption = "Ogg 类型",
             .units = {171, 137},
             .saveId = 1119,
             .cancelId = 1120,
@@ -147,7 +153,7 @@ QList<SettingsWindow> MakeSettingsWindows() {
             // ABR: the quality slider and the true VBR list disabled.
             .previous = Changed(defaults.oggVorbis, [](auto& s) { s.bitrateMode = 2; }),
             .changes = {"1109=end", "1108", "1111=500", "1115", "1116=8000", "1118"},
-            .enterCloses = 1118,
+            .enterSaves = 1118,
         }),
         GeneralRow({
             .name = "general",
@@ -160,7 +166,7 @@ QList<SettingsWindow> MakeSettingsWindows() {
             .previous =
                 Raw(otherGeneral) + QByteArray(1, char(5)) + QByteArray(1, char(kTagOptionNoTags)),
             .changes = {"1089", "1086", "1091", "1142=2", "1143"},
-            .enterCloses = 1086,
+            .enterSaves = 1086,
         }),
     };
 }
@@ -198,15 +204,18 @@ void SettingsDlgSuite::frameAndKeys() {
              DialogUnits(dialog.font()).Size(window_.units.width(), window_.units.height()));
     QCOMPARE(LayoutFaults(&dialog), QStringList());
     QCOMPARE(dialog.SaveButton()->objectName(), QString::number(window_.saveId));
-    QCOMPARE(dialog.SaveButton()->text(), QStringLiteral("保存"));
+    QCOMPARE(dialog.SaveButton()->text(), QStringLiteral("保存(&S)"));
     QCOMPARE(dialog.CancelButton()->objectName(), QString::number(window_.cancelId));
-    QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("取消"));
-    // Icon at the left of the caption; Enter belongs to the window, so no default button.
+    QCOMPARE(dialog.CancelButton()->text(), QStringLiteral("取消(&C)"));
+    // Icon at the left of the caption; Save is drawn as the default button (Enter presses it),
+    // and no button becomes the default by taking the focus.
     for (CXTargetButton* button : {dialog.SaveButton(), dialog.CancelButton()}) {
         QVERIFY(!button->IconRect().isEmpty());
         QVERIFY(button->IconRect().right() < button->TextRect().left());
-        QVERIFY(!button->isDefault() && !button->autoDefault());
+        QVERIFY(!button->autoDefault());
     }
+    QVERIFY(dialog.SaveButton()->isDefault());
+    QVERIFY(!dialog.CancelButton()->isDefault());
 }
 
 void SettingsDlgSuite::shows_data() {
@@ -259,7 +268,6 @@ void SettingsDlgSuite::closingWithoutSave_data() {
     QTest::newRow("Cancel") << "cancel" << 0;
     QTest::newRow("Esc") << "esc" << 0;
     QTest::newRow("close box") << "close" << 0;
-    QTest::newRow("Enter outside the push buttons") << "enter" << window_.enterCloses;
     QTest::newRow("Enter on Cancel") << "enter" << window_.cancelId;
 }
 
@@ -288,14 +296,20 @@ void SettingsDlgSuite::enterOnSaveSaves() {
     QTest::mouseClick(clicked.dialog->SaveButton(), Qt::LeftButton);
     QVERIFY(window_.part(clicked.record) != window_.part(DefaultSettings()));
 
-    Fixture entered(window_);
-    QVERIFY(Open(*entered.dialog));
-    Apply(entered.dialog.get(), window_.changes);
-    entered.dialog->SaveButton()->setFocus();
-    QTest::keyClick(entered.dialog->SaveButton(), Qt::Key_Return);
-    QVERIFY(!entered.dialog->isVisible());
-    QCOMPARE(entered.dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(Bytes(entered.record), Bytes(clicked.record));
+    // Enter on Save, and Enter on a control that is no push button (a list just changed with
+    // the arrow keys): both save what the window shows.
+    for (const int focus : {window_.saveId, window_.enterSaves}) {
+        Fixture entered(window_);
+        QVERIFY(Open(*entered.dialog));
+        Apply(entered.dialog.get(), window_.changes);
+        auto* control = entered.dialog->findChild<QWidget*>(QString::number(focus));
+        QVERIFY2(control, qPrintable(QString::number(focus)));
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Return);
+        QVERIFY(!entered.dialog->isVisible());
+        QCOMPARE(entered.dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(Bytes(entered.record), Bytes(clicked.record));
+    }
 }
 
 void SettingsDlgSuite::savedChangesShowAgain() {
@@ -306,6 +320,37 @@ void SettingsDlgSuite::savedChangesShowAgain() {
     QTest::mouseClick(f.dialog->SaveButton(), Qt::LeftButton);
     QVERIFY(Open(*f.dialog));
     QCOMPARE(Shown(f.dialog.get(), window_.fields), changed);
+}
+
+void SettingsDlgSuite::controlsAreNamedForScreenReaders() {
+    // A list, slider or text field is read out by a name (its label's, or the choice's that
+    // leads to it), not by its current value; the window's push buttons have an Alt key; a
+    // choice inside a frame is the frame's child, so the group is read with it.
+    Fixture f(window_);
+    QVERIFY(Open(*f.dialog));
+    QStringList faults;
+    for (QWidget* control : f.dialog->findChildren<QWidget*>()) {
+        const bool named = qobject_cast<QComboBox*>(control) || qobject_cast<QSlider*>(control) ||
+                           qobject_cast<QLineEdit*>(control);
+        if (named) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+            if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
+                faults.append(control->objectName() + QStringLiteral(": no name"));
+        }
+        if (auto* push = qobject_cast<QPushButton*>(control)) {
+            if (!push->text().contains(QLatin1Char('&')))
+                faults.append(push->objectName() + QStringLiteral(": no Alt key"));
+        }
+        if (auto* radio = qobject_cast<QRadioButton*>(control)) {
+            const QRect area(radio->mapTo(f.dialog.get(), QPoint()), radio->size());
+            for (QGroupBox* box : f.dialog->findChildren<QGroupBox*>()) {
+                const QRect frame(box->mapTo(f.dialog.get(), QPoint()), box->size());
+                if (frame.contains(area) && !box->isAncestorOf(radio))
+                    faults.append(radio->objectName() + QStringLiteral(": outside its frame"));
+            }
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void Mp3SettingsDlgSuite::vbrRange_data() {

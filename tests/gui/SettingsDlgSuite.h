@@ -39,8 +39,8 @@ struct SettingsWindow {
     QByteArray previous;
     // User steps that change what the window shows.
     QStringList changes;
-    // A control (not a push button) on which Enter closes the window without saving.
-    int enterCloses = 0;
+    // A control (not a push button) on which Enter saves, as on Save itself.
+    int enterSaves = 0;
     // The MP3 windows' VBR bitrate range: the two lists and the steps that choose VBR.
     int vbrMinimum = 0;
     int vbrMaximum = 0;
@@ -88,6 +88,7 @@ class SettingsDlgSuite : public QObject {
     void closingWithoutSave();
     void enterOnSaveSaves();
     void savedChangesShowAgain();
+    void controlsAreNamedForScreenReaders();
 
   private:
     const SettingsWindow& window_;

@@ -5,6 +5,8 @@
 
 #include <signal.h>
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QtTest>
 #include <chrono>
 #include <filesystem>
@@ -62,6 +64,9 @@ void StopSignalsTest::signalDuringAConversionSavesAndCleansUp() {
     CConverterDlg dlg(nullptr, [](std::string_view) -> EngineRoutine { return &EndlessEngine; });
     connect(&stopSignals, &StopSignals::stopRequested, &dlg, &CConverterDlg::OnStopSignal);
     bool signalled = false;
+    // The run deletes sources: the question before it is answered first.
+    test::WhenModalAppears<QMessageBox>(
+        [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
     test::WhenModalAppears<CConversionProgressDlg>([&](CConversionProgressDlg*) {
         QTRY_VERIFY_WITH_TIMEOUT(HoldsTemporaryFile(music.Path()), 5000);
         signalled = ::raise(SIGTERM) == 0;

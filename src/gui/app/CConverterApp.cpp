@@ -5,6 +5,7 @@
 
 #include "app/CConverterDlg.h"
 #include "app/Language.h"
+#include "app/SingleInstance.h"
 #include "app/StopSignals.h"
 #include "support/DialogUnits.h"
 #include "support/ResourceIcons.h"
@@ -44,9 +45,19 @@ int CConverterApp::InitInstance() {
     // Made first, so that a stop signal during start-up waits in its pipe for the window.
     StopSignals stopSignals;
     const QStringList files = FileArguments(arguments(), QDir::currentPath());
+    // A second start in the same session adds its files to the window already open.
+    SingleInstance instance;
+    if (instance.HandOver(files)) return 0;
     // The window object is made here, so the start directory is the current directory now.
     CConverterDlg dialog;
     connect(&stopSignals, &StopSignals::stopRequested, &dialog, &CConverterDlg::OnStopSignal);
+    instance.Listen();
+    connect(&instance, &SingleInstance::filesArrived, &dialog, [&dialog](const QStringList& more) {
+        if (!more.isEmpty()) dialog.AddSources(more);
+        dialog.showNormal();
+        dialog.raise();
+        dialog.activateWindow();
+    });
     if (!files.isEmpty()) dialog.AddSources(files);
     dialog.RunModal();
     return 0;

@@ -2,15 +2,22 @@
 // saving the settings and the window's state on the way out.
 #include "app/CConverterDlg.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDBusInterface>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -123,9 +130,45 @@ QSettings UiState() {
                      QStringLiteral("vlk"));
 }
 
+// The label with an & before the first letter of its last word, or else before its first letter
+// that no other control took; used collects the letters given out.
+QString WithMnemonic(const QString& label, QString& used) {
+    auto free = [&used](QChar c) { return c.isLetterOrNumber() && !used.contains(c.toUpper()); };
+    qsizetype at = label.lastIndexOf(QLatin1Char(' ')) + 1;
+    while (at < label.size() && !label[at].isLetterOrNumber()) ++at;
+    if (at >= label.size() || !free(label[at])) {
+        at = 0;
+        while (at < label.size() && !free(label[at])) ++at;
+    }
+    if (at >= label.size()) return label;
+    used.append(label[at].toUpper());
+    return QString(label).insert(at, QLatin1Char('&'));
+}
+
+// The main window is a QDialog for its modal run, but to a screen reader it is the program's
+// main window, not a dialog.
+QAccessibleInterface* MainWindowAccessible(const QString& key, QObject* object) {
+    if (key == QLatin1String("vlk::CConverterDlg") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 const char* const kSizeKey = "MainWindow/size";
 const char* const kColumnsKey = "MainWindow/columns";
 const char* const kLastFolderKey = "Files/lastSourceFolder";
+const char* const kDeleteAskedKey = "Questions/deleteSourcesConfirmed";
+
+// The desktop's notification service (freedesktop.org), on the session bus; nothing happens
+// without one.
+void NotifyDesktop(const QString& title, const QString& text) {
+    QDBusInterface service(QStringLiteral("org.freedesktop.Notifications"),
+                           QStringLiteral("/org/freedesktop/Notifications"),
+                           QStringLiteral("org.freedesktop.Notifications"),
+                           QDBusConnection::sessionBus());
+    if (!service.isValid()) return;
+    service.call(QDBus::NoBlock, QStringLiteral("Notify"), QStringLiteral("Velk Audio Converter"),
+                 0u, QStringLiteral("vlk"), title, text, QStringList(), QVariantMap(), -1);
+}
 
 }  // namespace
 
@@ -134,7 +177,12 @@ CConverterDlg::CConverterDlg(QWidget* parent, ConversionScheduler::EngineLookup 
       settings_(ProgramSettingsPath(CurrentDirectory(), &settingsWarning_)),
       progressDlg_(std::make_unique<CConversionProgressDlg>(nullptr, lookup)) {
     setObjectName(QStringLiteral("102"));
-    setWindowTitle(QStringLiteral("    Velk Audio Converter"));
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(&MainWindowAccessible);
+        return true;
+    }();
+    (void)accessibleInstalled;
+    setWindowTitle(QStringLiteral("Velk Audio Converter"));
     // A plain top-level window: a minimise box, no maximise box, its own task-bar entry.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -155,6 +203,8 @@ CConverterDlg::CConverterDlg(QWidget* parent, ConversionScheduler::EngineLookup 
                     ShowRowStatus(fileList_->currentItem());
             });
     BuildSettingsDialogs();
+    notify_ = &NotifyDesktop;
+    ShowDeleteState();
     CheckTarget(settings_.Record().targetFormat);
     RestoreUiState();
 }
@@ -199,14 +249,17 @@ void CConverterDlg::BuildControls() {
     panel->setFixedSize(du.Size(377, 172 - top));
     column->addWidget(panel, 0, Qt::AlignHCenter);
 
-    du.Place(new CGroupBox(tr("转换为"), panel), 0, 2, 106 - top, 374, 45);
+    auto* targetBox = du.Place(new CGroupBox(tr("转换为"), panel), 0, 2, 106 - top, 374, 45);
     targetGroup_ = new QButtonGroup(this);
+    // Alt with a letter for every target; the menus' and the command buttons' letters are taken.
+    QString usedKeys = QStringLiteral("FSHTDC");
     for (const Target& target : kTargets) {
         const auto& spec = kTargetControls[TargetIndex(target.code)];
-        auto* button = du.Place(
-            new QRadioButton(QString::fromUtf8(target.label.data(), qsizetype(target.label.size())),
-                             panel),
-            spec.id, spec.x, spec.y - top, spec.width, spec.height);
+        const QString label =
+            QString::fromUtf8(target.label.data(), qsizetype(target.label.size()));
+        // Inside its group's frame, so a screen reader says which group the choice is in.
+        auto* button = du.Place(new QRadioButton(WithMnemonic(label, usedKeys), targetBox), spec.id,
+                                spec.x - 2, spec.y - 106, spec.width, spec.height);
         targetGroup_->addButton(button, target.code);
         targetButtons_[TargetIndex(target.code)] = button;
     }
@@ -216,14 +269,15 @@ void CConverterDlg::BuildControls() {
         button->setGeometry(button->x(), targetButtons_[0]->y(), button->width(), buttonHeight);
 
     // A little air between neighbours, so no caption seems to belong to the next button.
-    DialogUnits::FitRow({targetButtons_.begin(), targetButtons_.end()}, du.X(293), 4);
+    DialogUnits::FitRow({targetButtons_.begin(), targetButtons_.end()}, du.X(291), 4);
 
     du.Place(new CGroupBox(panel), 0, 295, 108 - top, 78, 40);
     adjustButton_ =
-        du.Place(new CXTargetButton(tr("类型调整"), panel), 1004, 299, 114 - top, 70, 14);
+        du.Place(new CXTargetButton(tr("类型调整(&T)"), panel), 1004, 299, 114 - top, 70, 14);
     restoreButton_ =
-        du.Place(new CXTargetButton(tr("恢复默认"), panel), 1138, 299, 131 - top, 70, 14);
-    convertButton_ = du.Place(new CXTargetButton(tr("转换"), panel), 1001, 153, 154 - top, 70, 14);
+        du.Place(new CXTargetButton(tr("恢复默认(&D)"), panel), 1138, 299, 131 - top, 70, 14);
+    convertButton_ =
+        du.Place(new CXTargetButton(tr("转换(&C)"), panel), 1001, 153, 154 - top, 70, 14);
     convertButton_->SetIcon(198, CXTargetButton::kIconLeft);
     adjustButton_->SetIcon(186, CXTargetButton::kIconLeft);
     restoreButton_->SetIcon(190, CXTargetButton::kIconLeft);
@@ -234,6 +288,12 @@ void CConverterDlg::BuildControls() {
         button->setDefault(false);
     }
     connect(convertButton_, &QPushButton::clicked, this, &CConverterDlg::OnConvert);
+    // Beside Convert while every run deletes its sources, so nobody is surprised by it.
+    deleteState_ = du.Place(new QLabel(tr("转换后删除源文件"), panel), 0, 227, 157 - top, 140, 8);
+    deleteState_->setObjectName(QStringLiteral("deleteState"));
+    QPalette warning = deleteState_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xB0, 0x20, 0x20));
+    deleteState_->setPalette(warning);
     connect(adjustButton_, &QPushButton::clicked, this, &CConverterDlg::OnAdjustType);
     connect(restoreButton_, &QPushButton::clicked, this, &CConverterDlg::OnRestoreDefaults);
 
@@ -245,6 +305,8 @@ void CConverterDlg::BuildControls() {
     statusLine_->setMinimumWidth(1);
     statusLine_->setContentsMargins(4, 1, 4, 1);
     column->addWidget(statusLine_);
+    statusLine_->setAccessibleName(tr("状态"));
+    fileList_->setAccessibleName(tr("文件列表"));
     // The list is the first control a user works with, so it has the focus at start.
     fileList_->setFocus();
 }
@@ -288,6 +350,7 @@ void CConverterDlg::BuildMenu() {
     style->setParent(menuBar_);
     menuBar_->setStyle(style);
     connect(logo_, &CLogoSlot::clicked, this, &CConverterDlg::OnAbout);
+    logo_->setAccessibleName(tr("关于 Velk Audio Converter"));
 
     auto addItem = [this](QMenu* menu, int id, const QString& text,
                           void (CConverterDlg::*handler)(), const QKeySequence& keys = {}) {
@@ -299,19 +362,24 @@ void CConverterDlg::BuildMenu() {
         connect(action, &QAction::triggered, this, handler);
     };
     QMenu* file = menuBar_->addMenu(tr("文件(&F)"));
-    addItem(file, 32772, tr("添加文件"), &CConverterDlg::OnAddFiles, QKeySequence::Open);
-    addItem(file, 32773, tr("移除文件"), &CConverterDlg::OnRemoveFiles);
-    addItem(file, 32774, tr("清空列表"), &CConverterDlg::OnClearList);
+    addItem(file, 32772, tr("添加文件(&A)..."), &CConverterDlg::OnAddFiles, QKeySequence::Open);
+    addItem(file, 32780, tr("添加文件夹(&D)..."), &CConverterDlg::OnAddFolder);
+    addItem(file, 32773, tr("移除文件(&R)"), &CConverterDlg::OnRemoveFiles);
+    addItem(file, 32774, tr("清空列表(&C)"), &CConverterDlg::OnClearList);
     file->addSeparator();
     QAction* quit = file->addAction(tr("退出(&X)"));
     quit->setObjectName(QStringLiteral("quit"));
-    quit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q as well as the platform's own key: a theme may define none.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcuts(quitKeys);
     addAction(quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
-    QMenu* settings = menuBar_->addMenu(tr("设置"));
-    addItem(settings, 32778, tr("常规设置"), &CConverterDlg::OnGeneralSettings);
-    QMenu* help = menuBar_->addMenu(tr("帮助"));
-    addItem(help, 32779, tr("关于"), &CConverterDlg::OnAbout);
+    QMenu* settings = menuBar_->addMenu(tr("设置(&S)"));
+    addItem(settings, 32778, tr("常规设置(&G)..."), &CConverterDlg::OnGeneralSettings);
+    QMenu* help = menuBar_->addMenu(tr("帮助(&H)"));
+    addItem(help, 32779, tr("关于(&A)"), &CConverterDlg::OnAbout);
 }
 
 int CConverterDlg::RunModal() {
@@ -410,6 +478,23 @@ void CConverterDlg::OnRemoveFiles() {
         if (*it >= 0 && size_t(*it) < filePaths_.size()) filePaths_.erase(filePaths_.begin() + *it);
     }
     RebuildFileList();
+    // The row that took the first removed one's place is selected, so Delete can go on.
+    if (!rows.empty() && !filePaths_.empty()) {
+        const int next =
+            std::min(*std::min_element(rows.begin(), rows.end()), int(filePaths_.size()) - 1);
+        if (QTreeWidgetItem* item = fileList_->Item(next)) {
+            fileList_->setCurrentItem(item);
+            item->setSelected(true);
+        }
+    }
+}
+
+void CConverterDlg::OnAddFolder() {
+    QString start = lastSourceFolder_;
+    if (start.isEmpty() || !QFileInfo(start).isDir()) start = pickerFolder_;
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("添加文件夹"), start);
+    if (folder.isEmpty()) return;
+    AddSources({folder});
 }
 
 void CConverterDlg::OnClearList() {
@@ -418,9 +503,53 @@ void CConverterDlg::OnClearList() {
     statusLine_->clear();
 }
 
+bool CConverterDlg::DeletingConfirmed() {
+    if (settings_.Record().general.afterConversion != AfterConversion::DeleteSource) return true;
+    QSettings state = UiState();
+    if (state.value(QLatin1String(kDeleteAskedKey)).toBool()) return true;
+    QMessageBox box(QMessageBox::Warning, tr("删除源文件"),
+                    tr("转换成功后将删除源文件（在常规设置里可以改为保留）。继续吗？"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    auto* dontAsk = new QCheckBox(tr("以后不再询问(&N)"), &box);
+    box.setCheckBox(dontAsk);
+    if (box.exec() != QMessageBox::Yes) return false;
+    if (dontAsk->isChecked()) state.setValue(QLatin1String(kDeleteAskedKey), true);
+    return true;
+}
+
+bool CConverterDlg::ConvertedRowsSettled() {
+    std::vector<int> converted;
+    for (int index = 0; index < fileList_->topLevelItemCount(); ++index) {
+        if (CFileListView::State(fileList_->Item(index)) == FileState::Done)
+            converted.push_back(index);
+    }
+    if (converted.empty()) return true;
+    // Converting them again would make second copies beside the first outputs.
+    QMessageBox box(QMessageBox::Question, tr("转换"),
+                    tr("列表中有 %1 个文件已经转换过。").arg(converted.size()), QMessageBox::Cancel,
+                    this);
+    QPushButton* remove = box.addButton(tr("移除已转换的文件(&R)"), QMessageBox::AcceptRole);
+    QPushButton* again = box.addButton(tr("全部再转换一次(&A)"), QMessageBox::AcceptRole);
+    box.setDefaultButton(remove);
+    box.exec();
+    if (box.clickedButton() == again) return true;
+    if (box.clickedButton() != remove) return false;
+    for (auto it = converted.rbegin(); it != converted.rend(); ++it)
+        filePaths_.erase(filePaths_.begin() + *it);
+    RebuildFileList();
+    return !filePaths_.empty();
+}
+
+void CConverterDlg::ShowDeleteState() {
+    deleteState_->setVisible(settings_.Record().general.afterConversion ==
+                             AfterConversion::DeleteSource);
+}
+
 void CConverterDlg::OnConvert() {
     const int code = CheckedTarget();
     if (!IsTargetCode(code)) return;
+    if (!ConvertedRowsSettled() || !DeletingConfirmed()) return;
     progressDlg_->PlanTasks(code, filePaths_);
     if (!progressDlg_->Scheduler() || progressDlg_->Scheduler()->QueueEmpty()) {
         // Over this window, which stays where it is.
@@ -430,8 +559,14 @@ void CConverterDlg::OnConvert() {
         return;
     }
     // The window stays in sight under the progress window, so its rows can be watched.
+    QElapsedTimer run;
+    run.start();
     progressDlg_->exec();
-    if (!stopping_) ShowSummary();
+    if (stopping_) return;
+    ShowSummary();
+    // A long run that ended while the user was elsewhere is announced on the desktop.
+    if (run.elapsed() >= notifyAfterMs_ && !isActiveWindow() && notify_)
+        notify_(tr("转换完成"), summaryDlg_->Counts());
 }
 
 void CConverterDlg::ShowSummary() {
@@ -442,8 +577,13 @@ void CConverterDlg::ShowSummary() {
         const FileState state = CFileListView::State(item);
         if (state != FileState::Done && state != FileState::Failed && state != FileState::Cancelled)
             continue;
-        outcomes.push_back({item->text(CFileListView::kSourceColumn), state,
-                            CFileListView::Detail(item), CFileListView::Warning(item)});
+        const QString source = item->text(CFileListView::kSourceColumn);
+        const bool deleted =
+            state == FileState::Done &&
+            settings_.Record().general.afterConversion == AfterConversion::DeleteSource &&
+            !QFileInfo::exists(source);
+        outcomes.push_back(
+            {source, state, CFileListView::Detail(item), CFileListView::Warning(item), deleted});
         if (state == FileState::Done && firstOutput.isEmpty())
             firstOutput = CFileListView::Detail(item);
     }
@@ -594,6 +734,7 @@ void CConverterDlg::RestoreDefaults() {
 
 void CConverterDlg::OnGeneralSettings() {
     generalDlg_->exec();
+    ShowDeleteState();
 }
 
 void CConverterDlg::OnAbout() {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,10 +69,20 @@ class CConverterDlg : public QDialog {
     QString LastSourceFolder() const { return lastSourceFolder_; }
     SettingsStore& Settings() { return settings_; }
     QMenuBar* MenuBar() const { return menuBar_; }
+    // Shown beside Convert while runs delete their sources.
+    QLabel* DeleteState() const { return deleteState_; }
+    // What announces a long run's end when the window is not active (the desktop's
+    // notifications by default), and from how long a run on; tests put in their own.
+    void SetNotifier(std::function<void(const QString&, const QString&)> notify, qint64 afterMs) {
+        notify_ = std::move(notify);
+        notifyAfterMs_ = afterMs;
+    }
     CLogoSlot* Logo() const { return logo_; }
 
   public slots:
     void OnAddFiles();
+    // Asks for a folder and lists the supported files inside it, as a dropped folder.
+    void OnAddFolder();
     void OnRemoveFiles();
     void OnClearList();
     void OnConvert();
@@ -103,6 +114,11 @@ class CConverterDlg : public QDialog {
     void ShowListContextMenu(const QPoint& position);
     void ShowRowStatus(QTreeWidgetItem* item);
     void ShowSummary();
+    // Asked before a run that deletes its sources, until the user says not to ask again.
+    bool DeletingConfirmed();
+    // Rows converted by an earlier run: removed, converted again, or the run is called off.
+    bool ConvertedRowsSettled();
+    void ShowDeleteState();
     void RestoreUiState();
     void SaveUiState();
     // Saves the settings files; a file that cannot be written is said in a message box.
@@ -128,6 +144,9 @@ class CConverterDlg : public QDialog {
     CXTargetButton* convertButton_ = nullptr;
     CXTargetButton* adjustButton_ = nullptr;
     CXTargetButton* restoreButton_ = nullptr;
+    QLabel* deleteState_ = nullptr;
+    std::function<void(const QString&, const QString&)> notify_;
+    qint64 notifyAfterMs_ = 60'000;
     // Children of this window.
     CGeneralSettingsDlg* generalDlg_ = nullptr;
     std::array<CSettingsDlgBase*, kTargetCount> targetDlgs_{};

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QUrl>
@@ -58,6 +59,9 @@ class Row : public QTreeWidgetItem {
 };
 
 // The info readers' words, longest first so a word inside a longer one is not taken apart.
+// The words of the readers' descriptions, which stay as they are for vlkconvert's scripts: the
+// list shows them in the interface's language (the Chinese words in English, the English ones
+// in Chinese), and joint stereo by its right name.
 const char* const kDescriptionWords[] = {
     QT_TRANSLATE_NOOP("vlk::CFileListView", "未知音频文件格式"),
     QT_TRANSLATE_NOOP("vlk::CFileListView", "环绕立体声"),
@@ -65,6 +69,14 @@ const char* const kDescriptionWords[] = {
     QT_TRANSLATE_NOOP("vlk::CFileListView", "双声道"),
     QT_TRANSLATE_NOOP("vlk::CFileListView", "单声"),
     QT_TRANSLATE_NOOP("vlk::CFileListView", "层"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "Not A Valid Audio File"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "No Audio Stream In File"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "Unsupported Audio Codec"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "Decoder Plug-in Missing"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "File Doesnot Exist Or In Use"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "Wave"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "Stereo"),
+    QT_TRANSLATE_NOOP("vlk::CFileListView", "Mono"),
 };
 
 // What the tag copy says when a converted file's tags stay behind.
@@ -122,7 +134,8 @@ CFileListView::CFileListView(QWidget* parent) : QTreeWidget(parent) {
         if (!fitting_) userSized_ = true;
     });
     setIconSize(QSize(16, 16));
-    setTextElideMode(Qt::ElideLeft);
+    // Long paths keep their start and their file name; a cut description keeps both ends.
+    setTextElideMode(Qt::ElideMiddle);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -184,6 +197,7 @@ void CFileListView::Rebuild(const std::vector<std::string>& paths) {
     items.reserve(qsizetype(paths.size()));
     rowsByKey_.clear();
     std::vector<std::pair<std::string, std::string>> toDescribe;  // key, path
+    std::vector<std::pair<int, std::string>> notConvertible;      // list position, reason
     for (const std::string& path : paths) {
         const FileRow row = MakeFileRow(path, false);
         QString description = DescriptionText(row.description);
@@ -192,6 +206,8 @@ void CFileListView::Rebuild(const std::vector<std::string>& paths) {
             rowsByKey_[key].push_back(int(items.size()));
             if (const auto known = descriptions_.find(key); known != descriptions_.end()) {
                 description = DescriptionText(known->second);
+                if (const auto refused = refused_.find(key); refused != refused_.end())
+                    notConvertible.emplace_back(int(items.size()), refused->second);
             } else {
                 description = tr("正在读取…");
                 if (probing_.insert(key).second) toDescribe.emplace_back(key, path);
@@ -219,6 +235,8 @@ void CFileListView::Rebuild(const std::vector<std::string>& paths) {
         items_.push_back(item);
     }
     addTopLevelItems(items);
+    for (const auto& [index, reason] : notConvertible) MarkNotConvertible(Item(index), reason);
+    for (QTreeWidgetItem* item : items) ColourState(item);
     ApplySort();
     FitColumns();
     if (!items.isEmpty()) scrollToItem(items.last());
@@ -227,23 +245,30 @@ void CFileListView::Rebuild(const std::vector<std::string>& paths) {
 
 void CFileListView::Describe(const std::string& key, const std::string& path) {
     // The watcher belongs to the list: if the list goes first, the answer is dropped.
-    auto* watcher = new QFutureWatcher<std::string>(this);
-    connect(watcher, &QFutureWatcher<std::string>::finished, this, [this, watcher, key] {
-        const std::string description = watcher->result();
+    auto* watcher = new QFutureWatcher<FileRow>(this);
+    connect(watcher, &QFutureWatcher<FileRow>::finished, this, [this, watcher, key] {
+        const FileRow described = watcher->result();
+        const std::string& description = described.description;
         watcher->deleteLater();
         probing_.erase(key);
         descriptions_[key] = description;
+        if (described.state == FileState::NotScheduled) refused_[key] = described.reason;
         const auto rows = rowsByKey_.find(key);
         if (rows == rowsByKey_.end()) return;
         for (const int index : rows->second) {
-            if (QTreeWidgetItem* item = Item(index))
+            if (QTreeWidgetItem* item = Item(index)) {
                 item->setText(kInfoColumn, DescriptionText(description));
+                // What reading it showed cannot be converted is said at once, not at run time.
+                if (described.state == FileState::NotScheduled &&
+                    State(item) == FileState::Scheduled)
+                    MarkNotConvertible(item, described.reason);
+            }
         }
         if (sortColumn_ == kInfoColumn) ApplySort();
         FitColumns();
         for (const int index : rows->second) emit rowDescribed(index);
     });
-    watcher->setFuture(QtConcurrent::run([path] { return MakeFileRow(path).description; }));
+    watcher->setFuture(QtConcurrent::run([path] { return MakeFileRow(path); }));
 }
 
 void CFileListView::Clear() {
@@ -251,6 +276,15 @@ void CFileListView::Clear() {
     items_.clear();
     rowsByKey_.clear();
     FitColumns();
+}
+
+void CFileListView::paintEvent(QPaintEvent* event) {
+    QTreeWidget::paintEvent(event);
+    if (topLevelItemCount() > 0) return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                     tr("把音频文件或文件夹拖到这里，或者用“文件”菜单添加。"));
 }
 
 QTreeWidgetItem* CFileListView::Item(int index) const {
@@ -294,6 +328,35 @@ void CFileListView::SetRowState(int index, FileState state, const QString& detai
     item->setToolTip(kInfoColumn, tip);
     item->setToolTip(kSourceColumn, tip.isEmpty() ? item->text(kSourceColumn)
                                                   : item->text(kSourceColumn) + '\n' + tip);
+    ColourState(item);
+}
+
+void CFileListView::MarkNotConvertible(QTreeWidgetItem* item, const std::string& reason) {
+    if (!item) return;
+    item->setText(kStateColumn, StateText(FileState::NotScheduled));
+    item->setData(0, kStateRole, int(FileState::NotScheduled));
+    if (!reason.empty()) item->setToolTip(kStateColumn, FailureText(FromUtf8(reason)));
+    ColourState(item);
+}
+
+void CFileListView::ColourState(QTreeWidgetItem* item) const {
+    // Failed rows in red and converted ones in green stand out in a long list; a file that
+    // will not convert is greyed.
+    QBrush brush;
+    switch (State(item)) {
+        case FileState::Failed:
+            brush = QColor(0xB0, 0x20, 0x20);
+            break;
+        case FileState::Done:
+            brush = QColor(0x20, 0x80, 0x30);
+            break;
+        case FileState::NotScheduled:
+            brush = palette().brush(QPalette::Disabled, QPalette::Text);
+            break;
+        default:
+            break;
+    }
+    item->setForeground(kStateColumn, brush);
 }
 
 std::vector<int> CFileListView::SelectedRows() const {
@@ -363,6 +426,17 @@ void CFileListView::FitColumns() {
     }
     if (columnWidth(kStateColumn) < StateColumnMinimum())
         setColumnWidth(kStateColumn, StateColumnMinimum());
+    if (userSized_) {
+        // Restored widths may leave the format cut: it takes what it lacks from the path column
+        // as long as that keeps its header's width.
+        const int lacking = sizeHintForColumn(kInfoColumn) - columnWidth(kInfoColumn);
+        const int spare = columnWidth(kSourceColumn) - header()->sectionSizeHint(kSourceColumn);
+        const int moved = std::min(lacking, spare);
+        if (moved > 0) {
+            setColumnWidth(kSourceColumn, columnWidth(kSourceColumn) - moved);
+            setColumnWidth(kInfoColumn, columnWidth(kInfoColumn) + moved);
+        }
+    }
     if (!userSized_) {
         // The path column takes the room the others leave (down to its header), eliding the
         // start of long paths so the file names stay readable; the tooltip shows the whole path.

@@ -83,6 +83,8 @@ class CFileListView : public QTreeWidget {
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // An empty list says what to do with it.
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void FitColumns();
@@ -90,6 +92,9 @@ class CFileListView : public QTreeWidget {
     void ApplySort();
     // Starts describing a file on the thread pool; the answer comes back to this thread.
     void Describe(const std::string& key, const std::string& path);
+    // A row whose file reading showed it cannot be converted: not scheduled, with the reason.
+    void MarkNotConvertible(QTreeWidgetItem* item, const std::string& reason);
+    void ColourState(QTreeWidgetItem* item) const;
 
     QFileIconProvider iconProvider_;
     std::vector<QTreeWidgetItem*> items_;  // by list position
@@ -100,6 +105,7 @@ class CFileListView : public QTreeWidget {
     // Descriptions by file key (path and identity), and the keys being described.
     std::unordered_map<std::string, std::string> descriptions_;
     std::unordered_set<std::string> probing_;
+    std::unordered_map<std::string, std::string> refused_;         // key: why it will not convert
     std::unordered_map<std::string, std::vector<int>> rowsByKey_;  // list positions
 };
 

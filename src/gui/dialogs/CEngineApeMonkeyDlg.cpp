@@ -14,7 +14,7 @@ CEngineApeMonkeyDlg::CEngineApeMonkeyDlg(QWidget* parent)
     AddRadio(channels, 1, 1126, tr("单声道"), 11, 37, 50, 10);
     AddRadio(channels, 2, 1127, tr("立体声"), 11, 51, 50, 10);
 
-    AddGroupBox(tr("比特率"), 69, 24, 77, 46);
+    AddGroupBox(tr("位深度"), 69, 24, 77, 46);
     QButtonGroup* sampleWidth = Bind(AddRadioGroup(), "ape.bits");
     AddRadio(sampleWidth, 1, 1128, tr("8 比特/采样"), 75, 37, 67, 10);
     AddRadio(sampleWidth, 2, 1129, tr("16 比特/采样"), 75, 51, 67, 10);

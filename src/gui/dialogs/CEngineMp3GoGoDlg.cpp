@@ -38,7 +38,7 @@ CEngineMp3GoGoDlg::CEngineMp3GoGoDlg(QWidget* parent)
     QButtonGroup* channelMode = Bind(AddRadioGroup(), "gogo.channel_mode");
     AddRadio(channelMode, 1, 1070, tr("单声道"), 105, 82, 80, 10);
     AddRadio(channelMode, 2, 1071, tr("立体声"), 105, 94, 80, 10);
-    AddRadio(channelMode, 3, 1072, tr("环绕立体声"), 105, 106, 80, 10);
+    AddRadio(channelMode, 3, 1072, tr("联合立体声"), 105, 106, 80, 10);
 
     AddGroupBox(tr("可用"), 201, 4, 76, 62);
     QButtonGroup* tagKind = Bind(AddRadioGroup(), "gogo.tag_kind");
@@ -58,7 +58,7 @@ CEngineMp3GoGoDlg::CEngineMp3GoGoDlg(QWidget* parent)
     AddLabel(0, tr("质量"), 203, 74, 18, 8);
     Bind(AddSlider(1077, 222, 72, 55, 12), "gogo.quality");
     AddLabel(0, tr("强调"), 203, 90, 18, 8);
-    Bind(AddList(1051, {tr("无"), QStringLiteral("50/15ms"), QStringLiteral("CCITT")}, 222, 88, 55,
+    Bind(AddList(1051, {tr("无"), QStringLiteral("50/15 µs"), QStringLiteral("CCITT")}, 222, 88, 55,
                  12),
          "gogo.emphasis");
 

@@ -39,7 +39,7 @@ CEngineMp3LameDlg::CEngineMp3LameDlg(QWidget* parent)
     QButtonGroup* channelMode = Bind(AddRadioGroup(), "lame.channel_mode");
     AddRadio(channelMode, 1, 1039, tr("单声道"), 125, 16, 58, 10);
     AddRadio(channelMode, 2, 1040, tr("立体声"), 125, 28, 58, 10);
-    AddRadio(channelMode, 3, 1041, tr("环绕立体声"), 125, 40, 58, 10);
+    AddRadio(channelMode, 3, 1041, tr("联合立体声"), 125, 40, 58, 10);
 
     AddGroupBox(tr("可用"), 189, 4, 57, 54);
     Bind(AddCheckBox(1042, tr("指定位率"), 194, 15, 50, 10), "lame.private");

@@ -7,7 +7,7 @@
 namespace vlk {
 
 CEngineOggVorbisDlg::CEngineOggVorbisDlg(QWidget* parent)
-    : CSettingsDlgBase(170, tr("Ogg 类型 "), 171, 137, parent) {
+    : CSettingsDlgBase(170, tr("Ogg 类型"), 171, 137, parent) {
     const QStringList bitrates = OptionItems("ogg.abr_bitrate");
 
     AddGroupBox(tr("比特率(Kbps)"), 5, 4, 161, 58);

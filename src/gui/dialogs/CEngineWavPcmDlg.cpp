@@ -10,7 +10,7 @@ CEngineWavPcmDlg::CEngineWavPcmDlg(QWidget* parent)
     AddRadio(channels, 1, 1100, tr("单声道"), 11, 17, 50, 10);
     AddRadio(channels, 2, 1101, tr("立体声"), 11, 31, 50, 10);
 
-    AddGroupBox(tr("比特率"), 69, 4, 78, 46);
+    AddGroupBox(tr("位深度"), 69, 4, 78, 46);
     // The buttons carry the stored width in bytes.
     QButtonGroup* sampleWidth = Bind(AddRadioGroup(), "wav.bits");
     AddRadio(sampleWidth, 1, 1102, tr("8 比特/采样"), 75, 17, 68, 10);

@@ -41,10 +41,11 @@ CGeneralSettingsDlg::CGeneralSettingsDlg(QWidget* parent)
     location_ = Bind(AddRadioGroup(), "general.output_location");
     AddRadio(location_, 1, 1088, tr("源文件的文件夹"), 11, 16, 100, 10);
     AddRadio(location_, 2, 1089, tr("文件夹"), 11, 31, 42, 10);
+    // Typed into or filled by the picker.
     folderField_ = Units().Place(new QLineEdit(this), 1087, 54, 30, 108, 12);
-    folderField_->setReadOnly(true);
+    folderField_->setAccessibleName(tr("输出文件夹"));
     folderField_->installEventFilter(this);
-    browseButton_ = AddIconButton(1090, tr("浏览"), kBrowseIcon, 166, 29, 50, 14);
+    browseButton_ = AddIconButton(1090, tr("浏览(&B)"), kBrowseIcon, 166, 29, 50, 14);
     connect(browseButton_, &QPushButton::clicked, this, &CGeneralSettingsDlg::OnBrowse);
 
     AddGroupBox(tr("如果输出文件存在"), 5, 52, 108, 50);
@@ -115,7 +116,9 @@ void CGeneralSettingsDlg::LoadFromRecord() {
 void CGeneralSettingsDlg::SaveToRecord() {
     CSettingsDlgBase::SaveToRecord();
     if (!Record()) return;
-    folder_ = folderField_->text();
+    folder_ = folderField_->text().trimmed();
+    // A typed folder is kept as the picker gives one: ending in a slash.
+    if (!folder_.isEmpty() && !folder_.endsWith(QLatin1Char('/'))) folder_ += QLatin1Char('/');
     SetOutputFolder(Record()->general, StoredFolder(folder_));
     SetStoredNumber(*FindOption("general.files_at_once"), *Record(),
                     std::max(filesAtOnceList_->currentIndex(), 0));

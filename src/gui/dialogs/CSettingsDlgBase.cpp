@@ -1,6 +1,8 @@
 // The settings windows' common frame, keys, Save and Cancel, and control helpers.
 #include "dialogs/CSettingsDlgBase.h"
 
+#include <QAbstractButton>
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -77,16 +79,14 @@ void CSettingsDlgBase::OnCancel() {
 }
 
 void CSettingsDlgBase::keyPressEvent(QKeyEvent* event) {
-    // There is no default button: Enter presses the push button that has the focus and anywhere
-    // else closes the window without writing. Esc is the dialog's own cancel.
+    // Enter presses the push button that has the focus and anywhere else Save, the default
+    // button: a user who changed a list and pressed Enter means to keep the change. Esc is the
+    // dialog's own cancel.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         auto* button = qobject_cast<QPushButton*>(focusWidget());
-        if (button && button->window() == this) {
-            if (button->isEnabled()) button->click();
-        } else {
-            reject();
-        }
+        if (!button || button->window() != this) button = saveButton_;
+        if (button && button->isEnabled()) button->click();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -104,9 +104,11 @@ CXTargetButton* CSettingsDlgBase::AddIconButton(int id, const QString& text, int
 void CSettingsDlgBase::AddSaveCancel(int saveId, int cancelId, int centreX, int y) {
     const int left = centreX - kButtonWidth - kButtonGap / 2;
     saveButton_ =
-        AddIconButton(saveId, tr("保存"), kSaveIcon, left, y, kButtonWidth, kButtonHeight);
-    cancelButton_ = AddIconButton(cancelId, tr("取消"), kCancelIcon,
+        AddIconButton(saveId, tr("保存(&S)"), kSaveIcon, left, y, kButtonWidth, kButtonHeight);
+    cancelButton_ = AddIconButton(cancelId, tr("取消(&C)"), kCancelIcon,
                                   left + kButtonWidth + kButtonGap, y, kButtonWidth, kButtonHeight);
+    // Drawn as the default button, which Enter presses; the window itself handles the key.
+    saveButton_->setDefault(true);
     connect(saveButton_, &QPushButton::clicked, this, &CSettingsDlgBase::OnSave);
     connect(cancelButton_, &QPushButton::clicked, this, &CSettingsDlgBase::OnCancel);
 }
@@ -120,11 +122,39 @@ QGroupBox* CSettingsDlgBase::AddGroupBox(const QString& title, int x, int y, int
 }
 
 QLabel* CSettingsDlgBase::AddLabel(int id, const QString& text, int x, int y, int w, int h) {
-    return units_.Place(new QLabel(text, this), id, x, y, w, h);
+    auto* label = units_.Place(new QLabel(text, this), id, x, y, w, h);
+    caption_ = label;
+    return label;
 }
 
 QCheckBox* CSettingsDlgBase::AddCheckBox(int id, const QString& text, int x, int y, int w, int h) {
-    return units_.Place(new QCheckBox(text, this), id, x, y, w, h);
+    return InBox(units_.Place(new QCheckBox(text, this), id, x, y, w, h));
+}
+
+template <class Control>
+Control* CSettingsDlgBase::InBox(Control* control) {
+    // A control inside a frame belongs to it, so a screen reader names the group it is in.
+    const QRect area = control->geometry();
+    for (QGroupBox* box : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        if (box->geometry().contains(area)) {
+            control->setParent(box);
+            control->setGeometry(area.translated(-box->pos()));
+            control->show();
+            break;
+        }
+    }
+    return control;
+}
+
+void CSettingsDlgBase::Name(QWidget* control) {
+    // A list or slider is named by the text just before it: its label (made its buddy, so
+    // Alt with the label's key reaches it), or the button that chooses it.
+    if (auto* label = qobject_cast<QLabel*>(caption_.data())) {
+        label->setBuddy(control);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(caption_.data())) {
+        control->setAccessibleName(button->text().remove(QLatin1Char('&')));
+    }
+    caption_ = nullptr;
 }
 
 QButtonGroup* CSettingsDlgBase::AddRadioGroup() {
@@ -137,13 +167,15 @@ QRadioButton* CSettingsDlgBase::AddRadio(QButtonGroup* group, int code, int id, 
                                          int x, int y, int w, int h) {
     auto* button = units_.Place(new QRadioButton(text, this), id, x, y, w, h);
     group->addButton(button, code);
-    return button;
+    caption_ = button;
+    return InBox(button);
 }
 
 QComboBox* CSettingsDlgBase::AddList(int id, const QStringList& items, int x, int y, int w, int h) {
     auto* list = units_.Place(new QComboBox(this), id, x, y, w, h);
     list->addItems(items);
     list->setMaxVisibleItems(items.size());
+    Name(list);
     return list;
 }
 
@@ -152,12 +184,13 @@ QSlider* CSettingsDlgBase::AddSlider(int id, int x, int y, int w, int h) {
     slider->setRange(0, 9);
     slider->setTickPosition(QSlider::NoTicks);
     slider->setPageStep(2);
+    Name(slider);
     return slider;
 }
 
 void CSettingsDlgBase::EnableControls(std::initializer_list<int> ids, bool enabled) {
     for (const int id : ids) {
-        if (auto* control = findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly)) {
+        if (auto* control = findChild<QWidget*>(QString::number(id))) {
             control->setEnabled(enabled);
         }
     }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -28,8 +29,8 @@ namespace vlk {
 class CXTargetButton;
 
 // A settings window edits its options of the record in place. It reads them at every opening and
-// writes them only on Save; Cancel, Esc, the close box and Enter outside the push buttons close
-// it without writing. Each control that shows an option is bound to the option's row of the
+// writes them only on Save (or Enter anywhere but on Cancel); Cancel, Esc and the close box
+// close it without writing. Each control that shows an option is bound to the option's row of the
 // option table, which says where the record keeps it and which values it takes.
 class CSettingsDlgBase : public QDialog {
     Q_OBJECT
@@ -111,12 +112,18 @@ class CSettingsDlgBase : public QDialog {
         const OptionRow* row;
     };
     static const OptionRow* RowOf(std::string_view key);
+    // Moves a control placed inside a group box's frame into the box.
+    template <class Control>
+    Control* InBox(Control* control);
+    // Names a list or slider after the caption made just before it.
+    void Name(QWidget* control);
 
     ConverterSettings* record_ = nullptr;
     std::vector<Binding> bindings_;
     DialogUnits units_;
     CXTargetButton* saveButton_ = nullptr;
     CXTargetButton* cancelButton_ = nullptr;
+    QPointer<QWidget> caption_;  // the last label or radio button made
 };
 
 // Radio groups hold their buttons under the codes they store (1, 2, 3).

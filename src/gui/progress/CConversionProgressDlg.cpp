@@ -25,6 +25,10 @@ namespace {
 constexpr int kSchedulingInterval = 200;
 constexpr int kProgressInterval = 50;
 constexpr int kSkipIcon = 184;
+constexpr int kStopIcon = 195;
+// Every file weighs at least this many bytes in the overall bar: starting and ending a file
+// takes time of its own, however short its audio.
+constexpr qint64 kLeastWeight = 64 * 1024;
 // A file's line in dialog units: Skip at its top right, the bar beside it, the name under the
 // bar, and air before the next line so a name reads with the bar above it. The first line's top
 // is where the window always had its Skip button.
@@ -71,6 +75,11 @@ CConversionProgressDlg::CConversionProgressDlg(QWidget* parent,
     overallBar_->setTextVisible(true);
     timeLine_ = new QLabel(this);
     timeLine_->setObjectName(QStringLiteral("time"));
+    stopButton_ = new CXTargetButton(tr("停止(&T)"), this);
+    stopButton_->setObjectName(QStringLiteral("stop"));
+    stopButton_->SetIcon(kStopIcon, CXTargetButton::kIconLeft);
+    stopButton_->setAutoDefault(false);
+    connect(stopButton_, &QPushButton::clicked, this, &CConversionProgressDlg::OnStop);
     LayOutLines(1);
 }
 
@@ -112,7 +121,8 @@ void CConversionProgressDlg::LayOutLines(int lines) {
     linesArea_->verticalScrollBar()->setSingleStep(du.Y(kLinePitch));
     du.Place(filesLine_, 0, 7, 39 + extra, 202, 8);
     du.Place(overallBar_, 0, 7, 48 + extra, 204, 9);
-    du.Place(timeLine_, 0, 7, 61 + extra, 260, 8);
+    du.Place(timeLine_, 0, 7, 61 + extra, 205, 8);
+    du.Place(stopButton_, 0, 217, 46 + extra, 50, 14);
     const QSize client = du.Size(kWidth, 74 + extra);
     setFixedSize(client.width() + scrollBar, client.height());
 }
@@ -134,10 +144,8 @@ void CConversionProgressDlg::Setup(const ConverterSettings* settings) {
         // language from where the run stands.
         [this](const std::string&) {
             const int current = scheduler_ ? scheduler_->CurrentFile() : -1;
-            statusLine_->setText(current < 0 ? tr("开始发动...       ")
-                                             : tr("转换文件 %1 / %2        ")
-                                                   .arg(current + 1)
-                                                   .arg(scheduler_->TotalFiles()));
+            // The count is the files line's alone: two counters would disagree between refreshes.
+            statusLine_->setText(current < 0 ? tr("开始发动...       ") : tr("正在转换..."));
             ShowProgress();
         },
         // Runs on the worker thread: only posts. The queued call is dropped if the window is
@@ -165,6 +173,16 @@ void CConversionProgressDlg::PlanTasks(int targetCode, const std::vector<std::st
     std::set<int32_t> queued;
     for (const StepPlan& task : scheduler_->Queue()) queued.insert(task.fileIndex);
     queuedFiles_ = int(queued.size());
+    // The overall bar and the estimate weigh each file by its size: how long a file takes
+    // grows with how much audio it holds, which its size tells before it is read.
+    weights_.assign(size_t(files_.size()), 0.0);
+    totalWeight_ = 0;
+    for (const int32_t row : queued) {
+        if (row < 0 || row >= files_.size()) continue;
+        const double weight = double(std::max(QFileInfo(files_.at(row)).size(), kLeastWeight));
+        weights_[size_t(row)] = weight;
+        totalWeight_ += weight;
+    }
     LayOutLines(std::min(scheduler_->FilesAtOnce(), queuedFiles_));
 }
 
@@ -245,13 +263,15 @@ void CConversionProgressDlg::ShowProgress() {
     // Line n shows the n-th file in flight by start order, so the lines stay packed; each line
     // remembers its file, so a Skip click stops the file that was shown beside it.
     linesShown_ = std::clamp(int(flying.size()), 1, int(lines_.size()));
-    double inFlightDone = 0;
+    double doneWeight = 0;
     for (size_t n = 0; n < lines_.size(); ++n) {
         FileLine& line = lines_[n];
         const bool busy = n < flying.size();
         line.fileIndex = busy ? flying[n].fileIndex : -1;
         const int percent = busy ? qBound(0, int(flying[n].progress), 100) : 0;
-        if (busy) inFlightDone += percent / 100.0;
+        if (busy && size_t(flying[n].fileIndex) < weights_.size() &&
+            !endedRows_.count(flying[n].fileIndex))
+            doneWeight += weights_[size_t(flying[n].fileIndex)] * percent / 100.0;
         line.bar->setValue(percent);
         if (busy && line.fileIndex < files_.size()) {
             const QString path = files_.at(line.fileIndex);
@@ -272,8 +292,12 @@ void CConversionProgressDlg::ShowProgress() {
     const int reached = std::min(ended + std::max(int(flying.size()), 1), total);
     filesLine_->setText(tr("文件 %1 / %2").arg(reached).arg(queuedFiles_));
     // A file's steps together run its bar from 0 to 100; the whole run counts the files ended
-    // and the share done of each file in flight.
-    const double done = std::min(1.0, (ended + (ended < total ? inFlightDone : 0.0)) / total);
+    // and the share done of each file in flight, each by its weight.
+    for (const int row : endedRows_) {
+        if (size_t(row) < weights_.size()) doneWeight += weights_[size_t(row)];
+    }
+    const double done = totalWeight_ > 0 ? std::min(1.0, doneWeight / totalWeight_)
+                                         : std::min(1.0, double(ended) / total);
     overallBar_->setValue(int(done * 100));
     const qint64 elapsed = clock_.isValid() ? clock_.elapsed() : 0;
     QString text = tr("已用 %1").arg(Duration(elapsed));
@@ -332,6 +356,23 @@ void CConversionProgressDlg::SkipLine(int line) {
 
 void CConversionProgressDlg::SetSkipEnabled(bool enabled) {
     for (FileLine& line : lines_) line.skip->setEnabled(enabled);
+    stopButton_->setEnabled(enabled);
+}
+
+void CConversionProgressDlg::OnStop() {
+    if (!running_) return;
+    const size_t inFlight = scheduler_ ? scheduler_->InFlight().size() : 0;
+    if (inFlight > 0 && !ConfirmStop(int(inFlight))) return;
+    reject();
+}
+
+bool CConversionProgressDlg::ConfirmStop(int inFlight) {
+    QMessageBox box(
+        QMessageBox::Question, windowTitle(),
+        tr("停止转换吗？正在转换的 %1 个文件会被放弃；已经转换好的文件保留。").arg(inFlight),
+        QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void CConversionProgressDlg::reject() {

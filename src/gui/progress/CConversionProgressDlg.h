@@ -52,6 +52,7 @@ class CConversionProgressDlg : public QDialog {
     int LineValue(int line) const;
     CXTargetButton* LineSkip(int line) const;
     bool Running() const { return running_; }
+    CXTargetButton* StopButton() const { return stopButton_; }
     // The name of the file being converted, the files ended of those queued, the whole run's
     // bar and its times.
     QString FileText() const;
@@ -70,6 +71,9 @@ class CConversionProgressDlg : public QDialog {
   public slots:
     // Skips the file shown on the first line.
     void OnSkip();
+    // The Stop button: asks first when files are being converted, then ends the run as the
+    // close box does.
+    void OnStop();
     // The caption's close box and Esc: cancels everything left and ends the run.
     void reject() override;
 
@@ -79,6 +83,8 @@ class CConversionProgressDlg : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
     // Tells the user that the plan holds nothing to convert; tests replace the message box.
     virtual void ShowNothingQueued(const QString& text);
+    // Asks whether to stop with files in flight; tests replace the question.
+    virtual bool ConfirmStop(int inFlight);
 
   private:
     // One file's line; the first line's widgets keep the ids the window always had.
@@ -110,6 +116,9 @@ class CConversionProgressDlg : public QDialog {
     QLabel* filesLine_;
     QProgressBar* overallBar_;
     QLabel* timeLine_;
+    CXTargetButton* stopButton_;
+    std::vector<double> weights_;  // by list position: what each queued file counts for
+    double totalWeight_ = 0;
     QStringList files_;                // the planned list, by list position
     int queuedFiles_ = 0;              // files with steps in the plan
     std::set<int> endedRows_;          // list positions whose file has ended

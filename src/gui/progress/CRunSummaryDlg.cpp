@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -45,14 +46,25 @@ CRunSummaryDlg::CRunSummaryDlg(QWidget* parent) : QDialog(parent) {
     openFolder_->setAutoDefault(false);
     close->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(openFolder_, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(outputFolder_)); });
+    connect(openFolder_, &QPushButton::clicked, this, &CRunSummaryDlg::OpenOutputFolder);
     layout->addWidget(buttons);
     resize(680, 360);
 }
 
-QString CRunSummaryDlg::CountsText(int done, int failed, int cancelled) {
-    return tr("完成 %1，发生错误 %2，已取消 %3").arg(done).arg(failed).arg(cancelled);
+void CRunSummaryDlg::OpenOutputFolder() {
+    if (openUrl_(QUrl::fromLocalFile(outputFolder_))) return;
+    // No file manager took it: the path, selectable, is the next best thing.
+    QMessageBox box(QMessageBox::Information, windowTitle(),
+                    tr("没有能打开文件夹的程序。输出文件夹是：\n%1").arg(outputFolder_),
+                    QMessageBox::Ok, this);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
+}
+
+QString CRunSummaryDlg::CountsText(int done, int failed, int cancelled, int deleted) {
+    QString text = tr("完成 %1，发生错误 %2，已取消 %3").arg(done).arg(failed).arg(cancelled);
+    if (deleted > 0) text += tr("，删除源文件 %1").arg(deleted);
+    return text;
 }
 
 QString CRunSummaryDlg::Counts() const {
@@ -67,16 +79,18 @@ void CRunSummaryDlg::SetOutcomes(std::vector<RunOutcome> outcomes, const QString
     };
     std::stable_sort(outcomes.begin(), outcomes.end(),
                      [&](const RunOutcome& a, const RunOutcome& b) { return rank(a) < rank(b); });
-    int done = 0, failed = 0, cancelled = 0;
+    int done = 0, failed = 0, cancelled = 0, deleted = 0;
     table_->clear();
     QList<QTreeWidgetItem*> rows;
     for (const RunOutcome& outcome : outcomes) {
         done += outcome.state == FileState::Done;
         failed += outcome.state == FileState::Failed;
         cancelled += outcome.state == FileState::Cancelled;
-        const QString detail = outcome.warning.isEmpty()
-                                   ? outcome.detail
-                                   : outcome.detail + QStringLiteral("; ") + outcome.warning;
+        deleted += outcome.sourceDeleted;
+        QString detail = outcome.warning.isEmpty()
+                             ? outcome.detail
+                             : outcome.detail + QStringLiteral("; ") + outcome.warning;
+        if (outcome.sourceDeleted) detail += tr("; 源文件已删除");
         auto* row = new QTreeWidgetItem(
             {outcome.source, CFileListView::StateText(outcome.state).trimmed(), detail});
         for (int column = 0; column < 3; ++column) row->setToolTip(column, row->text(column));
@@ -85,7 +99,10 @@ void CRunSummaryDlg::SetOutcomes(std::vector<RunOutcome> outcomes, const QString
     table_->addTopLevelItems(rows);
     table_->resizeColumnToContents(1);
     table_->setColumnWidth(0, std::max(table_->columnWidth(0), 300));
-    counts_->setText(CountsText(done, failed, cancelled));
+    counts_->setText(CountsText(done, failed, cancelled, deleted));
+    // A new run starts at its top, where its failures are.
+    table_->scrollToTop();
+    if (!rows.isEmpty()) table_->setCurrentItem(rows.first());
     outputFolder_ = outputFolder;
     openFolder_->setEnabled(!outputFolder.isEmpty() && QFileInfo(outputFolder).isDir());
     openFolder_->setToolTip(outputFolder);

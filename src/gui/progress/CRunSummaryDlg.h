@@ -2,8 +2,11 @@
 // became of each file, and a way to the output folder.
 #pragma once
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QString>
+#include <QUrl>
+#include <functional>
 #include <vector>
 
 #include "pipeline/FileState.h"
@@ -21,6 +24,7 @@ struct RunOutcome {
     FileState state = FileState::Cancelled;
     QString detail;
     QString warning;
+    bool sourceDeleted = false;  // converted, and its source deleted as the settings asked
 };
 
 class CRunSummaryDlg : public QDialog {
@@ -33,8 +37,13 @@ class CRunSummaryDlg : public QDialog {
     // others, each group in list order. A warning follows the output's path.
     // An empty outputFolder disables the button that opens it.
     void SetOutcomes(std::vector<RunOutcome> outcomes, const QString& outputFolder);
-    // "完成 N，发生错误 M，已取消 K" in the interface's language.
-    static QString CountsText(int done, int failed, int cancelled);
+    // "完成 N，发生错误 M，已取消 K" in the interface's language, and how many sources were
+    // deleted when any were.
+    static QString CountsText(int done, int failed, int cancelled, int deleted = 0);
+    // Opens the output folder in the file manager, or says where it is when there is none.
+    void OpenOutputFolder();
+    // How a folder is opened; tests put in their own.
+    void SetUrlOpener(std::function<bool(const QUrl&)> open) { openUrl_ = std::move(open); }
 
     QString Counts() const;
     QTreeWidget* Table() const { return table_; }
@@ -46,6 +55,9 @@ class CRunSummaryDlg : public QDialog {
     QTreeWidget* table_;
     QPushButton* openFolder_;
     QString outputFolder_;
+    std::function<bool(const QUrl&)> openUrl_ = [](const QUrl& url) {
+        return QDesktopServices::openUrl(url);
+    };
 };
 
 }  // namespace vlk

@@ -8,6 +8,8 @@ namespace vlk {
 CFolderBrowserDlg::CFolderBrowserDlg(QWidget* parent, const QString& initialFolder)
     : QFileDialog(parent) {
     setFileMode(QFileDialog::Directory);
+    // Qt's own title for this mode reads "Find Directory".
+    setWindowTitle(tr("选择文件夹"));
     setAcceptMode(QFileDialog::AcceptOpen);
     setOption(QFileDialog::ShowDirsOnly, true);
     setDirectory(initialFolder);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionFocusRect>
 
 #include "support/ResourceIcons.h"
 
@@ -215,6 +216,16 @@ void CXTargetButton::paintEvent(QPaintEvent*) {
         } else {
             DrawCorners(p, 0, pal.color(QPalette::ToolTipBase));
         }
+    }
+
+    // The style's own focus frame around the caption as well: the corners alone are too faint
+    // to tell where the keyboard is.
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = item.adjusted(3, 3, -3, -3);
+        focus.backgroundColor = pal.color(QPalette::Button);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
     }
 
     p.setPen(TextColor());

@@ -31,16 +31,24 @@
         <translation>About Velk Audio Converter</translation>
     </message>
     <message>
-        <source>Velk Audio Converter (VLK) 版本 1.0</source>
-        <translation>Velk Audio Converter (VLK) version 1.0</translation>
-    </message>
-    <message>
         <source>确定</source>
         <translation>OK</translation>
     </message>
     <message>
-        <source>把一整个列表的音频文件转换为 WAV、MP3、Ogg Vorbis 或 Monkey&apos;s Audio。编解码器是程序旁 Plugins 文件夹中的插件。</source>
-        <translation>Converts a whole list of audio files to WAV, MP3, Ogg Vorbis or Monkey&apos;s Audio. The codecs are plug-ins in the Plugins folder beside the program.</translation>
+        <source>把一整个列表的音频文件转换为同一种格式。编解码器插件从这个文件夹载入：%1</source>
+        <translation>Converts a whole list of audio files to one format. The codec plug-ins are loaded from this folder: %1</translation>
+    </message>
+    <message>
+        <source>VLK 是自由软件，按 GNU 通用公共许可证第 3 版或（由你选择）任何更新的版本发布（GPL-3.0-or-later），不提供任何担保。它使用下面这些库：</source>
+        <translation>VLK is free software, released under the GNU General Public License version 3 or (at your option) any later version (GPL-3.0-or-later), without any warranty. It uses these libraries:</translation>
+    </message>
+    <message>
+        <source>使用的库和它们的许可证</source>
+        <translation>Libraries used and their licences</translation>
+    </message>
+    <message>
+        <source>Velk Audio Converter (VLK) 版本 %1</source>
+        <translation>Velk Audio Converter (VLK) version %1</translation>
     </message>
 </context>
 <context>
@@ -62,10 +70,6 @@
         <translation>Starting...</translation>
     </message>
     <message>
-        <source>转换文件 %1 / %2        </source>
-        <translation>Converting file %1 / %2</translation>
-    </message>
-    <message>
         <source>文件 %1 / %2</source>
         <translation>File %1 of %2</translation>
     </message>
@@ -76,6 +80,18 @@
     <message>
         <source>，剩余约 %1</source>
         <translation>, about %1 left</translation>
+    </message>
+    <message>
+        <source>停止(&amp;T)</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>正在转换...</source>
+        <translation>Converting...</translation>
+    </message>
+    <message>
+        <source>停止转换吗？正在转换的 %1 个文件会被放弃；已经转换好的文件保留。</source>
+        <translation>Stop converting? The %1 file(s) being converted are abandoned; the files already converted stay.</translation>
     </message>
 </context>
 <context>
@@ -95,10 +111,6 @@
         <translation>Convert to</translation>
     </message>
     <message>
-        <source>类型调整</source>
-        <translation>Options</translation>
-    </message>
-    <message>
         <source>恢复默认</source>
         <translation>Defaults</translation>
     </message>
@@ -111,36 +123,12 @@
         <translation>&amp;File</translation>
     </message>
     <message>
-        <source>添加文件</source>
-        <translation>Add files</translation>
-    </message>
-    <message>
         <source>移除文件</source>
         <translation>Remove files</translation>
     </message>
     <message>
-        <source>清空列表</source>
-        <translation>Clear list</translation>
-    </message>
-    <message>
         <source>退出(&amp;X)</source>
         <translation>&amp;Quit</translation>
-    </message>
-    <message>
-        <source>设置</source>
-        <translation>&amp;Settings</translation>
-    </message>
-    <message>
-        <source>常规设置</source>
-        <translation>General settings</translation>
-    </message>
-    <message>
-        <source>帮助</source>
-        <translation>&amp;Help</translation>
-    </message>
-    <message>
-        <source>关于</source>
-        <translation>About</translation>
     </message>
     <message>
         <source>音乐文件 (*.wav,*.mp2,*.mp3,*.ogg,*.ape,*.vqf)|*.wav;*.mp2;*.mp3;*.ogg;*.ape;*.vqf|PCM 波形文件 (*.wav)|*.wav|Mp2 文件 (*.mp2)|*.mp2|Mp3 文件 (*.mp3)|*.mp3|OggVorbis 文件 (*.ogg)|*.ogg|MonkeysAudio 文件 (*.ape)|*.ape|TwinVQ 文件 (*.vqf)|*.vqf|所有文件 (*.*)|*.*||           </source>
@@ -190,6 +178,98 @@
         <source>把所有设置（包括输出文件夹）恢复为默认值吗？</source>
         <translation>Put every setting, the output folder included, back to its default?</translation>
     </message>
+    <message>
+        <source>类型调整(&amp;T)</source>
+        <translation>Adjust &amp;type</translation>
+    </message>
+    <message>
+        <source>恢复默认(&amp;D)</source>
+        <translation>&amp;Defaults</translation>
+    </message>
+    <message>
+        <source>转换(&amp;C)</source>
+        <translation>&amp;Convert</translation>
+    </message>
+    <message>
+        <source>转换后删除源文件</source>
+        <translation>Sources are deleted after converting</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>文件列表</source>
+        <translation>File list</translation>
+    </message>
+    <message>
+        <source>关于 Velk Audio Converter</source>
+        <translation>About Velk Audio Converter</translation>
+    </message>
+    <message>
+        <source>添加文件(&amp;A)...</source>
+        <translation>&amp;Add files...</translation>
+    </message>
+    <message>
+        <source>添加文件夹(&amp;D)...</source>
+        <translation>Add fol&amp;der...</translation>
+    </message>
+    <message>
+        <source>移除文件(&amp;R)</source>
+        <translation>&amp;Remove files</translation>
+    </message>
+    <message>
+        <source>清空列表(&amp;C)</source>
+        <translation>&amp;Clear list</translation>
+    </message>
+    <message>
+        <source>设置(&amp;S)</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <source>常规设置(&amp;G)...</source>
+        <translation>&amp;General settings...</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>关于(&amp;A)</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>添加文件夹</source>
+        <translation>Add folder</translation>
+    </message>
+    <message>
+        <source>删除源文件</source>
+        <translation>Delete sources</translation>
+    </message>
+    <message>
+        <source>转换成功后将删除源文件（在常规设置里可以改为保留）。继续吗？</source>
+        <translation>Each source is deleted once it has converted (General settings can keep them instead). Go on?</translation>
+    </message>
+    <message>
+        <source>以后不再询问(&amp;N)</source>
+        <translation>Do&amp;n&apos;t ask again</translation>
+    </message>
+    <message>
+        <source>列表中有 %1 个文件已经转换过。</source>
+        <translation>%1 file(s) in the list have already been converted.</translation>
+    </message>
+    <message>
+        <source>移除已转换的文件(&amp;R)</source>
+        <translation>&amp;Remove the converted files</translation>
+    </message>
+    <message>
+        <source>全部再转换一次(&amp;A)</source>
+        <translation>Convert &amp;all again</translation>
+    </message>
+    <message>
+        <source>转换完成</source>
+        <translation>Conversion finished</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CEngineApeMonkeyDlg</name>
@@ -234,16 +314,16 @@
         <translation>Stereo</translation>
     </message>
     <message>
-        <source>比特率</source>
-        <translation>Bit depth</translation>
-    </message>
-    <message>
         <source>8 比特/采样</source>
         <translation>8-bit</translation>
     </message>
     <message>
         <source>16 比特/采样</source>
         <translation>16-bit</translation>
+    </message>
+    <message>
+        <source>位深度</source>
+        <translation>Bit depth</translation>
     </message>
 </context>
 <context>
@@ -332,10 +412,6 @@
         <translation>Stereo</translation>
     </message>
     <message>
-        <source>环绕立体声</source>
-        <translation>Joint stereo</translation>
-    </message>
-    <message>
         <source>可用</source>
         <translation>Options</translation>
     </message>
@@ -378,6 +454,10 @@
     <message>
         <source>无</source>
         <translation>None</translation>
+    </message>
+    <message>
+        <source>联合立体声</source>
+        <translation>Joint stereo</translation>
     </message>
 </context>
 <context>
@@ -441,10 +521,6 @@
     <message>
         <source>立体声</source>
         <translation>Stereo</translation>
-    </message>
-    <message>
-        <source>环绕立体声</source>
-        <translation>Joint stereo</translation>
     </message>
     <message>
         <source>可用</source>
@@ -514,13 +590,13 @@
         <source>录音室</source>
         <translation>Studio</translation>
     </message>
+    <message>
+        <source>联合立体声</source>
+        <translation>Joint stereo</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CEngineOggVorbisDlg</name>
-    <message>
-        <source>Ogg 类型 </source>
-        <translation>Ogg type</translation>
-    </message>
     <message>
         <source>比特率(Kbps)</source>
         <translation>Bitrate (Kbps)</translation>
@@ -557,6 +633,10 @@
         <source>立体声</source>
         <translation>Stereo</translation>
     </message>
+    <message>
+        <source>Ogg 类型</source>
+        <translation>Ogg type</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CEngineWavPcmDlg</name>
@@ -577,16 +657,16 @@
         <translation>Stereo</translation>
     </message>
     <message>
-        <source>比特率</source>
-        <translation>Bit depth</translation>
-    </message>
-    <message>
         <source>8 比特/采样</source>
         <translation>8-bit</translation>
     </message>
     <message>
         <source>16 比特/采样</source>
         <translation>16-bit</translation>
+    </message>
+    <message>
+        <source>位深度</source>
+        <translation>Bit depth</translation>
     </message>
 </context>
 <context>
@@ -667,6 +747,49 @@
         <source>警告: %1</source>
         <translation>Warning: %1</translation>
     </message>
+    <message>
+        <source>Not A Valid Audio File</source>
+        <translation>Not A Valid Audio File</translation>
+    </message>
+    <message>
+        <source>No Audio Stream In File</source>
+        <translation>No Audio Stream In File</translation>
+    </message>
+    <message>
+        <source>Unsupported Audio Codec</source>
+        <translation>Unsupported Audio Codec</translation>
+    </message>
+    <message>
+        <source>Decoder Plug-in Missing</source>
+        <translation>Decoder Plug-in Missing</translation>
+    </message>
+    <message>
+        <source>File Doesnot Exist Or In Use</source>
+        <translation>File Doesnot Exist Or In Use</translation>
+    </message>
+    <message>
+        <source>Wave</source>
+        <translation>Wave</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>把音频文件或文件夹拖到这里，或者用“文件”菜单添加。</source>
+        <translation>Drop audio files or folders here, or add them from the File menu.</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CFolderBrowserDlg</name>
+    <message>
+        <source>选择文件夹</source>
+        <translation>Choose a folder</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CGeneralSettingsDlg</name>
@@ -685,10 +808,6 @@
     <message>
         <source>文件夹</source>
         <translation>Folder</translation>
-    </message>
-    <message>
-        <source>浏览</source>
-        <translation>Browse</translation>
     </message>
     <message>
         <source>如果输出文件存在</source>
@@ -730,6 +849,14 @@
         <source>保留标签和封面</source>
         <translation>Keep tags and cover art</translation>
     </message>
+    <message>
+        <source>输出文件夹</source>
+        <translation>Output folder</translation>
+    </message>
+    <message>
+        <source>浏览(&amp;B)</source>
+        <translation>&amp;Browse</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CLogoSlot</name>
@@ -768,16 +895,30 @@
         <source>完成 %1，发生错误 %2，已取消 %3</source>
         <translation>Done %1, failed %2, cancelled %3</translation>
     </message>
+    <message>
+        <source>没有能打开文件夹的程序。输出文件夹是：
+%1</source>
+        <translation>No program is set up to open folders. The output folder is:
+%1</translation>
+    </message>
+    <message>
+        <source>，删除源文件 %1</source>
+        <translation>, sources deleted %1</translation>
+    </message>
+    <message>
+        <source>; 源文件已删除</source>
+        <translation>; source deleted</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CSettingsDlgBase</name>
     <message>
-        <source>保存</source>
-        <translation>Save</translation>
+        <source>保存(&amp;S)</source>
+        <translation>&amp;Save</translation>
     </message>
     <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
+        <source>取消(&amp;C)</source>
+        <translation>&amp;Cancel</translation>
     </message>
 </context>
 <context>

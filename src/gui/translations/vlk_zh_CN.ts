@@ -31,16 +31,24 @@
         <translation>关于 Velk Audio Converter</translation>
     </message>
     <message>
-        <source>把一整个列表的音频文件转换为 WAV、MP3、Ogg Vorbis 或 Monkey&apos;s Audio。编解码器是程序旁 Plugins 文件夹中的插件。</source>
-        <translation>把一整个列表的音频文件转换为 WAV、MP3、Ogg Vorbis 或 Monkey&apos;s Audio。编解码器是程序旁 Plugins 文件夹中的插件。</translation>
-    </message>
-    <message>
-        <source>Velk Audio Converter (VLK) 版本 1.0</source>
-        <translation>Velk Audio Converter (VLK) 版本 1.0</translation>
-    </message>
-    <message>
         <source>确定</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <source>把一整个列表的音频文件转换为同一种格式。编解码器插件从这个文件夹载入：%1</source>
+        <translation>把一整个列表的音频文件转换为同一种格式。编解码器插件从这个文件夹载入：%1</translation>
+    </message>
+    <message>
+        <source>VLK 是自由软件，按 GNU 通用公共许可证第 3 版或（由你选择）任何更新的版本发布（GPL-3.0-or-later），不提供任何担保。它使用下面这些库：</source>
+        <translation>VLK 是自由软件，按 GNU 通用公共许可证第 3 版或（由你选择）任何更新的版本发布（GPL-3.0-or-later），不提供任何担保。它使用下面这些库：</translation>
+    </message>
+    <message>
+        <source>使用的库和它们的许可证</source>
+        <translation>使用的库和它们的许可证</translation>
+    </message>
+    <message>
+        <source>Velk Audio Converter (VLK) 版本 %1</source>
+        <translation>Velk Audio Converter (VLK) 版本 %1</translation>
     </message>
 </context>
 <context>
@@ -62,10 +70,6 @@
         <translation>开始发动...       </translation>
     </message>
     <message>
-        <source>转换文件 %1 / %2        </source>
-        <translation>转换文件 %1 / %2        </translation>
-    </message>
-    <message>
         <source>文件 %1 / %2</source>
         <translation>文件 %1 / %2</translation>
     </message>
@@ -76,6 +80,18 @@
     <message>
         <source>，剩余约 %1</source>
         <translation>，剩余约 %1</translation>
+    </message>
+    <message>
+        <source>停止(&amp;T)</source>
+        <translation>停止(&amp;T)</translation>
+    </message>
+    <message>
+        <source>正在转换...</source>
+        <translation>正在转换...</translation>
+    </message>
+    <message>
+        <source>停止转换吗？正在转换的 %1 个文件会被放弃；已经转换好的文件保留。</source>
+        <translation>停止转换吗？正在转换的 %1 个文件会被放弃；已经转换好的文件保留。</translation>
     </message>
 </context>
 <context>
@@ -95,10 +111,6 @@
         <translation>转换为</translation>
     </message>
     <message>
-        <source>类型调整</source>
-        <translation>类型调整</translation>
-    </message>
-    <message>
         <source>恢复默认</source>
         <translation>恢复默认</translation>
     </message>
@@ -111,36 +123,12 @@
         <translation>文件(&amp;F)</translation>
     </message>
     <message>
-        <source>添加文件</source>
-        <translation>添加文件</translation>
-    </message>
-    <message>
         <source>移除文件</source>
         <translation>移除文件</translation>
     </message>
     <message>
-        <source>清空列表</source>
-        <translation>清空列表</translation>
-    </message>
-    <message>
         <source>退出(&amp;X)</source>
         <translation>退出(&amp;X)</translation>
-    </message>
-    <message>
-        <source>设置</source>
-        <translation>设置</translation>
-    </message>
-    <message>
-        <source>常规设置</source>
-        <translation>常规设置</translation>
-    </message>
-    <message>
-        <source>帮助</source>
-        <translation>帮助</translation>
-    </message>
-    <message>
-        <source>关于</source>
-        <translation>关于</translation>
     </message>
     <message>
         <source>音乐文件 (*.wav,*.mp2,*.mp3,*.ogg,*.ape,*.vqf)|*.wav;*.mp2;*.mp3;*.ogg;*.ape;*.vqf|PCM 波形文件 (*.wav)|*.wav|Mp2 文件 (*.mp2)|*.mp2|Mp3 文件 (*.mp3)|*.mp3|OggVorbis 文件 (*.ogg)|*.ogg|MonkeysAudio 文件 (*.ape)|*.ape|TwinVQ 文件 (*.vqf)|*.vqf|所有文件 (*.*)|*.*||           </source>
@@ -190,6 +178,98 @@
         <source>把所有设置（包括输出文件夹）恢复为默认值吗？</source>
         <translation>把所有设置（包括输出文件夹）恢复为默认值吗？</translation>
     </message>
+    <message>
+        <source>类型调整(&amp;T)</source>
+        <translation>类型调整(&amp;T)</translation>
+    </message>
+    <message>
+        <source>恢复默认(&amp;D)</source>
+        <translation>恢复默认(&amp;D)</translation>
+    </message>
+    <message>
+        <source>转换(&amp;C)</source>
+        <translation>转换(&amp;C)</translation>
+    </message>
+    <message>
+        <source>转换后删除源文件</source>
+        <translation>转换后删除源文件</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>文件列表</source>
+        <translation>文件列表</translation>
+    </message>
+    <message>
+        <source>关于 Velk Audio Converter</source>
+        <translation>关于 Velk Audio Converter</translation>
+    </message>
+    <message>
+        <source>添加文件(&amp;A)...</source>
+        <translation>添加文件(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>添加文件夹(&amp;D)...</source>
+        <translation>添加文件夹(&amp;D)...</translation>
+    </message>
+    <message>
+        <source>移除文件(&amp;R)</source>
+        <translation>移除文件(&amp;R)</translation>
+    </message>
+    <message>
+        <source>清空列表(&amp;C)</source>
+        <translation>清空列表(&amp;C)</translation>
+    </message>
+    <message>
+        <source>设置(&amp;S)</source>
+        <translation>设置(&amp;S)</translation>
+    </message>
+    <message>
+        <source>常规设置(&amp;G)...</source>
+        <translation>常规设置(&amp;G)...</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>帮助(&amp;H)</translation>
+    </message>
+    <message>
+        <source>关于(&amp;A)</source>
+        <translation>关于(&amp;A)</translation>
+    </message>
+    <message>
+        <source>添加文件夹</source>
+        <translation>添加文件夹</translation>
+    </message>
+    <message>
+        <source>删除源文件</source>
+        <translation>删除源文件</translation>
+    </message>
+    <message>
+        <source>转换成功后将删除源文件（在常规设置里可以改为保留）。继续吗？</source>
+        <translation>转换成功后将删除源文件（在常规设置里可以改为保留）。继续吗？</translation>
+    </message>
+    <message>
+        <source>以后不再询问(&amp;N)</source>
+        <translation>以后不再询问(&amp;N)</translation>
+    </message>
+    <message>
+        <source>列表中有 %1 个文件已经转换过。</source>
+        <translation>列表中有 %1 个文件已经转换过。</translation>
+    </message>
+    <message>
+        <source>移除已转换的文件(&amp;R)</source>
+        <translation>移除已转换的文件(&amp;R)</translation>
+    </message>
+    <message>
+        <source>全部再转换一次(&amp;A)</source>
+        <translation>全部再转换一次(&amp;A)</translation>
+    </message>
+    <message>
+        <source>转换完成</source>
+        <translation>转换完成</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CEngineApeMonkeyDlg</name>
@@ -234,16 +314,16 @@
         <translation>立体声</translation>
     </message>
     <message>
-        <source>比特率</source>
-        <translation>比特率</translation>
-    </message>
-    <message>
         <source>8 比特/采样</source>
         <translation>8 比特/采样</translation>
     </message>
     <message>
         <source>16 比特/采样</source>
         <translation>16 比特/采样</translation>
+    </message>
+    <message>
+        <source>位深度</source>
+        <translation>位深度</translation>
     </message>
 </context>
 <context>
@@ -332,10 +412,6 @@
         <translation>立体声</translation>
     </message>
     <message>
-        <source>环绕立体声</source>
-        <translation>环绕立体声</translation>
-    </message>
-    <message>
         <source>可用</source>
         <translation>可用</translation>
     </message>
@@ -378,6 +454,10 @@
     <message>
         <source>无</source>
         <translation>无</translation>
+    </message>
+    <message>
+        <source>联合立体声</source>
+        <translation>联合立体声</translation>
     </message>
 </context>
 <context>
@@ -441,10 +521,6 @@
     <message>
         <source>立体声</source>
         <translation>立体声</translation>
-    </message>
-    <message>
-        <source>环绕立体声</source>
-        <translation>环绕立体声</translation>
     </message>
     <message>
         <source>可用</source>
@@ -514,13 +590,13 @@
         <source>录音室</source>
         <translation>录音室</translation>
     </message>
+    <message>
+        <source>联合立体声</source>
+        <translation>联合立体声</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CEngineOggVorbisDlg</name>
-    <message>
-        <source>Ogg 类型 </source>
-        <translation>Ogg 类型 </translation>
-    </message>
     <message>
         <source>比特率(Kbps)</source>
         <translation>比特率(Kbps)</translation>
@@ -557,6 +633,10 @@
         <source>立体声</source>
         <translation>立体声</translation>
     </message>
+    <message>
+        <source>Ogg 类型</source>
+        <translation>Ogg 类型</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CEngineWavPcmDlg</name>
@@ -577,16 +657,16 @@
         <translation>立体声</translation>
     </message>
     <message>
-        <source>比特率</source>
-        <translation>比特率</translation>
-    </message>
-    <message>
         <source>8 比特/采样</source>
         <translation>8 比特/采样</translation>
     </message>
     <message>
         <source>16 比特/采样</source>
         <translation>16 比特/采样</translation>
+    </message>
+    <message>
+        <source>位深度</source>
+        <translation>位深度</translation>
     </message>
 </context>
 <context>
@@ -601,7 +681,7 @@
     </message>
     <message>
         <source>环绕立体声</source>
-        <translation>环绕立体声</translation>
+        <translation>联合立体声</translation>
     </message>
     <message>
         <source>立体声</source>
@@ -667,6 +747,49 @@
         <source>警告: %1</source>
         <translation>警告: %1</translation>
     </message>
+    <message>
+        <source>Not A Valid Audio File</source>
+        <translation>不是有效的音频文件</translation>
+    </message>
+    <message>
+        <source>No Audio Stream In File</source>
+        <translation>文件中没有音频流</translation>
+    </message>
+    <message>
+        <source>Unsupported Audio Codec</source>
+        <translation>不支持的音频编码</translation>
+    </message>
+    <message>
+        <source>Decoder Plug-in Missing</source>
+        <translation>缺少解码插件</translation>
+    </message>
+    <message>
+        <source>File Doesnot Exist Or In Use</source>
+        <translation>文件不存在或正在使用</translation>
+    </message>
+    <message>
+        <source>Wave</source>
+        <translation>波形</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>立体声</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>单声道</translation>
+    </message>
+    <message>
+        <source>把音频文件或文件夹拖到这里，或者用“文件”菜单添加。</source>
+        <translation>把音频文件或文件夹拖到这里，或者用“文件”菜单添加。</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CFolderBrowserDlg</name>
+    <message>
+        <source>选择文件夹</source>
+        <translation>选择文件夹</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CGeneralSettingsDlg</name>
@@ -685,10 +808,6 @@
     <message>
         <source>文件夹</source>
         <translation>文件夹</translation>
-    </message>
-    <message>
-        <source>浏览</source>
-        <translation>浏览</translation>
     </message>
     <message>
         <source>如果输出文件存在</source>
@@ -730,6 +849,14 @@
         <source>保留标签和封面</source>
         <translation>保留标签和封面</translation>
     </message>
+    <message>
+        <source>输出文件夹</source>
+        <translation>输出文件夹</translation>
+    </message>
+    <message>
+        <source>浏览(&amp;B)</source>
+        <translation>浏览(&amp;B)</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CLogoSlot</name>
@@ -768,16 +895,30 @@
         <source>完成 %1，发生错误 %2，已取消 %3</source>
         <translation>完成 %1，发生错误 %2，已取消 %3</translation>
     </message>
+    <message>
+        <source>没有能打开文件夹的程序。输出文件夹是：
+%1</source>
+        <translation>没有能打开文件夹的程序。输出文件夹是：
+%1</translation>
+    </message>
+    <message>
+        <source>，删除源文件 %1</source>
+        <translation>，删除源文件 %1</translation>
+    </message>
+    <message>
+        <source>; 源文件已删除</source>
+        <translation>; 源文件已删除</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CSettingsDlgBase</name>
     <message>
-        <source>保存</source>
-        <translation>保存</translation>
+        <source>保存(&amp;S)</source>
+        <translation>保存(&amp;S)</translation>
     </message>
     <message>
-        <source>取消</source>
-        <translation>取消</translation>
+        <source>取消(&amp;C)</source>
+        <translation>取消(&amp;C)</translation>
     </message>
 </context>
 <context>
