@@ -399,7 +399,7 @@ TEST_F(VlkconvertOptionsTest, RecursiveWalksAFolderTreeForSupportedFiles) {
     ASSERT_EQ(Run("-qr --target=ape -oout tree/sub", &out), 0) << Err();
     EXPECT_EQ(Lines(out).size(), 2u);
     EXPECT_TRUE(fs::exists(dir_ / "out/a.ape"));
-    EXPECT_TRUE(fs::exists(dir_ / "out/c.ape"));
+    EXPECT_TRUE(fs::exists(dir_ / "out/deeper/c.ape"));
 
     // A folder with nothing to convert converts nothing and is no error.
     ASSERT_EQ(Run("-r tree/empty", &out), 0) << Err();
