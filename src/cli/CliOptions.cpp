@@ -387,6 +387,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string* error) {
         if (row.key != "general.output_folder" &&
             !SetOptionValue(row, value, scratch, scratchConf).empty()) {
             *error = name + ": " + AllowedValuesText(row) + ", not " + std::string(value);
+            // A text with a rule of its own says what is wrong with it.
+            if (row.check) *error += " (" + row.check(value) + ")";
             return false;
         }
         if (row.key == "general.files_at_once") o.jobs = *ParseWholeNumber(value);

@@ -88,7 +88,10 @@ TEST_F(VlkconvertLibraryTest, FoldersKeepTheirTreeUnlessFlatOrPatterned) {
 
     // A pattern that cannot be used is a usage error before anything is touched.
     EXPECT_EQ(Run("-r --target wav --name-pattern '%titel%' tree", &out), 2);
-    EXPECT_NE(Err().find("--name-pattern"), std::string::npos) << Err();
+    EXPECT_NE(Err().find("--name-pattern: a name pattern (see vlkconvert(1)), not %titel% "
+                         "(unknown placeholder %titel%)"),
+              std::string::npos)
+        << Err();
 }
 
 TEST_F(VlkconvertLibraryTest, UpdateConvertsOnlyWhatChanged) {

@@ -325,7 +325,7 @@ TEST_F(VlkconvertOptionsTest, JsonRowsParseWithOddNamesAndFailures) {
         "import json,os,sys\n"
         "for line in open(sys.argv[1], 'rb'):\n"
         "    o = json.loads(line)\n"
-        "    assert sorted(o) == ['format','output','path','reason','size','state'], o\n"
+        "    assert sorted(o) == ['format','output','path','reason','size','state','verified'], o\n"
         "    hx = lambda p: '-' if p is None else os.fsencode(p).hex()\n"
         "    print(hx(o['path']), o['size'], o['state'], o['reason'], hx(o['output']), "
         "o['format'] != '', sep='|')\n";

@@ -70,6 +70,7 @@ class CConverterDlgTest : public QObject {
     void clearList();
     void convertEmptyListShowsMessage();
     void convertWavToWav();
+    void droppedFolderKeepsItsTreeAndUpdates();
     void tagWarningLeavesTheRowDone();
     void runSurvivesAConversion();
     void restoreDefaults();
@@ -658,6 +659,41 @@ void CConverterDlgTest::convertWavToWav() {
     const auto out = test::ReadBytes(f.dir / "out/tone.wav");
     QCOMPARE(out.size(), size_t(44 + 44100 / 10));
     QVERIFY(!fs::exists(f.dir / "out/Temp-VLK-File"));
+}
+
+void CConverterDlgTest::droppedFolderKeepsItsTreeAndUpdates() {
+    Fixture f;
+    fs::create_directories(f.dir / "music/a/cd1");
+    test::WriteBytes(f.dir / "music/a/cd1/01.wav", SilentWav());
+    test::WriteBytes(f.dir / "loose.wav", SilentWav());
+    ConverterSettings stored = DefaultSettings();
+    stored.general.outputLocation = OutputLocation::OutputFolder;
+    SetOutputFolder(stored.general, (f.dir / "out") + "/");
+    fs::create_directories(f.dir / "out");
+    test::WriteSettingsFile(f.SettingsPath(), stored);
+    // vlk.conf beside it asks for update runs.
+    const std::string conf = "[library]\nupdate = 1\n";
+    test::WriteBytes((fs::path(f.SettingsPath()).parent_path() / "vlk.conf").string(),
+                     {conf.begin(), conf.end()});
+
+    CConverterDlg dlg;
+    dlg.show();
+    dlg.AddSources(Paths({f.dir / "music", f.dir / "loose.wav"}));
+    dlg.OnConvert();
+    QVERIFY(fs::exists(f.dir / "out/a/cd1/01.wav"));
+    QVERIFY(fs::exists(f.dir / "out/loose.wav"));
+    QCOMPARE(dlg.FileList()->Text(0, CFileListView::kStateColumn), QStringLiteral("完成"));
+
+    // Nothing changed: the second run converts nothing and says so.
+    bool said = false;
+    test::WhenModalAppears<QMessageBox>([&said](QMessageBox* box) {
+        said = box->text() == CConverterDlg::tr("所有文件已是最新");
+        box->accept();
+    });
+    dlg.OnConvert();
+    QVERIFY(said);
+    QCOMPARE(dlg.FileList()->Text(0, CFileListView::kStateColumn), QStringLiteral("已是最新"));
+    QCOMPARE(dlg.FileList()->Text(1, CFileListView::kStateColumn), QStringLiteral("已是最新"));
 }
 
 void CConverterDlgTest::tagWarningLeavesTheRowDone() {

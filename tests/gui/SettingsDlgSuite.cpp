@@ -153,7 +153,7 @@ QList<SettingsWindow> MakeSettingsWindows() {
             .name = "general",
             .templateId = 141,
             .caption = "常规设置",
-            .units = {226, 156},
+            .units = {226, 250},
             .saveId = 1093,
             .cancelId = 1094,
             .fields = {1088, 1089, 1084, 1085, 1086, 1092, 1091, 1087, 1142, 1143},

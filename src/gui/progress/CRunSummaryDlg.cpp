@@ -51,8 +51,11 @@ CRunSummaryDlg::CRunSummaryDlg(QWidget* parent) : QDialog(parent) {
     resize(680, 360);
 }
 
-QString CRunSummaryDlg::CountsText(int done, int failed, int cancelled) {
-    return tr("完成 %1，发生错误 %2，已取消 %3").arg(done).arg(failed).arg(cancelled);
+QString CRunSummaryDlg::CountsText(int done, int failed, int cancelled, int upToDate, int copied) {
+    QString text = tr("完成 %1，发生错误 %2，已取消 %3").arg(done).arg(failed).arg(cancelled);
+    if (upToDate > 0 || copied > 0)
+        text += tr("，已是最新 %1，已复制 %2").arg(upToDate).arg(copied);
+    return text;
 }
 
 QString CRunSummaryDlg::Counts() const {
@@ -67,13 +70,15 @@ void CRunSummaryDlg::SetOutcomes(std::vector<RunOutcome> outcomes, const QString
     };
     std::stable_sort(outcomes.begin(), outcomes.end(),
                      [&](const RunOutcome& a, const RunOutcome& b) { return rank(a) < rank(b); });
-    int done = 0, failed = 0, cancelled = 0;
+    int done = 0, failed = 0, cancelled = 0, upToDate = 0, copied = 0;
     table_->clear();
     QList<QTreeWidgetItem*> rows;
     for (const RunOutcome& outcome : outcomes) {
         done += outcome.state == FileState::Done;
         failed += outcome.state == FileState::Failed;
         cancelled += outcome.state == FileState::Cancelled;
+        upToDate += outcome.state == FileState::UpToDate;
+        copied += outcome.state == FileState::Copied;
         const QString detail = outcome.warning.isEmpty()
                                    ? outcome.detail
                                    : outcome.detail + QStringLiteral("; ") + outcome.warning;
@@ -85,7 +90,7 @@ void CRunSummaryDlg::SetOutcomes(std::vector<RunOutcome> outcomes, const QString
     table_->addTopLevelItems(rows);
     table_->resizeColumnToContents(1);
     table_->setColumnWidth(0, std::max(table_->columnWidth(0), 300));
-    counts_->setText(CountsText(done, failed, cancelled));
+    counts_->setText(CountsText(done, failed, cancelled, upToDate, copied));
     outputFolder_ = outputFolder;
     openFolder_->setEnabled(!outputFolder.isEmpty() && QFileInfo(outputFolder).isDir());
     openFolder_->setToolTip(outputFolder);

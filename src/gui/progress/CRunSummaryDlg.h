@@ -33,8 +33,10 @@ class CRunSummaryDlg : public QDialog {
     // others, each group in list order. A warning follows the output's path.
     // An empty outputFolder disables the button that opens it.
     void SetOutcomes(std::vector<RunOutcome> outcomes, const QString& outputFolder);
-    // "完成 N，发生错误 M，已取消 K" in the interface's language.
-    static QString CountsText(int done, int failed, int cancelled);
+    // "完成 N，发生错误 M，已取消 K" in the interface's language, and how many files were up
+    // to date or copied when there were any.
+    static QString CountsText(int done, int failed, int cancelled, int upToDate = 0,
+                              int copied = 0);
 
     QString Counts() const;
     QTreeWidget* Table() const { return table_; }

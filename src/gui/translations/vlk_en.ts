@@ -190,6 +190,14 @@
         <source>把所有设置（包括输出文件夹）恢复为默认值吗？</source>
         <translation>Put every setting, the output folder included, back to its default?</translation>
     </message>
+    <message>
+        <source>所有文件已是最新</source>
+        <translation>Every file is up to date</translation>
+    </message>
+    <message>
+        <source>将输出到 %1</source>
+        <translation>Goes to %1</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CEngineApeMonkeyDlg</name>
@@ -667,6 +675,14 @@
         <source>警告: %1</source>
         <translation>Warning: %1</translation>
     </message>
+    <message>
+        <source>已是最新</source>
+        <translation>Up to date</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>Copied</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CGeneralSettingsDlg</name>
@@ -730,6 +746,58 @@
         <source>保留标签和封面</source>
         <translation>Keep tags and cover art</translation>
     </message>
+    <message>
+        <source>音乐库</source>
+        <translation>Music library</translation>
+    </message>
+    <message>
+        <source>保留子文件夹</source>
+        <translation>Keep folders</translation>
+    </message>
+    <message>
+        <source>全部放在一起</source>
+        <translation>One folder</translation>
+    </message>
+    <message>
+        <source>按标签命名</source>
+        <translation>From tags</translation>
+    </message>
+    <message>
+        <source>命名模式</source>
+        <translation>Pattern</translation>
+    </message>
+    <message>
+        <source>只转换新的和改动过的文件</source>
+        <translation>Convert only new and changed files</translation>
+    </message>
+    <message>
+        <source>已是目标格式的文件直接复制</source>
+        <translation>Copy files already in the target format</translation>
+    </message>
+    <message>
+        <source>歌手</source>
+        <translation>Artist</translation>
+    </message>
+    <message>
+        <source>专辑</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>标题</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>流派</source>
+        <translation>Genre</translation>
+    </message>
+    <message>
+        <source>命名模式有误: %1</source>
+        <translation>Pattern error: %1</translation>
+    </message>
+    <message>
+        <source>预览: %1</source>
+        <translation>Preview: %1</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CLogoSlot</name>
@@ -767,6 +835,10 @@
     <message>
         <source>完成 %1，发生错误 %2，已取消 %3</source>
         <translation>Done %1, failed %2, cancelled %3</translation>
+    </message>
+    <message>
+        <source>，已是最新 %1，已复制 %2</source>
+        <translation>, up to date %1, copied %2</translation>
     </message>
 </context>
 <context>
@@ -829,6 +901,10 @@
     <message>
         <source>unknown error</source>
         <translation>unknown error</translation>
+    </message>
+    <message>
+        <source>verification failed</source>
+        <translation>verification failed</translation>
     </message>
 </context>
 <context>

@@ -830,6 +830,10 @@
         <source>unknown error</source>
         <translation>未知错误</translation>
     </message>
+    <message>
+        <source>verification failed</source>
+        <translation>校验失败</translation>
+    </message>
 </context>
 <context>
     <name>vlk::TagWarning</name>
