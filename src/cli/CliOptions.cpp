@@ -96,6 +96,7 @@ enum Fixed : int {
     kHelp = 'h',
     kQuiet = 'q',
     kRecursive = 'r',
+    kNulSeparated = '0',
     kFirstLong = 1000,
     kVersion = kFirstLong,
     kInfo,
@@ -105,6 +106,8 @@ enum Fixed : int {
     kSet,
     kListOptions,
     kListTargets,
+    kFilesFrom,
+    kRelativeTo,
     kTableFlag,  // kTableFlag + i: the i-th of TableFlags()
 };
 
@@ -216,8 +219,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string* error) {
         {"set", required_argument, nullptr, kSet},
         {"list-options", no_argument, nullptr, kListOptions},
         {"list-targets", no_argument, nullptr, kListTargets},
+        {"files-from", required_argument, nullptr, kFilesFrom},
+        {"null", no_argument, nullptr, kNulSeparated},
+        {"relative-to", required_argument, nullptr, kRelativeTo},
     };
-    std::string shortOptions = ":hqr";
+    std::string shortOptions = ":hqr0";
     for (size_t i = 0; i < tableFlags.size(); ++i) {
         const std::string& flag = tableFlags[i];
         const auto shorthand = FindShorthand(flag);
@@ -289,6 +295,23 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string* error) {
                 continue;
             case kListTargets:
                 o.listTargets = true;
+                continue;
+            case kFilesFrom:
+                if (value.empty()) {
+                    *error = name + " needs a file (- for standard input)";
+                    return false;
+                }
+                o.filesFrom = std::string(value);
+                continue;
+            case kRelativeTo:
+                if (value.empty()) {
+                    *error = name + " needs a folder";
+                    return false;
+                }
+                o.relativeTo = std::string(value);
+                continue;
+            case kNulSeparated:
+                o.nulSeparated = true;
                 continue;
             case kSettings:
                 o.settingsPath = value;
@@ -364,6 +387,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string* error) {
         if (row.key != "general.output_folder" &&
             !SetOptionValue(row, value, scratch, scratchConf).empty()) {
             *error = name + ": " + AllowedValuesText(row) + ", not " + std::string(value);
+            // A text with a rule of its own says what is wrong with it.
+            if (row.check) *error += " (" + row.check(value) + ")";
             return false;
         }
         if (row.key == "general.files_at_once") o.jobs = *ParseWholeNumber(value);
@@ -456,7 +481,23 @@ std::string HelpText() {
         "  --set KEY=VALUE        set any option for this run, see --list-options\n"
         "  -j, --jobs N           files converted at once (0: one per core, up to 64)\n"
         "  --no-tags              copy no tags or covers into the outputs\n"
-        "  -r, --recursive        convert the supported files inside FOLDER arguments\n"
+        "  -r, --recursive        convert the supported files inside FOLDER arguments; their\n"
+        "                         outputs keep the sub-folders they were found in\n"
+        "  --flat | --keep-folders\n"
+        "                         all outputs in one folder, or sub-folders kept (default)\n"
+        "  --name-pattern P       name outputs from their tags (see the manual), e.g.\n"
+        "                         '%albumartist%/%album%/%track% %title%'\n"
+        "  --update               convert only files whose output is missing or older\n"
+        "  --copy-same-format     copy a source already in the target's format as it is\n"
+        "  --copy-lossy           copy any lossy source as it is (keeping its format) rather\n"
+        "                         than convert it to another lossy format\n"
+        "  --verify | --no-verify decode each output and compare it before it is kept\n"
+        "                         (default: only when sources are deleted)\n"
+        "  --files-from FILE      also convert the files FILE names, one a line ('-': standard\n"
+        "                         input)\n"
+        "  -0, --null             the names in --files-from end with NUL bytes, not newlines\n"
+        "  --relative-to DIR      files given one by one under DIR keep their sub-folder of\n"
+        "                         it, as if DIR had been walked\n"
         "  -q, --quiet            no progress bars on standard error\n"
         "  --json                 one JSON object per file instead of the tab-separated rows\n"
         "  --lang zh|en           the states in Chinese (default) or English\n"

@@ -27,6 +27,13 @@ struct Options {
     // --set KEY=VALUE, in command-line order; applied after the shorthands, so they win.
     std::vector<std::pair<std::string, std::string>> assignments;
     std::optional<int> jobs;
+    // --files-from: a file naming more files, "-" for standard input; -0 when its names end
+    // with NUL bytes instead of newlines.
+    std::optional<std::string> filesFrom;
+    bool nulSeparated = false;
+    // --relative-to: files given one by one under this folder keep their sub-folder of it, as
+    // files found by walking it would.
+    std::optional<std::string> relativeTo;
     std::optional<int> knobs[kKnobCount];
     bool info = false;
     bool quiet = false;

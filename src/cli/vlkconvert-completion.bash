@@ -19,11 +19,12 @@ _vlkconvert() {
         --bitrate) values='32 48 64 96 112 128 160 192 224 256 320' ;;
         --rate) values='8000 16000 22050 32000 44100 48000' ;;
         --quality|-j|--jobs) return ;;
-        -o|--output-dir)
+        -o|--output-dir|--relative-to)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -d -- "$cur")
             return ;;
-        --settings|--write-settings)
+        --name-pattern) return ;;
+        --settings|--write-settings|--files-from)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return ;;
@@ -38,7 +39,9 @@ _vlkconvert() {
             --overwrite --rename --skip --delete-sources --keep-sources --bitrate --quality
             --level --channels --rate --bits -j --jobs --no-tags -r --recursive -q --quiet --json
             --lang --info --write-settings --set --list-options --list-targets --version -h
-            --help' -- "$cur")
+            --help --flat --keep-folders --name-pattern --update --files-from -0 --null --relative-to --verify --no-verify
+            --copy-same-format --copy-lossy' \
+            -- "$cur")
         return
     fi
     # Folders (for -r) and the files the program reads, by their extensions in either case.

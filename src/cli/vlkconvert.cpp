@@ -30,6 +30,7 @@
 #include "pipeline/SourceKinds.h"
 #include "pipeline/Targets.h"
 #include "settings/ConverterSettings.h"
+#include "settings/LibraryOptions.h"
 #include "settings/OptionTable.h"
 #include "settings/SettingsLocation.h"
 
@@ -117,18 +118,19 @@ std::optional<uint64_t> ByteSize(const std::string& path) {
 // English word and whose size is in bytes as the file was listed (null for a file that could
 // not be looked up).
 void PrintRow(const vlk::FileRow& row, vlk::FileState state, std::optional<uint64_t> bytes,
-              const std::string& reason = {}, const std::string& output = {}) {
+              const std::string& reason = {}, const std::string& output = {},
+              bool verified = false) {
     if (g_json) {
         const auto orNull = [](const std::string& text) {
             return text.empty() ? std::string("null") : vlk::JsonString(text);
         };
         std::printf(
             "{\"path\":%s,\"size\":%s,\"format\":%s,\"state\":%s,\"reason\":%s,"
-            "\"output\":%s}\n",
+            "\"output\":%s,\"verified\":%s}\n",
             vlk::JsonString(row.path).c_str(), bytes ? std::to_string(*bytes).c_str() : "null",
             vlk::JsonString(TrimBlanks(row.description)).c_str(),
             vlk::JsonString(vlk::FileStateTextEnglish(state)).c_str(), orNull(reason).c_str(),
-            orNull(output).c_str());
+            orNull(output).c_str(), verified ? "true" : "false");
         return;
     }
     const std::string_view text =
@@ -196,8 +198,9 @@ int RunInfo(const std::vector<std::string>& files) {
     return 0;
 }
 
-int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool quiet,
-               const std::vector<std::string>& files) {
+int RunConvert(vlk::ConverterSettings& settings, const vlk::ConfFile& conf, std::optional<int> jobs,
+               bool quiet, const std::vector<std::string>& files,
+               const std::vector<std::string>& relativeFolders) {
     std::vector<vlk::FileRow> rows;
     std::vector<vlk::FileState> states;
     std::vector<std::string> reasons(files.size());
@@ -224,7 +227,9 @@ int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool q
         [&](int32_t row, vlk::FileState state, const std::string& reason) {
             if (row < 0 || size_t(row) >= states.size()) return;
             states[size_t(row)] = state;
-            (state == vlk::FileState::Done ? outputs : reasons)[size_t(row)] = reason;
+            const bool output = state == vlk::FileState::Done || state == vlk::FileState::Copied ||
+                                state == vlk::FileState::UpToDate;
+            (output ? outputs : reasons)[size_t(row)] = reason;
         },
         [&](const std::string& text) { status = text; },
         [] { Wake(); },
@@ -234,10 +239,15 @@ int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool q
             warning += (warning.empty() ? "" : "; ") + text;
         },
     });
-    scheduler.PlanTasks(settings.targetFormat, files, jobs);
+    scheduler.SetLibraryOptions(vlk::ReadLibraryOptions(conf));
+    scheduler.PlanTasks(settings.targetFormat, files, relativeFolders, jobs);
 
     bool interrupted = false;
-    if (scheduler.QueueEmpty()) {
+    const bool anyUpToDate =
+        std::find(states.begin(), states.end(), vlk::FileState::UpToDate) != states.end();
+    if (scheduler.QueueEmpty() && anyUpToDate) {
+        // An update run over an unchanged library: nothing to do is the expected outcome.
+    } else if (scheduler.QueueEmpty()) {
         std::fprintf(stderr, "%s\n", std::string(vlk::state_texts::kNothingQueued).c_str());
     } else {
         ProgressLines progress(quiet);
@@ -268,7 +278,9 @@ int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool q
     bool anyFailed = false;
     for (size_t i = 0; i < rows.size(); ++i) {
         PrintRow(rows[i], states[i], sizes[i],
-                 states[i] == vlk::FileState::Failed ? reasons[i] : "", outputs[i]);
+                 states[i] == vlk::FileState::Failed ? reasons[i] : "", outputs[i],
+                 (states[i] == vlk::FileState::Done || states[i] == vlk::FileState::Copied) &&
+                     scheduler.VerifiesOutputs());
         if (!warnings[i].empty()) {
             std::fprintf(stderr, "%s: warning: %s\n", LineField(rows[i].path).c_str(),
                          LineField(warnings[i]).c_str());
@@ -282,13 +294,17 @@ int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool q
     return anyFailed || interrupted ? 1 : 0;
 }
 
-// Folder arguments become the supported files inside them (FindFolderSources); without -r a
-// folder is a usage error. What could not be looked at is named on standard error.
-bool ExpandFolders(std::vector<std::string>& files, bool recursive, std::string* error) {
+// Folder arguments become the supported files inside them (FindFolderSources), each with the
+// sub-folder it was found in (relativeFolders, by position; empty for a file given as such);
+// without -r a folder is a usage error. What could not be looked at is named on standard error.
+bool ExpandFolders(std::vector<std::string>& files, std::vector<std::string>& relativeFolders,
+                   bool recursive, std::string* error) {
     std::vector<std::string> expanded;
+    relativeFolders.clear();
     for (const auto& path : files) {
         if (!vlk::IsDirectory(path)) {
             expanded.push_back(path);
+            relativeFolders.emplace_back();
             continue;
         }
         if (!recursive) {
@@ -301,8 +317,50 @@ bool ExpandFolders(std::vector<std::string>& files, bool recursive, std::string*
                          LineField(skipped).c_str());
         }
         expanded.insert(expanded.end(), found.files.begin(), found.files.end());
+        relativeFolders.insert(relativeFolders.end(), found.relativeFolders.begin(),
+                               found.relativeFolders.end());
     }
     files = std::move(expanded);
+    return true;
+}
+
+// The names a --files-from list holds, in order: one a line, or each ended by a NUL byte with
+// -0. Names are taken byte for byte (blanks, quotes and backslashes included); empty ones are
+// left out, and so is the carriage return of a line written on Windows.
+bool ReadFileList(const std::string& from, bool nulSeparated, std::vector<std::string>& files,
+                  std::string* error) {
+    vlk::File owned;
+    int descriptor = STDIN_FILENO;
+    if (from != "-") {
+        owned = vlk::File::Adopt(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!owned) {
+            *error = "--files-from: cannot read " + from + ": " + std::strerror(errno);
+            return false;
+        }
+        descriptor = owned.Descriptor();
+    }
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            *error = "--files-from: cannot read " + from + ": " + std::strerror(errno);
+            return false;
+        }
+        if (got == 0) break;
+        text.append(buffer, size_t(got));
+    }
+    const char separator = nulSeparated ? '\0' : '\n';
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos) end = text.size();
+        std::string name = text.substr(start, end - start);
+        if (!nulSeparated && name.ends_with('\r')) name.pop_back();
+        if (!name.empty()) files.push_back(std::move(name));
+        start = end + 1;
+    }
     return true;
 }
 
@@ -351,16 +409,41 @@ int main(int argc, char** argv) {
     if (options.writeSettingsPath && !options.files.empty()) {
         return UsageError("--write-settings converts nothing: give it no files");
     }
-    if (!listing && !options.writeSettingsPath && options.files.empty()) {
+    if (options.nulSeparated && !options.filesFrom) return UsageError("-0 goes with --files-from");
+    if (options.filesFrom && (listing || options.writeSettingsPath)) {
+        return UsageError("--files-from names files to convert or describe");
+    }
+    if (!listing && !options.writeSettingsPath && options.files.empty() && !options.filesFrom) {
         return UsageError("no files given (see --help)");
     }
-    if (!ExpandFolders(options.files, options.recursive, &error)) return UsageError(error);
+    if (options.filesFrom &&
+        !ReadFileList(*options.filesFrom, options.nulSeparated, options.files, &error)) {
+        return UsageError(error);
+    }
+    // An empty share of a list handed out over many machines is nothing to do, not an error.
+    if (options.filesFrom && options.files.empty()) return 0;
+    std::vector<std::string> relativeFolders;
+    if (!ExpandFolders(options.files, relativeFolders, options.recursive, &error)) {
+        return UsageError(error);
+    }
 
     // Described files keep the names they were given; converted ones show absolute paths,
     // whatever folder the command was started from.
     const std::vector<std::string> givenFiles = options.files;
     std::error_code ec;
     for (auto& file : options.files) file = std::filesystem::absolute(file, ec).string();
+    if (options.relativeTo) {
+        // A share of a library handed out as a list keeps the library's tree.
+        const auto root = std::filesystem::absolute(*options.relativeTo, ec).lexically_normal();
+        for (size_t i = 0; i < options.files.size(); ++i) {
+            if (!relativeFolders[i].empty()) continue;
+            const auto folder = std::filesystem::path(options.files[i]).parent_path();
+            const std::string relative = folder.lexically_normal().lexically_relative(root);
+            if (!relative.empty() && relative != "." && !relative.starts_with("..")) {
+                relativeFolders[i] = relative;
+            }
+        }
+    }
     std::string settingsPath = options.settingsPath;
     if (!settingsPath.empty()) settingsPath = std::filesystem::absolute(settingsPath, ec).string();
     settingsPath = vlk::CommandLineSettingsPath(settingsPath, vlk::CurrentDirectory());
@@ -384,5 +467,5 @@ int main(int argc, char** argv) {
     if (options.writeSettingsPath) {
         return WriteSettings(store, settings, conf, *options.writeSettingsPath);
     }
-    return RunConvert(settings, options.jobs, options.quiet, options.files);
+    return RunConvert(settings, conf, options.jobs, options.quiet, options.files, relativeFolders);
 }

@@ -325,7 +325,7 @@ TEST_F(VlkconvertOptionsTest, JsonRowsParseWithOddNamesAndFailures) {
         "import json,os,sys\n"
         "for line in open(sys.argv[1], 'rb'):\n"
         "    o = json.loads(line)\n"
-        "    assert sorted(o) == ['format','output','path','reason','size','state'], o\n"
+        "    assert sorted(o) == ['format','output','path','reason','size','state','verified'], o\n"
         "    hx = lambda p: '-' if p is None else os.fsencode(p).hex()\n"
         "    print(hx(o['path']), o['size'], o['state'], o['reason'], hx(o['output']), "
         "o['format'] != '', sep='|')\n";
@@ -399,7 +399,7 @@ TEST_F(VlkconvertOptionsTest, RecursiveWalksAFolderTreeForSupportedFiles) {
     ASSERT_EQ(Run("-qr --target=ape -oout tree/sub", &out), 0) << Err();
     EXPECT_EQ(Lines(out).size(), 2u);
     EXPECT_TRUE(fs::exists(dir_ / "out/a.ape"));
-    EXPECT_TRUE(fs::exists(dir_ / "out/c.ape"));
+    EXPECT_TRUE(fs::exists(dir_ / "out/deeper/c.ape"));
 
     // A folder with nothing to convert converts nothing and is no error.
     ASSERT_EQ(Run("-r tree/empty", &out), 0) << Err();

@@ -97,7 +97,7 @@ class CConversionProgressDlgTest : public QObject {
 
     // Behaves by the file's name: "fail" fails, "slow" runs until cancelled, "half" reports
     // half its span and runs until cancelled, "held" reports half its span and succeeds once
-    // released_ is set (or fails when cancelled), anything else succeeds at once.
+    // released_ is set (or fails when cancelled), anything else copies its source at once.
     static inline std::atomic<bool> released_{false};
     static inline std::string firstSource_;  // written before a run, read by its workers
     static void StandIn(ConversionTask* task) {
@@ -121,6 +121,12 @@ class CConversionProgressDlgTest : public QObject {
         } else if (src.find("edits-first") != std::string::npos) {
             // The user changes the first file's source after it converted, before the run ends.
             test::AppendBytes(firstSource_, {0});
+        }
+        // A real output, so that a run which verifies (one that deletes sources) accepts it.
+        std::error_code ignored;
+        if (ok && !src.empty()) {
+            std::filesystem::copy_file(src, task->destination,
+                                       std::filesystem::copy_options::overwrite_existing, ignored);
         }
         task->progress.store(task->progress.load() + task->span);
         task->outcome.status = StepStatus(ok ? 1 : 0);

@@ -78,6 +78,7 @@ class CConverterDlgTest : public QObject {
     void clearList();
     void convertEmptyListShowsMessage();
     void convertWavToWav();
+    void droppedFolderKeepsItsTreeAndUpdates();
     void tagWarningLeavesTheRowDone();
     void runSurvivesAConversion();
     void restoreDefaults();
@@ -692,6 +693,41 @@ void CConverterDlgTest::convertWavToWav() {
     QVERIFY(!fs::exists(f.dir / "out/Temp-VLK-File"));
 }
 
+void CConverterDlgTest::droppedFolderKeepsItsTreeAndUpdates() {
+    Fixture f;
+    fs::create_directories(f.dir / "music/a/cd1");
+    test::WriteBytes(f.dir / "music/a/cd1/01.wav", SilentWav());
+    test::WriteBytes(f.dir / "loose.wav", SilentWav());
+    ConverterSettings stored = DefaultSettings();
+    stored.general.outputLocation = OutputLocation::OutputFolder;
+    SetOutputFolder(stored.general, (f.dir / "out") + "/");
+    fs::create_directories(f.dir / "out");
+    test::WriteSettingsFile(f.SettingsPath(), stored);
+    // vlk.conf beside it asks for update runs.
+    const std::string conf = "[library]\nupdate = 1\n";
+    test::WriteBytes((fs::path(f.SettingsPath()).parent_path() / "vlk.conf").string(),
+                     {conf.begin(), conf.end()});
+
+    CConverterDlg dlg;
+    dlg.show();
+    dlg.AddSources(Paths({f.dir / "music", f.dir / "loose.wav"}));
+    dlg.OnConvert();
+    QVERIFY(fs::exists(f.dir / "out/a/cd1/01.wav"));
+    QVERIFY(fs::exists(f.dir / "out/loose.wav"));
+    QCOMPARE(dlg.FileList()->Text(0, CFileListView::kStateColumn), QStringLiteral("完成"));
+
+    // Nothing changed: the second run converts nothing and says so.
+    bool said = false;
+    test::WhenModalAppears<QMessageBox>([&said](QMessageBox* box) {
+        said = box->text() == CConverterDlg::tr("所有文件已是最新");
+        box->accept();
+    });
+    dlg.OnConvert();
+    QVERIFY(said);
+    QCOMPARE(dlg.FileList()->Text(0, CFileListView::kStateColumn), QStringLiteral("已是最新"));
+    QCOMPARE(dlg.FileList()->Text(1, CFileListView::kStateColumn), QStringLiteral("已是最新"));
+}
+
 void CConverterDlgTest::tagWarningLeavesTheRowDone() {
     Fixture f;
     test::WriteBytes(f.dir / "plain.wav", SilentWav());
@@ -930,7 +966,7 @@ void CConverterDlgTest::deletingSourcesIsAskedAndShown() {
     dlg.OnConvert();
     QVERIFY(fs::exists(f.dir / "out/a.wav"));
     QVERIFY(!fs::exists(f.dir / "a.wav"));
-    QCOMPARE(dlg.Summary()->Counts(), CRunSummaryDlg::CountsText(1, 0, 0, 1));
+    QCOMPARE(dlg.Summary()->Counts(), CRunSummaryDlg::CountsText(1, 0, 0, 0, 0, 1));
     QVERIFY(
         dlg.Summary()->Table()->topLevelItem(0)->text(2).contains(QStringLiteral("源文件已删除")));
     // Keeping sources takes the sign away.

@@ -2,7 +2,11 @@
 // the shared cases do the rest.
 #include "dialogs/CGeneralSettingsDlg.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +39,7 @@ class CGeneralSettingsDlgTest : public test::SettingsDlgSuite {
     void reachingFolderField();
     void cancelAfterBrowse();
     void enterOnBrowseBrowses();
+    void libraryOptionsAndPreview();
 
   private:
     // Folders to pick, removed at the end.
@@ -255,6 +260,42 @@ void CGeneralSettingsDlgTest::enterOnBrowseBrowses() {
     QTest::keyClick(dialog.BrowseButton(), Qt::Key_Return);
     QVERIFY(pickerShown);
     QVERIFY(dialog.isVisible());
+}
+
+void CGeneralSettingsDlgTest::libraryOptionsAndPreview() {
+    test::Fixture f(Window());
+    auto& dialog = f.As<CGeneralSettingsDlg>();
+    ConfFile conf;
+    dialog.SetConf(&conf);
+    dialog.SetPreviewSource({}, {}, ".ogg");
+    QVERIFY(test::Open(dialog));
+    // Defaults: sub-folders kept, nothing written to vlk.conf by a plain Save.
+    QVERIFY(test::Control<QRadioButton>(&dialog, 1150)->isChecked());
+    QVERIFY(!test::Control<QCheckBox>(&dialog, 1155)->isChecked());
+
+    // Typing a pattern chooses naming by it, and the preview follows each key.
+    test::Control<QRadioButton>(&dialog, 1152)->click();
+    auto* pattern = test::Control<QComboBox>(&dialog, 1153);
+    pattern->setEditText(QStringLiteral("%artist%/%title% %year%"));
+    QVERIFY2(dialog.PreviewText().endsWith(QStringLiteral("歌手/标题 2024.ogg")),
+             qPrintable(dialog.PreviewText()));
+    pattern->setEditText(QStringLiteral("%artst%"));
+    QVERIFY2(dialog.PreviewText().contains(QStringLiteral("%artst%")),
+             qPrintable(dialog.PreviewText()));
+    pattern->setEditText(QStringLiteral("%album%/%track%"));
+    test::Control<QCheckBox>(&dialog, 1155)->click();
+    test::Control<QCheckBox>(&dialog, 1156)->click();
+    QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+    QCOMPARE(conf.Get("library.layout").value_or(""), std::string("pattern"));
+    QCOMPARE(conf.Get("library.name_pattern").value_or(""), std::string("%album%/%track%"));
+    QCOMPARE(conf.Get("library.update").value_or(""), std::string("1"));
+    QCOMPARE(conf.Get("library.copy_same_format").value_or(""), std::string("1"));
+    QVERIFY(!conf.Get("library.verify"));
+
+    // Shown again as saved.
+    QVERIFY(test::Open(dialog));
+    QVERIFY(test::Control<QRadioButton>(&dialog, 1152)->isChecked());
+    QCOMPARE(pattern->currentText(), QStringLiteral("%album%/%track%"));
 }
 
 }  // namespace vlk

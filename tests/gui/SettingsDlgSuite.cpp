@@ -159,7 +159,7 @@ QList<SettingsWindow> MakeSettingsWindows() {
             .name = "general",
             .templateId = 141,
             .caption = "常规设置",
-            .units = {226, 156},
+            .units = {226, 250},
             .saveId = 1093,
             .cancelId = 1094,
             .fields = {1088, 1089, 1084, 1085, 1086, 1092, 1091, 1087, 1142, 1143},
@@ -330,8 +330,10 @@ void SettingsDlgSuite::controlsAreNamedForScreenReaders() {
     QVERIFY(Open(*f.dialog));
     QStringList faults;
     for (QWidget* control : f.dialog->findChildren<QWidget*>()) {
+        // An editable list's own line is read as part of the list.
         const bool named = qobject_cast<QComboBox*>(control) || qobject_cast<QSlider*>(control) ||
-                           qobject_cast<QLineEdit*>(control);
+                           (qobject_cast<QLineEdit*>(control) &&
+                            !qobject_cast<QComboBox*>(control->parentWidget()));
         if (named) {
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
             if (!face || face->text(QAccessible::Name).trimmed().isEmpty())

@@ -64,11 +64,31 @@ void StandInEngine(ConversionTask* task) {
     }
     task->progress.store(base + task->span);
     if (!ok) task->outcome.reason = FailReason::CodecError;
-    if (ok && task->cancel.load() == 0)
-        task->outcome.status = StepStatus::Done;
+    if (ok && task->cancel.load() == 0) task->outcome.status = StepStatus::Done;
+}
+
+// The engine whose output the flipping stand-in damages.
+std::string g_flipEngine;
+
+// Makes a good WAV with the real engine, then turns one bit of its last byte, as a faulty
+// encoder or a bad write would.
+void FlippingEngine(ConversionTask* task) {
+    EncWavPcmThread(task);
+    const File output = File::Adopt(::open(task->destination.c_str(), O_RDWR | O_CLOEXEC));
+    struct stat st {};
+    uint8_t byte = 0;
+    if (!output || ::fstat(output.Descriptor(), &st) != 0 ||
+        ::pread(output.Descriptor(), &byte, 1, st.st_size - 1) != 1) {
+        return FailStep(task, FailReason::WriteFailed);
+    }
+    byte ^= 0x10;
+    if (::pwrite(output.Descriptor(), &byte, 1, st.st_size - 1) != 1) {
+        FailStep(task, FailReason::WriteFailed);
+    }
 }
 
 EngineRoutine Lookup(std::string_view id) {
+    if (id == g_flipEngine) return &FlippingEngine;
     if (id == engine_ids::kEncWavPcm) return &EncWavPcmThread;
     if (id == engine_ids::kDecApeMonkey) return nullptr;  // an engine that does not exist
     return &StandInEngine;
@@ -121,7 +141,7 @@ class Driver {
 class ConversionSchedulerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        g_failingEngine = g_slowEngine = g_swapOutputFor = "";
+        g_failingEngine = g_slowEngine = g_swapOutputFor = g_flipEngine = "";
         g_gateOpen = true;
         settings_.filesAtOnce = 1;  // the one-file-at-a-time behaviour, step by step
     }
@@ -577,6 +597,60 @@ TEST_F(ConversionSchedulerTest, AnOutputWhoseTemporaryNameWasSwappedIsNeverCommi
         EXPECT_EQ(d.reasons[0], "write failed: the temporary file was replaced by another");
         EXPECT_FALSE(PathExists(dir_ / "a.ogg"));
         EXPECT_EQ(test::ReadBytes(dir_ / "victim"), victim);
+    }
+}
+
+}  // namespace
+}  // namespace vlk
+
+namespace vlk {
+namespace {
+
+TEST_F(ConversionSchedulerTest, AVerifiedRunNeverKeepsADamagedOutputOrDeletesItsSource) {
+    struct Case {
+        const char* what;
+        VerifyWhen verify;
+        bool flip;
+        bool deleteSources;
+        bool done;
+    };
+    const Case cases[] = {
+        {"damaged, verifying", VerifyWhen::Always, true, false, false},
+        {"damaged, verified because sources go", VerifyWhen::WhenDeleting, true, true, false},
+        {"sound, verified because sources go", VerifyWhen::WhenDeleting, false, true, true},
+        {"damaged, not verified", VerifyWhen::Never, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScratchDir dir;
+        settings_.general.outputLocation = OutputLocation::OutputFolder;
+        SetOutputFolder(settings_.general, dir / "");
+        settings_.general.afterConversion =
+            c.deleteSources ? AfterConversion::DeleteSource : AfterConversion::KeepSource;
+        g_flipEngine = c.flip ? std::string(engine_ids::kEncWavPcm) : "";
+        const std::string source = Make("v.wav", 7);
+        Driver d(&settings_);
+        LibraryOptions library;
+        library.verify = c.verify;
+        d.scheduler.SetLibraryOptions(library);
+        d.scheduler.PlanTasks(TargetByEngine("ENCWAVPCM")->code, {source});
+        d.RunToEnd();
+        EXPECT_EQ(d.scheduler.VerifiesOutputs(), c.verify != VerifyWhen::Never);
+        if (c.done) {
+            EXPECT_EQ(d.rows[0], FileStateText(FileState::Done));
+            EXPECT_EQ(PathExists(source), !c.deleteSources);
+        } else {
+            EXPECT_EQ(d.rows[0], FileStateText(FileState::Failed));
+            EXPECT_NE(d.reasons[0].find("verification failed: the output differs from its "
+                                        "audio at frame 999"),
+                      std::string::npos)
+                << d.reasons[0];
+            EXPECT_TRUE(PathExists(source));
+            EXPECT_FALSE(PathExists(dir / "v.wav"));
+        }
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+            EXPECT_FALSE(e.path().filename().string().starts_with("Temp-VLK-File")) << e.path();
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/TestSupport.h"
 
 namespace vlk {
@@ -210,6 +212,68 @@ TEST_F(TaskPlannerTest, EmptyAndUnconvertibleListsQueueNothing) {
         PlanTasks(*TargetByEngine("ENCWAVPCM"), {P("a.vqf"), P("b.txt"), P("c")}, settings_);
     EXPECT_TRUE(plan.queue.empty());
     EXPECT_EQ(plan.totalFiles, 3);
+}
+
+TEST_F(TaskPlannerTest, CopiesWhatIsAlreadyInTheTargetsFormatOrLossy) {
+    // The first bytes of an Ogg file and the codec its first page names.
+    const auto ogg = [](std::string_view codec) {
+        std::vector<uint8_t> head(28, 0);
+        std::memcpy(head.data(), "OggS", 4);
+        head.insert(head.end(), codec.begin(), codec.end());
+        head.resize(64, 0);
+        return head;
+    };
+    test::WriteBytes(P("v.ogg"), ogg("\x01vorbis"));
+    test::WriteBytes(P("o.ogg"), ogg("OpusHead"));
+    test::WriteBytes(P("s16.wav"), test::MakeWav(2, 44100, 16, std::vector<uint8_t>(64, 1)));
+    test::WriteBytes(P("s8.wav"), test::MakeWav(2, 44100, 8, std::vector<uint8_t>(64, 1)));
+    for (const char* name : {"a.mp3", "b.mp2", "c.ape", "d.opus", "e.aac", "f.m4a", "g.flac"}) {
+        Touch(name);
+    }
+    struct Case {
+        std::string_view engine;  // of the target
+        bool sameFormat, lossy;
+        std::string file;
+        std::string copiedAs;  // empty: converted
+    };
+    const Case cases[] = {
+        {"ENCMP3LAME", true, false, "a.mp3", "a.mp3"},
+        {"ENCMP3GOGO", true, false, "a.mp3", "a.mp3"},
+        {"ENCMP3BLADE", true, false, "a.mp3", "a.mp3"},
+        {"ENCMP3LAME", true, false, "b.mp2", ""},  // Layer II is not MP3
+        {"ENCMP3LAME", false, false, "a.mp3", ""},
+        {"ENCOGGVORBIS", true, false, "v.ogg", "v.ogg"},
+        {"ENCOGGVORBIS", true, false, "o.ogg", ""},  // Opus in an Ogg file
+        {"ENCAPEMONKEY", true, false, "c.ape", "c.ape"},
+        {"ENCWAVPCM", true, false, "s16.wav", "s16.wav"},
+        {"ENCWAVPCM", true, false, "s8.wav", ""},  // the target makes 16-bit files
+        {"ENCOGGVORBIS", false, true, "a.mp3", "a.mp3"},
+        {"ENCMP3LAME", false, true, "v.ogg", "v.ogg"},
+        {"ENCMP3LAME", false, true, "o.ogg", "o.ogg"},
+        {"ENCMP3LAME", false, true, "d.opus", "d.opus"},
+        {"ENCMP3LAME", false, true, "e.aac", "e.aac"},
+        {"ENCMP3LAME", false, true, "f.m4a", ""},    // may hold ALAC
+        {"ENCMP3LAME", false, true, "g.flac", ""},   // lossless: worth encoding
+        {"ENCAPEMONKEY", false, true, "a.mp3", ""},  // a lossless target takes it as it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + " " + c.file);
+        LibraryOptions library;
+        library.copySameFormat = c.sameFormat;
+        library.copyLossy = c.lossy;
+        const TaskPlan plan = PlanTasks(*TargetByEngine(c.engine), {P(c.file)}, settings_, library);
+        const auto steps = Steps(plan, 0);
+        ASSERT_FALSE(steps.empty());
+        if (c.copiedAs.empty()) {
+            EXPECT_NE(steps.back().engineId, "COPYFILE");
+            EXPECT_FALSE(plan.copied[0]);
+        } else {
+            ASSERT_EQ(steps.size(), 1u);
+            EXPECT_EQ(steps[0].engineId, "COPYFILE");
+            EXPECT_EQ(steps[0].destination, P(c.copiedAs));
+            EXPECT_TRUE(plan.copied[0]);
+        }
+    }
 }
 
 }  // namespace

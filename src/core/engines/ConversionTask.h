@@ -88,6 +88,7 @@ inline constexpr std::string_view kDecMp3 = "DECMP3";
 inline constexpr std::string_view kDecOggVorbis = "DECOGGVORBIS";
 inline constexpr std::string_view kDecApeMonkey = "DECAPEMONKEY";
 inline constexpr std::string_view kDecFfmpeg = "DECFFMPEG";
+inline constexpr std::string_view kCopyFile = "COPYFILE";
 }  // namespace engine_ids
 
 // The planner's stand-in for a temporary file: our temporaries' own prefix.

@@ -11,7 +11,7 @@
 namespace vlk {
 namespace {
 
-constexpr std::array<const EngineDescriptor*, 10> kEngines{{
+constexpr std::array<const EngineDescriptor*, 11> kEngines{{
     &kEncWavPcmEngine,
     &kEncMp3BladeEngine,
     &kEncMp3LameEngine,
@@ -22,6 +22,7 @@ constexpr std::array<const EngineDescriptor*, 10> kEngines{{
     &kDecApeMonkeyEngine,
     &kDecMp3Engine,
     &kDecFfmpegEngine,
+    &kCopyFileEngine,
 }};
 
 }  // namespace

@@ -52,6 +52,7 @@ extern const EngineDescriptor kDecMp3Engine;
 extern const EngineDescriptor kDecOggVorbisEngine;
 extern const EngineDescriptor kDecApeMonkeyEngine;
 extern const EngineDescriptor kDecFfmpegEngine;
+extern const EngineDescriptor kCopyFileEngine;
 
 // Every engine, once.
 std::span<const EngineDescriptor* const> AllEngines();
@@ -147,5 +148,6 @@ void DecMp3Thread(ConversionTask* task);
 void DecOggVorbisThread(ConversionTask* task);
 void DecApeMonkeyThread(ConversionTask* task);
 void DecFfmpegThread(ConversionTask* task);
+void CopyFileThread(ConversionTask* task);
 
 }  // namespace vlk

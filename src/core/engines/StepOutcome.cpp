@@ -29,6 +29,8 @@ std::string_view ReasonText(FailReason reason) {
             return "output folder unusable";
         case FailReason::OutOfResources:
             return "out of resources";
+        case FailReason::VerifyFailed:
+            return "verification failed";
     }
     return "unknown error";
 }

@@ -23,6 +23,7 @@ enum class FailReason : uint8_t {
     SourceChanged,       // the source changed while it was being converted
     OutputFolder,        // the output folder is missing, not a folder or not writable
     OutOfResources,      // no file descriptor or memory left: nothing wrong with the file
+    VerifyFailed,        // the finished output does not decode to the audio it was made from
 };
 
 // A short English text for the reason, for terminals and logs.

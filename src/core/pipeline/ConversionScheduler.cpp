@@ -11,9 +11,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "base/File.h"
 #include "base/Paths.h"
+#include "pipeline/OutputCheck.h"
+#include "pipeline/OutputNaming.h"
 #include "pipeline/SourceKinds.h"
 #include "pipeline/Targets.h"
 #include "pipeline/TaskPlanner.h"
@@ -92,16 +95,30 @@ void ConversionScheduler::StopAll() {
 }
 
 void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::string>& files,
+                                    const std::vector<std::string>& relativeFolders,
                                     std::optional<int> filesAtOnce) {
     StopAll();
     runSettings_ = *settings_;
     queue_.clear();
     totalFiles_ = int32_t(files.size());
+    verifying_ = library_.verify == VerifyWhen::Always ||
+                 (library_.verify == VerifyWhen::WhenDeleting &&
+                  runSettings_.general.afterConversion == AfterConversion::DeleteSource);
     target_ = TargetByCode(targetCode);
+    std::vector<bool> upToDate(files.size(), false);
+    std::vector<std::string> wanted(files.size());
+    replacesOutput_.assign(files.size(), false);
+    outputRoots_.assign(files.size(), std::string());
+    copied_.assign(files.size(), false);
     if (const Target* target = target_) {
-        TaskPlan plan = vlk::PlanTasks(*target, files, runSettings_);
+        TaskPlan plan = vlk::PlanTasks(*target, files, runSettings_, library_, relativeFolders);
         queue_ = std::move(plan.queue);
         totalFiles_ = plan.totalFiles;
+        upToDate = std::move(plan.upToDate);
+        copied_ = std::move(plan.copied);
+        wanted = std::move(plan.outputs);
+        replacesOutput_ = std::move(plan.replacesOutput);
+        outputRoots_ = std::move(plan.outputRoots);
     }
     int n = filesAtOnce.value_or(runSettings_.filesAtOnce);
     if (n <= 0 || n > kMaxFilesAtOnce) n = int(std::max(1u, std::thread::hardware_concurrency()));
@@ -124,6 +141,9 @@ void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::s
     completedFiles_.clear();
     started_ = 0;
     finished_ = false;
+    for (size_t i = 0; i < upToDate.size(); ++i) {
+        if (upToDate[i]) MarkRow(int32_t(i), FileState::UpToDate, wanted[i]);
+    }
 }
 
 void ConversionScheduler::Start() {
@@ -236,7 +256,7 @@ void ConversionScheduler::StartStep(Slot& slot) {
 
     // The next step reads this one's output as it is written, when both engines can.
     const StepPlan* next = slot.steps.empty() ? nullptr : &slot.steps.front();
-    const EngineRoutine nextRoutine = next && !task.lastStep && streams_ &&
+    const EngineRoutine nextRoutine = next && !task.lastStep && streams_ && !verifying_ &&
                                               StandsForTemporaryFile(next->source) &&
                                               streams_(task.engineId, next->engineId)
                                           ? lookup_(next->engineId)
@@ -285,8 +305,17 @@ void ConversionScheduler::StartStep(Slot& slot) {
 }
 
 bool ConversionScheduler::PrepareDestination(Slot& slot, ConversionTask& task) {
-    // Every step writes a new file of its own beside where its output belongs.
-    TemporaryFile temporary = CreateTemporaryFile(SplitPath(task.destination).folder);
+    // Every step writes a new file of its own beside where its output belongs. Sub-folders of
+    // the output folder are made as they are needed, the output folder itself never: a missing
+    // one is the user's to fix.
+    const std::string folder = SplitPath(task.destination).folder;
+    const size_t file = size_t(slot.fileIndex);
+    if (file < outputRoots_.size() && !outputRoots_[file].empty() && !IsDirectory(folder) &&
+        IsDirectory(outputRoots_[file])) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+    TemporaryFile temporary = CreateTemporaryFile(folder);
     if (temporary.path.empty()) {
         task.outcome =
             StepOutcome::Failed(CreateFailure(temporary.error), std::strerror(temporary.error));
@@ -302,8 +331,9 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
                                  EngineRoutine routine, File pipeEnd) {
     // The last step's worker tags the output it wrote, between the engine and the commit.
     std::optional<tags::TagCopyJob> tagCopy;
+    // A copy has its tags already.
     if (task.lastStep && target_ && !(runSettings_.tagOptions & kTagOptionNoTags) &&
-        size_t(slot.fileIndex) < sources_.size()) {
+        task.engineId != engine_ids::kCopyFile && size_t(slot.fileIndex) < sources_.size()) {
         tagCopy = TagCopyFor(sources_[size_t(slot.fileIndex)], task.destination, *target_);
         // Tags come from the file that was converted, not from one put in its place since.
         if (slot.stamp) tagCopy->sourceIdentity = slot.stamp->id;
@@ -314,11 +344,15 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
         }
     }
 
+    // And checks it, after its tags, when the run verifies.
+    std::optional<OutputCheck> check;
+    if (task.lastStep && target_ && verifying_) check = CheckFor(task);
+
     // Counted before the thread exists, so a just-started step is never taken for a finished one.
     slot.busy.fetch_add(1);
     try {
         worker = std::thread([t = &task, busy = &slot.busy, tagCopy = std::move(tagCopy),
-                              pipeEnd = std::move(pipeEnd), routine,
+                              check = std::move(check), pipeEnd = std::move(pipeEnd), routine,
                               notify = callbacks_.workerFinished]() mutable {
             // A writer whose reader has gone gets an error from write(), not a signal that
             // would end the program.
@@ -347,6 +381,15 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
                     t->outcome.detail = "the tags could not be copied";
                 }
             }
+            if (check && t->Status() == StepStatus::Done) {
+                std::string problem;
+                try {
+                    problem = CheckOutput(*check);
+                } catch (...) {
+                    problem = "the output could not be checked";
+                }
+                if (!problem.empty()) FailStep(t, FailReason::VerifyFailed, std::move(problem));
+            }
             busy->fetch_sub(1);
             if (notify) notify();
         });
@@ -355,6 +398,29 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
         return false;
     }
     return true;
+}
+
+OutputCheck ConversionScheduler::CheckFor(const ConversionTask& task) const {
+    OutputCheck check;
+    check.output = task.destination;
+    if (task.sourcePipe < 0) check.reference = task.source;
+    check.lossless = target_->lossless;
+    if (task.engineId == engine_ids::kCopyFile) {
+        check.sameBytes = true;
+        return check;
+    }
+    check.scratchFolder = SplitPath(task.destination).folder;
+    // The destination is a held path by now: scratch files go beside the output's final name.
+    for (const auto& slot : slots_) {
+        if (slot->task.get() == &task) check.scratchFolder = SplitPath(slot->finalPath).folder;
+    }
+    // Read back as a source of the target's kind would be.
+    const SourceKind* kind = SourceKindForPath("output" + std::string(target_->extension));
+    if (kind && kind->decoding == SourceDecoding::Decoder) {
+        check.decoderId = std::string(kind->decoder);
+        check.decoder = lookup_(kind->decoder);
+    }
+    return check;
 }
 
 void ConversionScheduler::EndStreaming(Slot& slot) {
@@ -406,6 +472,8 @@ void ConversionScheduler::FinishStep(Slot& slot) {
     }
     FinishedFile file{slot.fileIndex, slot.stamp, std::move(*output), slot.finalPath,
                       task.outcome.detail};
+    file.replacesOutput =
+        size_t(slot.fileIndex) < replacesOutput_.size() && replacesOutput_[size_t(slot.fileIndex)];
     temporaries.erase(output);
     const auto place = std::find_if(waiting_.begin(), waiting_.end(), [&](const FinishedFile& f) {
         return f.fileIndex > file.fileIndex;
@@ -447,7 +515,12 @@ void ConversionScheduler::CommitFinished(FinishedFile& file) {
     }
     if (!file.warning.empty() && callbacks_.warning)
         callbacks_.warning(file.fileIndex, file.warning);
-    MarkRow(file.fileIndex, FileState::Done, committed);
+    MarkRow(file.fileIndex, DoneState(file.fileIndex), committed);
+}
+
+FileState ConversionScheduler::DoneState(int32_t fileIndex) const {
+    const bool copied = size_t(fileIndex) < copied_.size() && copied_[size_t(fileIndex)];
+    return copied ? FileState::Copied : FileState::Done;
 }
 
 StepOutcome ConversionScheduler::Commit(FinishedFile& file, std::string& committed) {
@@ -473,10 +546,11 @@ StepOutcome ConversionScheduler::Commit(FinishedFile& file, std::string& committ
     // files several times over (bench/fsync_bench.sh).
     bool synced = false;
     for (unsigned long long n = 0; n < 100000; ++n) {
-        const std::string candidate = NumberedName(file.finalPath, n);
+        const std::string candidate = OutputNaming::Candidate(file.finalPath, n);
         const auto existing = IdOf(candidate);
         const bool replace =
-            policy == ExistingFilePolicy::Overwrite && existing && !isProtected(*existing);
+            (policy == ExistingFilePolicy::Overwrite || (n == 0 && file.replacesOutput)) &&
+            existing && !isProtected(*existing);
         if ((replace || deleting) && !synced) {
             if (!SyncFile(file.output.file)) {
                 return StepOutcome::Failed(FailReason::WriteFailed, std::strerror(errno));
@@ -593,7 +667,7 @@ void ConversionScheduler::DeleteSources() {
         }
         if (!kept) continue;
         if (callbacks_.warning) callbacks_.warning(file.fileIndex, kept);
-        MarkRow(file.fileIndex, FileState::Done, file.output);
+        MarkRow(file.fileIndex, DoneState(file.fileIndex), file.output);
     }
 }
 

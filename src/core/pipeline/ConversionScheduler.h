@@ -58,7 +58,9 @@
 #include "engines/ConversionTask.h"
 #include "engines/Engines.h"
 #include "pipeline/FileState.h"
+#include "pipeline/OutputCheck.h"
 #include "settings/ConverterSettings.h"
+#include "settings/LibraryOptions.h"
 
 namespace vlk {
 
@@ -90,8 +92,9 @@ struct FileInFlight {
 class ConversionScheduler {
   public:
     struct Callbacks {
-        // detail is the failure's text for FileState::Failed and the committed output's path
-        // for FileState::Done.
+        // detail is the failure's text for FileState::Failed, the committed output's path for
+        // FileState::Done and FileState::Copied, and the output that is up to date for
+        // FileState::UpToDate.
         std::function<void(int32_t row, FileState state, const std::string& detail)> setRowState;
         std::function<void(const std::string& text)> setStatus;
         std::function<void()> workerFinished;  // runs on a worker thread; must not block
@@ -123,7 +126,21 @@ class ConversionScheduler {
     // no target plans nothing. filesAtOnce overrides the record's number of files in flight
     // (0: one per core).
     void PlanTasks(int32_t targetCode, const std::vector<std::string>& files,
+                   std::optional<int> filesAtOnce = std::nullopt) {
+        PlanTasks(targetCode, files, {}, filesAtOnce);
+    }
+    // The same for files a folder walk found: relativeFolders, by list position, are their
+    // sub-folders under the folder walked (empty for a file given on its own). A file whose
+    // output is up to date reads FileState::UpToDate at once.
+    void PlanTasks(int32_t targetCode, const std::vector<std::string>& files,
+                   const std::vector<std::string>& relativeFolders,
                    std::optional<int> filesAtOnce = std::nullopt);
+    // The library options the next runs plan with (naming, update, copying, verifying).
+    void SetLibraryOptions(LibraryOptions options) { library_ = std::move(options); }
+    // Whether this run decodes and compares every output before it is committed: then every
+    // file that ends Done was verified. Files are not streamed between steps in such a run, so
+    // the audio the last step was given is still there to compare with.
+    bool VerifiesOutputs() const { return verifying_; }
     bool QueueEmpty() const { return queue_.empty(); }
     // How many files this run converts at once.
     int FilesAtOnce() const { return int(slots_.size()); }
@@ -181,6 +198,7 @@ class ConversionScheduler {
         std::string finalPath;
         std::string warning;
         bool flushed = false;  // its name and folder are on disk (always, when nothing asked it)
+        bool replacesOutput = false;  // the file under its wanted name is its older output
     };
     // A file that was committed, with what must still hold for its source to be deleted.
     struct Completed {
@@ -202,6 +220,10 @@ class ConversionScheduler {
     // so that the step at its other end never waits on a step that has ended.
     bool Launch(Slot& slot, ConversionTask& task, std::thread& worker, EngineRoutine routine,
                 File pipeEnd);
+    // Done, or Copied for a file the plan copies.
+    FileState DoneState(int32_t fileIndex) const;
+    // What checking the output of a file's last step needs.
+    OutputCheck CheckFor(const ConversionTask& task) const;
     // Makes the slot's task the outcome of its two steps that ran at once.
     void EndStreaming(Slot& slot);
     void CancelSlot(Slot& slot);
@@ -226,6 +248,8 @@ class ConversionScheduler {
     const ConverterSettings* settings_;
     ConverterSettings runSettings_{};  // the record as it was when the run was planned
     const Target* target_ = nullptr;   // what the run makes; null when it plans nothing
+    LibraryOptions library_;
+    bool verifying_ = false;
     EngineLookup lookup_;
     StreamRule streams_;
     Callbacks callbacks_;
@@ -239,6 +263,9 @@ class ConversionScheduler {
     std::vector<FileId> outputIds_;                 // outputs this run committed
     std::vector<std::string> clashNames_;           // by list position: NameFamily of the output
     std::vector<bool> ended_;                       // by list position: its row has its outcome
+    std::vector<bool> replacesOutput_;              // by list position, from the plan
+    std::vector<bool> copied_;                      // by list position, from the plan
+    std::vector<std::string> outputRoots_;          // by list position, from the plan
     std::vector<FinishedFile> waiting_;             // finished, not committed; in list order
     std::vector<Completed> completedFiles_;
 };

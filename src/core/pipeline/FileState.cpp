@@ -15,6 +15,10 @@ std::string_view FileStateText(FileState state) {
             return "发生错误     ";
         case FileState::Cancelled:
             return "已取消   ";
+        case FileState::UpToDate:
+            return "已是最新";
+        case FileState::Copied:
+            return "已复制";
     }
     return {};
 }
@@ -31,6 +35,10 @@ std::string_view FileStateTextEnglish(FileState state) {
             return "failed";
         case FileState::Cancelled:
             return "cancelled";
+        case FileState::UpToDate:
+            return "up to date";
+        case FileState::Copied:
+            return "copied";
     }
     return {};
 }

@@ -5,7 +5,15 @@
 
 namespace vlk {
 
-enum class FileState { Scheduled, NotScheduled, Done, Failed, Cancelled };
+enum class FileState {
+    Scheduled,
+    NotScheduled,
+    Done,
+    Failed,
+    Cancelled,
+    UpToDate,  // its output is newer than it: nothing to convert
+    Copied,    // done by copying it as it is (already in the target's format, or lossy)
+};
 
 // The state column's text, trailing blanks included.
 std::string_view FileStateText(FileState state);

@@ -54,6 +54,15 @@ FolderSources FindFolderSources(const std::string& folder) {
     FolderSources found;
     Walk(fs::path(folder), found);
     std::sort(found.files.begin(), found.files.end());
+    fs::path root = fs::path(folder).lexically_normal();
+    if (!root.has_filename()) root = root.parent_path();
+    for (const auto& file : found.files) {
+        std::string relative =
+            fs::path(file).parent_path().lexically_normal().lexically_relative(root).string();
+        if (relative == "." || relative.starts_with("..")) relative.clear();
+        if (relative.ends_with('/')) relative.pop_back();
+        found.relativeFolders.push_back(std::move(relative));
+    }
     return found;
 }
 

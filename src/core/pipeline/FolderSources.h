@@ -7,7 +7,10 @@
 namespace vlk {
 
 struct FolderSources {
-    std::vector<std::string> files;       // supported files, in path order
+    std::vector<std::string> files;  // supported files, in path order
+    // By position in files: the folder each was found in, relative to the folder walked ("a/cd1";
+    // empty for a file right in it). Outputs keep these sub-folders.
+    std::vector<std::string> relativeFolders;
     std::vector<std::string> unreadable;  // entries that could not be looked at, in walk order
 };
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/NamePattern.h"
+
 namespace vlk {
 namespace {
 
@@ -40,6 +42,13 @@ constexpr std::array kGoGoTagKinds{"lame"sv, "vbr"sv};
 constexpr std::array kOggModes{"quality"sv, "abr"sv, "vbr"sv};
 constexpr std::array kLanguages{"zh"sv, "en"sv};
 constexpr std::array<int32_t, 2> kLanguageCodes{0, 1};
+constexpr std::array kLayoutNames{"keep-folders"sv, "flat"sv, "pattern"sv};
+constexpr std::array kVerifyNames{"when-deleting"sv, "verify"sv, "no-verify"sv};
+constexpr std::array<int32_t, 3> kZeroOneTwo{0, 1, 2};
+
+std::string CheckPattern(std::string_view text) {
+    return CheckNamePattern(text);
+}
 
 // The quality slider stops at 0.1 although the record's list goes on to 0.0.
 constexpr std::span<const float> kOggSliderQualities{kOggQualities.data(), 10};
@@ -148,6 +157,52 @@ constexpr OptionRow kRows[] = {
      .defaultValue = "zh",
      .flags = "--lang",
      .help = "the language of vlkconvert's row states"},
+
+    // Music library: how outputs are named under the output folder and which files are made.
+    {.key = "library.layout",
+     .type = kChoice,
+     .store = OptionStore::Conf,
+     .values = kZeroOneTwo,
+     .names = kLayoutNames,
+     .defaultValue = "keep-folders",
+     .flags = "--keep-folders --flat",
+     .help = "files found in a folder keep their sub-folders, go flat, or follow the pattern"},
+    {.key = "library.name_pattern",
+     .type = OptionType::Text,
+     .store = OptionStore::Conf,
+     .defaultValue = kDefaultNamePattern,
+     .flags = "--name-pattern",
+     .alsoSet = "library.layout=pattern",
+     .allowedText = "a name pattern (see vlkconvert(1))",
+     .help = "output names from tags: %artist% %albumartist% %album% %title% %track% %disc% "
+             "%year% %genre% %name% %folder%, '/' for sub-folders",
+     .check = &CheckPattern},
+    {.key = "library.update",
+     .type = kFlag,
+     .store = OptionStore::Conf,
+     .defaultValue = "0",
+     .flags = "--update",
+     .help = "convert only files whose output is missing or older"},
+    {.key = "library.copy_same_format",
+     .type = kFlag,
+     .store = OptionStore::Conf,
+     .defaultValue = "0",
+     .flags = "--copy-same-format",
+     .help = "copy a source already in the target's format instead of converting it"},
+    {.key = "library.copy_lossy",
+     .type = kFlag,
+     .store = OptionStore::Conf,
+     .defaultValue = "0",
+     .flags = "--copy-lossy",
+     .help = "copy any lossy source as it is rather than convert it to another lossy format"},
+    {.key = "library.verify",
+     .type = kChoice,
+     .store = OptionStore::Conf,
+     .values = kZeroOneTwo,
+     .names = kVerifyNames,
+     .defaultValue = "when-deleting",
+     .flags = "--verify --no-verify",
+     .help = "decode each output and compare it with its audio before it is kept"},
 
     // WAV.
     {.key = "wav.channels",
@@ -401,7 +456,7 @@ bool TextAllowed(const OptionRow& row, std::string_view text) {
             return std::find(row.values.begin(), row.values.end(),
                              ParseWholeNumber(text).value_or(-99999)) != row.values.end();
         case OptionType::Text:
-            return true;
+            return !row.check || row.check(text).empty();
     }
     return false;
 }

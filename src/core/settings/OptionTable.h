@@ -63,6 +63,8 @@ struct OptionRow {
     FlagUse flagUse = FlagUse::Plain;
     std::string_view allowedText{};  // how the allowed values read, when the list would not do
     std::string_view help{};
+    // A Text row's own rule: what is wrong with a value, or empty when it is taken.
+    std::string (*check)(std::string_view text) = nullptr;
 };
 
 std::span<const OptionRow> OptionRows();

@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -30,6 +31,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QToolBar>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -50,10 +52,12 @@
 #include "dialogs/CGeneralSettingsDlg.h"
 #include "dialogs/CGenericSettingsDlg.h"
 #include "pipeline/FolderSources.h"
+#include "pipeline/OutputNaming.h"
 #include "pipeline/SourceKinds.h"
 #include "pipeline/Targets.h"
 #include "progress/CConversionProgressDlg.h"
 #include "progress/CRunSummaryDlg.h"
+#include "settings/LibraryOptions.h"
 #include "settings/SettingsLocation.h"
 #include "support/CFECFileDialog.h"
 #include "support/CGroupBox.h"
@@ -222,7 +226,9 @@ void CConverterDlg::BuildControls() {
 
     // The described layout is the smallest the window gets; the list takes whatever it grows by.
     auto* client = new QWidget(this);
-    client->setMinimumSize(du.Size(377, 172));
+    // Its height is what the list, the commands and the status line need at their smallest, so
+    // the smallest window never runs the list's last rows under the commands.
+    client->setMinimumWidth(du.X(377));
     layout->addWidget(client);
     auto* column = new QVBoxLayout(client);
     column->setContentsMargins(0, 0, 0, 0);
@@ -241,6 +247,7 @@ void CConverterDlg::BuildControls() {
     connect(fileList_, &CFileListView::removeRequested, this, &CConverterDlg::OnRemoveFiles);
     connect(fileList_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { ShowRowStatus(item); });
+    fileList_->viewport()->installEventFilter(this);
 
     // The controls under the list keep their places relative to each other.
     const int top = 104;
@@ -390,16 +397,19 @@ int CConverterDlg::RunModal() {
     return result();
 }
 
-void CConverterDlg::AppendFiles(const QStringList& paths) {
-    for (const QString& path : paths) {
-        std::string utf8 = path.toStdString();
-        if (std::find(filePaths_.begin(), filePaths_.end(), utf8) == filePaths_.end())
-            filePaths_.push_back(std::move(utf8));
+void CConverterDlg::AppendFiles(const QStringList& paths, const QStringList& relativeFolders) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        std::string utf8 = paths[i].toStdString();
+        if (std::find(filePaths_.begin(), filePaths_.end(), utf8) != filePaths_.end()) continue;
+        filePaths_.push_back(std::move(utf8));
+        relativeFolders_.push_back(i < relativeFolders.size() ? relativeFolders[i].toStdString()
+                                                              : std::string());
     }
 }
 
 void CConverterDlg::AddSources(const QStringList& paths) {
     QStringList files;
+    QStringList relativeFolders;
     QStringList unreadable;
     QString firstFolder;
     for (const QString& path : paths) {
@@ -407,17 +417,21 @@ void CConverterDlg::AddSources(const QStringList& paths) {
         if (info.isDir()) {
             if (firstFolder.isEmpty()) firstFolder = info.absoluteFilePath();
             const FolderSources found = FindFolderSources(info.absoluteFilePath().toStdString());
-            for (const auto& file : found.files) files.append(QString::fromStdString(file));
+            for (size_t i = 0; i < found.files.size(); ++i) {
+                files.append(QString::fromStdString(found.files[i]));
+                relativeFolders.append(QString::fromStdString(found.relativeFolders[i]));
+            }
             for (const auto& entry : found.unreadable) {
                 unreadable.append(QString::fromStdString(entry));
             }
         } else {
             if (firstFolder.isEmpty()) firstFolder = info.absolutePath();
             files.append(path);
+            relativeFolders.append(QString());
         }
     }
     if (!firstFolder.isEmpty()) lastSourceFolder_ = firstFolder;
-    AppendFiles(files);
+    AppendFiles(files, relativeFolders);
     RebuildFileList();
     if (!unreadable.isEmpty()) {
         statusLine_->setText(tr("无法读取，已跳过: %1").arg(unreadable.join(QStringLiteral(", "))));
@@ -475,7 +489,10 @@ void CConverterDlg::OnRemoveFiles() {
     const std::vector<int> rows = fileList_->SelectedRows();
     // From the bottom up, so the rows still to go keep their numbers.
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (*it >= 0 && size_t(*it) < filePaths_.size()) filePaths_.erase(filePaths_.begin() + *it);
+        if (*it >= 0 && size_t(*it) < filePaths_.size()) {
+            filePaths_.erase(filePaths_.begin() + *it);
+            relativeFolders_.erase(relativeFolders_.begin() + *it);
+        }
     }
     RebuildFileList();
     // The row that took the first removed one's place is selected, so Delete can go on.
@@ -499,6 +516,7 @@ void CConverterDlg::OnAddFolder() {
 
 void CConverterDlg::OnClearList() {
     filePaths_.clear();
+    relativeFolders_.clear();
     fileList_->Clear();
     statusLine_->clear();
 }
@@ -519,6 +537,8 @@ bool CConverterDlg::DeletingConfirmed() {
 }
 
 bool CConverterDlg::ConvertedRowsSettled() {
+    // An update run exists to go over converted files again: it leaves unchanged ones alone.
+    if (ReadLibraryOptions(settings_.Conf()).update) return true;
     std::vector<int> converted;
     for (int index = 0; index < fileList_->topLevelItemCount(); ++index) {
         if (CFileListView::State(fileList_->Item(index)) == FileState::Done)
@@ -535,8 +555,10 @@ bool CConverterDlg::ConvertedRowsSettled() {
     box.exec();
     if (box.clickedButton() == again) return true;
     if (box.clickedButton() != remove) return false;
-    for (auto it = converted.rbegin(); it != converted.rend(); ++it)
+    for (auto it = converted.rbegin(); it != converted.rend(); ++it) {
         filePaths_.erase(filePaths_.begin() + *it);
+        relativeFolders_.erase(relativeFolders_.begin() + *it);
+    }
     RebuildFileList();
     return !filePaths_.empty();
 }
@@ -550,10 +572,17 @@ void CConverterDlg::OnConvert() {
     const int code = CheckedTarget();
     if (!IsTargetCode(code)) return;
     if (!ConvertedRowsSettled() || !DeletingConfirmed()) return;
-    progressDlg_->PlanTasks(code, filePaths_);
+    progressDlg_->PlanTasks(code, filePaths_, relativeFolders_,
+                            ReadLibraryOptions(settings_.Conf()));
     if (!progressDlg_->Scheduler() || progressDlg_->Scheduler()->QueueEmpty()) {
-        // Over this window, which stays where it is.
-        QMessageBox box(QMessageBox::Information, tr("转换进度"), tr("队伍中无任务...    "),
+        // Over this window, which stays where it is. An update with nothing changed says so.
+        bool upToDate = false;
+        for (int row = 0; row < int(filePaths_.size()) && !upToDate; ++row) {
+            const QTreeWidgetItem* item = fileList_->Item(row);
+            upToDate = item && CFileListView::State(item) == FileState::UpToDate;
+        }
+        QMessageBox box(QMessageBox::Information, tr("转换进度"),
+                        upToDate ? tr("所有文件已是最新") : tr("队伍中无任务...    "),
                         QMessageBox::Ok, this);
         box.exec();
         return;
@@ -575,16 +604,15 @@ void CConverterDlg::ShowSummary() {
     for (int index = 0; index < fileList_->topLevelItemCount(); ++index) {
         const QTreeWidgetItem* item = fileList_->Item(index);
         const FileState state = CFileListView::State(item);
-        if (state != FileState::Done && state != FileState::Failed && state != FileState::Cancelled)
-            continue;
+        if (state == FileState::Scheduled || state == FileState::NotScheduled) continue;
         const QString source = item->text(CFileListView::kSourceColumn);
         const bool deleted =
-            state == FileState::Done &&
+            (state == FileState::Done || state == FileState::Copied) &&
             settings_.Record().general.afterConversion == AfterConversion::DeleteSource &&
             !QFileInfo::exists(source);
         outcomes.push_back(
             {source, state, CFileListView::Detail(item), CFileListView::Warning(item), deleted});
-        if (state == FileState::Done && firstOutput.isEmpty())
+        if ((state == FileState::Done || state == FileState::Copied) && firstOutput.isEmpty())
             firstOutput = CFileListView::Detail(item);
     }
     const GeneralOptions& general = settings_.Record().general;
@@ -650,6 +678,7 @@ void CConverterDlg::BuildSettingsDialogs() {
     ConverterSettings& record = settings_.Record();
     generalDlg_ = new CGeneralSettingsDlg(this);
     generalDlg_->SetSettings(&record);
+    generalDlg_->SetConf(&settings_.Conf());
     for (const Target& target : kTargets) {
         const TargetControls& controls = kTargetControls[TargetIndex(target.code)];
         CSettingsDlgBase* dialog = nullptr;
@@ -733,8 +762,41 @@ void CConverterDlg::RestoreDefaults() {
 }
 
 void CConverterDlg::OnGeneralSettings() {
+    // The preview names the selected row's output, or made-up values with no row selected.
+    const std::vector<int> rows = fileList_->SelectedRows();
+    const size_t row = rows.empty() ? filePaths_.size() : size_t(rows.front());
+    const Target* target = TargetByCode(CheckedTarget());
+    generalDlg_->SetPreviewSource(row < filePaths_.size() ? filePaths_[row] : std::string(),
+                                  row < filePaths_.size() ? relativeFolders_[row] : std::string(),
+                                  std::string(target ? target->extension : ".mp3"));
     generalDlg_->exec();
     ShowDeleteState();
+}
+
+std::string CConverterDlg::PlannedOutput(int row) const {
+    const Target* target = TargetByCode(CheckedTarget());
+    if (!target || row < 0 || size_t(row) >= filePaths_.size()) return {};
+    const OutputNaming naming(settings_.Record().general, ReadLibraryOptions(settings_.Conf()));
+    return naming.WantedPath(filePaths_[size_t(row)], relativeFolders_[size_t(row)],
+                             target->extension);
+}
+
+bool CConverterDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fileList_->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QTreeWidgetItem* item = fileList_->itemAt(help->pos());
+        const int row = item ? fileList_->indexOfTopLevelItem(item) : -1;
+        const std::string planned = PlannedOutput(row);
+        if (!planned.empty()) {
+            const int column = fileList_->columnAt(help->pos().x());
+            QString tip = item->toolTip(column < 0 ? 0 : column);
+            if (!tip.isEmpty()) tip += QLatin1Char('\n');
+            tip += tr("将输出到 %1").arg(QString::fromStdString(planned));
+            QToolTip::showText(help->globalPos(), tip, fileList_->viewport());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CConverterDlg::OnAbout() {

@@ -46,7 +46,7 @@ class CConverterDlg : public QDialog {
     int RunModal();
 
     // Appends the paths not listed yet (exact comparison), in their order.
-    void AppendFiles(const QStringList& paths);
+    void AppendFiles(const QStringList& paths, const QStringList& relativeFolders = {});
     // Lists files and the supported files inside folders (recursively, in name order), as the
     // picker, drops and the command line give them, and remembers where they came from.
     void AddSources(const QStringList& paths);
@@ -101,6 +101,8 @@ class CConverterDlg : public QDialog {
     // Every way of closing the window saves first.
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A tooltip over a row of the list names the output it will get, as the settings say now.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -127,6 +129,12 @@ class CConverterDlg : public QDialog {
     std::string settingsWarning_;  // from finding the settings file, shown once at start
     SettingsStore settings_;
     std::vector<std::string> filePaths_;
+    // By position in filePaths_: the sub-folder a file was found in under a folder that was
+    // added or dropped (empty for a file added on its own); outputs keep it.
+    std::vector<std::string> relativeFolders_;
+    // The path the output of this row wants with the current settings and target ("" when no
+    // target is chosen). Reads the source's tags when the name pattern uses them.
+    std::string PlannedOutput(int row) const;
     std::unique_ptr<CConversionProgressDlg> progressDlg_;
     bool stopping_ = false;  // a stop signal ends the program; nothing shows again
     CRunSummaryDlg* summaryDlg_ = nullptr;

@@ -103,6 +103,7 @@ const char* const kFailReasons[] = {
     QT_TRANSLATE_NOOP("vlk::FailReason", "source changed"),
     QT_TRANSLATE_NOOP("vlk::FailReason", "output folder unusable"),
     QT_TRANSLATE_NOOP("vlk::FailReason", "out of resources"),
+    QT_TRANSLATE_NOOP("vlk::FailReason", "verification failed"),
     QT_TRANSLATE_NOOP("vlk::FailReason", "unknown error"),
 };
 
@@ -155,6 +156,10 @@ QString CFileListView::StateText(FileState state) {
             return tr("发生错误     ");
         case FileState::Cancelled:
             return tr("已取消   ");
+        case FileState::UpToDate:
+            return tr("已是最新");
+        case FileState::Copied:
+            return tr("已复制");
     }
     return {};
 }

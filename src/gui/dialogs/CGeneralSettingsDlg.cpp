@@ -1,15 +1,21 @@
 // The general settings window: three radio groups, the folder field, the folder picker, the
-// number of files converted at once and the switch for tags.
+// number of files converted at once, the switch for tags and the music-library options.
 #include "dialogs/CGeneralSettingsDlg.h"
 
+#include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "pipeline/OutputNaming.h"
+#include "settings/LibraryOptions.h"
+#include "settings/OptionTable.h"
 #include "support/CXTargetButton.h"
 #include "support/XBrowseForFolder.h"
 
@@ -36,7 +42,7 @@ std::string StoredFolder(const QString& folder) {
 }  // namespace
 
 CGeneralSettingsDlg::CGeneralSettingsDlg(QWidget* parent)
-    : CSettingsDlgBase(141, tr("常规设置"), 226, 156, parent) {
+    : CSettingsDlgBase(141, tr("常规设置"), 226, 250, parent) {
     AddGroupBox(tr("输出文件"), 5, 4, 216, 44);
     location_ = Bind(AddRadioGroup(), "general.output_location");
     AddRadio(location_, 1, 1088, tr("源文件的文件夹"), 11, 16, 100, 10);
@@ -67,7 +73,94 @@ CGeneralSettingsDlg::CGeneralSettingsDlg(QWidget* parent)
 
     keepTags_ = AddCheckBox(1143, tr("保留标签和封面"), 7, 123, 166, 10);
 
-    AddSaveCancel(1093, 1094, 113, 138);
+    AddGroupBox(tr("音乐库"), 5, 138, 216, 92);
+    layout_ = AddRadioGroup();
+    // Codes are the layouts' positions plus one, as radio codes start at 1.
+    AddRadio(layout_, 1, 1150, tr("保留子文件夹"), 11, 150, 68, 10);
+    AddRadio(layout_, 2, 1151, tr("全部放在一起"), 81, 150, 66, 10);
+    AddRadio(layout_, 3, 1152, tr("按标签命名"), 149, 150, 66, 10);
+    AddLabel(0, tr("命名模式"), 11, 166, 38, 8);
+    QStringList patterns;
+    for (const auto pattern : kCommonNamePatterns) {
+        patterns.append(QString::fromUtf8(pattern.data(), qsizetype(pattern.size())));
+    }
+    pattern_ = AddList(1153, patterns, 50, 164, 165, 12);
+    pattern_->setEditable(true);
+    pattern_->setInsertPolicy(QComboBox::NoInsert);
+    // Patterns are longer than the field: it scrolls like a line editor instead of growing.
+    pattern_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    pattern_->setMinimumContentsLength(8);
+    // A path can be longer than the window: a read-only line shows it and scrolls.
+    preview_ = Units().Place(new QLineEdit(this), 1154, 11, 179, 204, 12);
+    preview_->setReadOnly(true);
+    preview_->setFrame(false);
+    preview_->setAccessibleName(tr("输出文件名预览"));
+    update_ = AddCheckBox(1155, tr("只转换新的和改动过的文件"), 11, 194, 204, 10);
+    copySameFormat_ = AddCheckBox(1156, tr("已是目标格式的文件直接复制"), 11, 207, 204, 10);
+
+    // The preview follows every change at once; choosing a pattern means naming by it.
+    connect(pattern_, &QComboBox::editTextChanged, this, [this] {
+        if (pattern_->hasFocus() || pattern_->view()->isVisible()) ShowRadioCode(layout_, 3);
+        UpdatePreview();
+    });
+    connect(layout_, &QButtonGroup::idClicked, this, [this] { UpdatePreview(); });
+    connect(location_, &QButtonGroup::idClicked, this, [this] { UpdatePreview(); });
+
+    AddSaveCancel(1093, 1094, 113, 234);
+}
+
+void CGeneralSettingsDlg::SetPreviewSource(const std::string& path,
+                                           const std::string& relativeFolder,
+                                           const std::string& extension) {
+    previewSource_ = path;
+    previewExtension_ = extension;
+    if (!path.empty()) {
+        previewValues_ = NameValuesOf(path, relativeFolder, true);
+    } else {
+        // Made-up values, so every placeholder shows what it stands for.
+        previewValues_ = NameValues{};
+        previewValues_.artist = tr("歌手").toStdString();
+        previewValues_.album = tr("专辑").toStdString();
+        previewValues_.title = tr("标题").toStdString();
+        previewValues_.genre = tr("流派").toStdString();
+        previewValues_.date = "2024";
+        previewValues_.track = 1;
+        previewValues_.disc = 1;
+        previewValues_.baseName = "01";
+        previewValues_.relativeFolder = tr("文件夹").toStdString();
+    }
+    UpdatePreview();
+}
+
+QString CGeneralSettingsDlg::PreviewText() const {
+    return preview_->text();
+}
+
+void CGeneralSettingsDlg::ShowPreview(const QString& text) {
+    preview_->setText(text);
+    preview_->setCursorPosition(0);
+    preview_->setToolTip(text);
+}
+
+void CGeneralSettingsDlg::UpdatePreview() {
+    const std::string pattern = pattern_->currentText().toStdString();
+    const std::string problem = CheckNamePattern(pattern);
+    if (layout_->checkedId() == 3 && !problem.empty()) {
+        ShowPreview(tr("命名模式有误: %1").arg(QString::fromStdString(problem)));
+        return;
+    }
+    GeneralOptions general = Record() ? Record()->general : DefaultSettings().general;
+    general.outputLocation =
+        location_->checkedId() == 2 ? OutputLocation::OutputFolder : OutputLocation::BesideSource;
+    SetOutputFolder(general, StoredFolder(folderField_->text()));
+    LibraryOptions library;
+    library.layout = NameLayout(std::clamp(layout_->checkedId() - 1, 0, 2));
+    library.pattern = pattern;
+    const std::string source =
+        previewSource_.empty() ? "/" + previewValues_.relativeFolder + "/01.wav" : previewSource_;
+    const std::string path =
+        OutputNaming(general, library).WantedPath(source, previewValues_, previewExtension_);
+    ShowPreview(tr("预览: %1").arg(QString::fromStdString(path)));
 }
 
 void CGeneralSettingsDlg::ChooseFolderLocation() {
@@ -111,6 +204,12 @@ void CGeneralSettingsDlg::LoadFromRecord() {
         QString::fromUtf8(general.outputFolder,
                           qsizetype(strnlen(general.outputFolder, sizeof general.outputFolder)));
     ShowFolder();
+    const LibraryOptions library = ReadLibraryOptions(conf_ ? *conf_ : ConfFile());
+    ShowRadioCode(layout_, int(library.layout) + 1);
+    pattern_->setEditText(QString::fromStdString(library.pattern));
+    update_->setChecked(library.update);
+    copySameFormat_->setChecked(library.copySameFormat);
+    UpdatePreview();
 }
 
 void CGeneralSettingsDlg::SaveToRecord() {
@@ -123,6 +222,19 @@ void CGeneralSettingsDlg::SaveToRecord() {
     SetStoredNumber(*FindOption("general.files_at_once"), *Record(),
                     std::max(filesAtOnceList_->currentIndex(), 0));
     SetStoredNumber(*FindOption("general.no_tags"), *Record(), keepTags_->isChecked() ? 0 : 1);
+    if (!conf_) return;
+    // Only what changed is written, so vlk.conf does not fill with defaults. A pattern the table
+    // refuses keeps the one saved before.
+    const auto set = [this](std::string_view key, const std::string& value) {
+        const OptionRow& row = *FindOption(key);
+        if (OptionValue(row, *Record(), *conf_) != value)
+            SetOptionValue(row, value, *Record(), *conf_);
+    };
+    static constexpr const char* kLayouts[] = {"keep-folders", "flat", "pattern"};
+    set("library.layout", kLayouts[std::clamp(layout_->checkedId() - 1, 0, 2)]);
+    set("library.name_pattern", pattern_->currentText().toStdString());
+    set("library.update", update_->isChecked() ? "1" : "0");
+    set("library.copy_same_format", copySameFormat_->isChecked() ? "1" : "0");
 }
 
 }  // namespace vlk

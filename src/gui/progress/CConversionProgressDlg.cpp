@@ -163,13 +163,16 @@ void CConversionProgressDlg::Setup(const ConverterSettings* settings) {
     });
 }
 
-void CConversionProgressDlg::PlanTasks(int targetCode, const std::vector<std::string>& files) {
+void CConversionProgressDlg::PlanTasks(int targetCode, const std::vector<std::string>& files,
+                                       const std::vector<std::string>& relativeFolders,
+                                       const LibraryOptions& library) {
     files_.clear();
     warnings_.clear();
     for (const std::string& file : files) files_.append(QString::fromStdString(file));
     queuedFiles_ = 0;
     if (!scheduler_) return;
-    scheduler_->PlanTasks(targetCode, files);
+    scheduler_->SetLibraryOptions(library);
+    scheduler_->PlanTasks(targetCode, files, relativeFolders);
     std::set<int32_t> queued;
     for (const StepPlan& task : scheduler_->Queue()) queued.insert(task.fileIndex);
     queuedFiles_ = int(queued.size());

@@ -61,8 +61,11 @@ void CRunSummaryDlg::OpenOutputFolder() {
     box.exec();
 }
 
-QString CRunSummaryDlg::CountsText(int done, int failed, int cancelled, int deleted) {
+QString CRunSummaryDlg::CountsText(int done, int failed, int cancelled, int upToDate, int copied,
+                                   int deleted) {
     QString text = tr("完成 %1，发生错误 %2，已取消 %3").arg(done).arg(failed).arg(cancelled);
+    if (upToDate > 0 || copied > 0)
+        text += tr("，已是最新 %1，已复制 %2").arg(upToDate).arg(copied);
     if (deleted > 0) text += tr("，删除源文件 %1").arg(deleted);
     return text;
 }
@@ -79,13 +82,15 @@ void CRunSummaryDlg::SetOutcomes(std::vector<RunOutcome> outcomes, const QString
     };
     std::stable_sort(outcomes.begin(), outcomes.end(),
                      [&](const RunOutcome& a, const RunOutcome& b) { return rank(a) < rank(b); });
-    int done = 0, failed = 0, cancelled = 0, deleted = 0;
+    int done = 0, failed = 0, cancelled = 0, upToDate = 0, copied = 0, deleted = 0;
     table_->clear();
     QList<QTreeWidgetItem*> rows;
     for (const RunOutcome& outcome : outcomes) {
         done += outcome.state == FileState::Done;
         failed += outcome.state == FileState::Failed;
         cancelled += outcome.state == FileState::Cancelled;
+        upToDate += outcome.state == FileState::UpToDate;
+        copied += outcome.state == FileState::Copied;
         deleted += outcome.sourceDeleted;
         QString detail = outcome.warning.isEmpty()
                              ? outcome.detail
@@ -99,7 +104,7 @@ void CRunSummaryDlg::SetOutcomes(std::vector<RunOutcome> outcomes, const QString
     table_->addTopLevelItems(rows);
     table_->resizeColumnToContents(1);
     table_->setColumnWidth(0, std::max(table_->columnWidth(0), 300));
-    counts_->setText(CountsText(done, failed, cancelled, deleted));
+    counts_->setText(CountsText(done, failed, cancelled, upToDate, copied, deleted));
     // A new run starts at its top, where its failures are.
     table_->scrollToTop();
     if (!rows.isEmpty()) table_->setCurrentItem(rows.first());

@@ -37,9 +37,10 @@ class CRunSummaryDlg : public QDialog {
     // others, each group in list order. A warning follows the output's path.
     // An empty outputFolder disables the button that opens it.
     void SetOutcomes(std::vector<RunOutcome> outcomes, const QString& outputFolder);
-    // "完成 N，发生错误 M，已取消 K" in the interface's language, and how many sources were
-    // deleted when any were.
-    static QString CountsText(int done, int failed, int cancelled, int deleted = 0);
+    // "完成 N，发生错误 M，已取消 K" in the interface's language, how many files were up to
+    // date or copied when there were any, and how many sources were deleted when any were.
+    static QString CountsText(int done, int failed, int cancelled, int upToDate = 0, int copied = 0,
+                              int deleted = 0);
     // Opens the output folder in the file manager, or says where it is when there is none.
     void OpenOutputFolder();
     // How a folder is opened; tests put in their own.

@@ -270,6 +270,14 @@
         <source>转换完成</source>
         <translation>Conversion finished</translation>
     </message>
+    <message>
+        <source>所有文件已是最新</source>
+        <translation>Every file is up to date</translation>
+    </message>
+    <message>
+        <source>将输出到 %1</source>
+        <translation>Goes to %1</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CEngineApeMonkeyDlg</name>
@@ -783,6 +791,14 @@
         <source>把音频文件或文件夹拖到这里，或者用“文件”菜单添加。</source>
         <translation>Drop audio files or folders here, or add them from the File menu.</translation>
     </message>
+    <message>
+        <source>已是最新</source>
+        <translation>Up to date</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>Copied</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CFolderBrowserDlg</name>
@@ -857,6 +873,62 @@
         <source>浏览(&amp;B)</source>
         <translation>&amp;Browse</translation>
     </message>
+    <message>
+        <source>音乐库</source>
+        <translation>Music library</translation>
+    </message>
+    <message>
+        <source>保留子文件夹</source>
+        <translation>Keep folders</translation>
+    </message>
+    <message>
+        <source>全部放在一起</source>
+        <translation>One folder</translation>
+    </message>
+    <message>
+        <source>按标签命名</source>
+        <translation>From tags</translation>
+    </message>
+    <message>
+        <source>命名模式</source>
+        <translation>Pattern</translation>
+    </message>
+    <message>
+        <source>只转换新的和改动过的文件</source>
+        <translation>Convert only new and changed files</translation>
+    </message>
+    <message>
+        <source>已是目标格式的文件直接复制</source>
+        <translation>Copy files already in the target format</translation>
+    </message>
+    <message>
+        <source>歌手</source>
+        <translation>Artist</translation>
+    </message>
+    <message>
+        <source>专辑</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>标题</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>流派</source>
+        <translation>Genre</translation>
+    </message>
+    <message>
+        <source>命名模式有误: %1</source>
+        <translation>Pattern error: %1</translation>
+    </message>
+    <message>
+        <source>预览: %1</source>
+        <translation>Preview: %1</translation>
+    </message>
+    <message>
+        <source>输出文件名预览</source>
+        <translation>Output name preview</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CLogoSlot</name>
@@ -908,6 +980,10 @@
     <message>
         <source>; 源文件已删除</source>
         <translation>; source deleted</translation>
+    </message>
+    <message>
+        <source>，已是最新 %1，已复制 %2</source>
+        <translation>, up to date %1, copied %2</translation>
     </message>
 </context>
 <context>
@@ -970,6 +1046,10 @@
     <message>
         <source>unknown error</source>
         <translation>unknown error</translation>
+    </message>
+    <message>
+        <source>verification failed</source>
+        <translation>verification failed</translation>
     </message>
 </context>
 <context>

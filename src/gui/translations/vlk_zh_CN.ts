@@ -270,6 +270,14 @@
         <source>转换完成</source>
         <translation>转换完成</translation>
     </message>
+    <message>
+        <source>所有文件已是最新</source>
+        <translation>所有文件已是最新</translation>
+    </message>
+    <message>
+        <source>将输出到 %1</source>
+        <translation>将输出到 %1</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CEngineApeMonkeyDlg</name>
@@ -783,6 +791,14 @@
         <source>把音频文件或文件夹拖到这里，或者用“文件”菜单添加。</source>
         <translation>把音频文件或文件夹拖到这里，或者用“文件”菜单添加。</translation>
     </message>
+    <message>
+        <source>已是最新</source>
+        <translation>已是最新</translation>
+    </message>
+    <message>
+        <source>已复制</source>
+        <translation>已复制</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CFolderBrowserDlg</name>
@@ -857,6 +873,62 @@
         <source>浏览(&amp;B)</source>
         <translation>浏览(&amp;B)</translation>
     </message>
+    <message>
+        <source>音乐库</source>
+        <translation>音乐库</translation>
+    </message>
+    <message>
+        <source>保留子文件夹</source>
+        <translation>保留子文件夹</translation>
+    </message>
+    <message>
+        <source>全部放在一起</source>
+        <translation>全部放在一起</translation>
+    </message>
+    <message>
+        <source>按标签命名</source>
+        <translation>按标签命名</translation>
+    </message>
+    <message>
+        <source>命名模式</source>
+        <translation>命名模式</translation>
+    </message>
+    <message>
+        <source>只转换新的和改动过的文件</source>
+        <translation>只转换新的和改动过的文件</translation>
+    </message>
+    <message>
+        <source>已是目标格式的文件直接复制</source>
+        <translation>已是目标格式的文件直接复制</translation>
+    </message>
+    <message>
+        <source>歌手</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>专辑</source>
+        <translation>专辑</translation>
+    </message>
+    <message>
+        <source>标题</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>流派</source>
+        <translation>流派</translation>
+    </message>
+    <message>
+        <source>命名模式有误: %1</source>
+        <translation>命名模式有误: %1</translation>
+    </message>
+    <message>
+        <source>预览: %1</source>
+        <translation>预览: %1</translation>
+    </message>
+    <message>
+        <source>输出文件名预览</source>
+        <translation>输出文件名预览</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CLogoSlot</name>
@@ -908,6 +980,10 @@
     <message>
         <source>; 源文件已删除</source>
         <translation>; 源文件已删除</translation>
+    </message>
+    <message>
+        <source>，已是最新 %1，已复制 %2</source>
+        <translation>，已是最新 %1，已复制 %2</translation>
     </message>
 </context>
 <context>
@@ -970,6 +1046,10 @@
     <message>
         <source>unknown error</source>
         <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>verification failed</source>
+        <translation>校验失败</translation>
     </message>
 </context>
 <context>

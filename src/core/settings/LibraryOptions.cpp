@@ -1,0 +1,33 @@
+// Reading the music-library options through their option rows.
+#include "settings/LibraryOptions.h"
+
+#include "settings/OptionTable.h"
+
+namespace vlk {
+namespace {
+
+std::string Value(std::string_view key, const ConfFile& conf) {
+    const OptionRow* row = FindOption(key);
+    return row ? ConfValue(*row, conf) : std::string();
+}
+
+}  // namespace
+
+LibraryOptions ReadLibraryOptions(const ConfFile& conf) {
+    LibraryOptions options;
+    const std::string layout = Value("library.layout", conf);
+    options.layout = layout == "flat"      ? NameLayout::Flat
+                     : layout == "pattern" ? NameLayout::Pattern
+                                           : NameLayout::KeepFolders;
+    options.pattern = Value("library.name_pattern", conf);
+    options.update = Value("library.update", conf) == "1";
+    options.copySameFormat = Value("library.copy_same_format", conf) == "1";
+    options.copyLossy = Value("library.copy_lossy", conf) == "1";
+    const std::string verify = Value("library.verify", conf);
+    options.verify = verify == "verify"      ? VerifyWhen::Always
+                     : verify == "no-verify" ? VerifyWhen::Never
+                                             : VerifyWhen::WhenDeleting;
+    return options;
+}
+
+}  // namespace vlk
