@@ -258,7 +258,10 @@ int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool q
     bool anyFailed = false;
     for (size_t i = 0; i < rows.size(); ++i) {
         PrintRow(rows[i], states[i], sizes[i],
-                 states[i] == vlk::FileState::Failed ? reasons[i] : "", outputs[i]);
+                 states[i] == vlk::FileState::Failed         ? reasons[i]
+                 : states[i] == vlk::FileState::NotScheduled ? rows[i].reason
+                                                             : "",
+                 outputs[i]);
         if (!warnings[i].empty()) {
             std::fprintf(stderr, "%s: warning: %s\n", LineField(rows[i].path).c_str(),
                          LineField(warnings[i]).c_str());
@@ -267,6 +270,10 @@ int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool q
             anyFailed = true;
             std::fprintf(stderr, "%s: %s\n", LineField(rows[i].path).c_str(),
                          LineField(reasons[i]).c_str());
+        } else if (states[i] == vlk::FileState::NotScheduled && !rows[i].reason.empty()) {
+            // A file that was never converted says why, as the list does.
+            std::fprintf(stderr, "%s: %s\n", LineField(rows[i].path).c_str(),
+                         LineField(rows[i].reason).c_str());
         }
     }
     return anyFailed || interrupted ? 1 : 0;

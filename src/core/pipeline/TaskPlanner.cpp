@@ -68,7 +68,7 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
             continue;
         }
 
-        const SourceKind* kind = SourceKindForPath(source);
+        const SourceKind* kind = SourceKindForFile(source).kind;
         if (!kind || kind->decoding == SourceDecoding::ListedOnly) continue;
         bool wavSource = kind->decoding == SourceDecoding::PcmStep;
         std::string_view decoder = kind->decoder;
