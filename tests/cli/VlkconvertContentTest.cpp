@@ -140,6 +140,40 @@ TEST_F(VlkconvertContent, TextEmptyFilesAndImagesUnderEveryAudioNameDoNotConvert
     EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
 }
 
+// Tags are read as the content keeps them, whatever the name: Opus comments, FLAC's comment
+// block inside Ogg, MP4 atoms under .mp3.
+TEST_F(VlkconvertContent, TagsAreReadAsTheContentKeepsThem) {
+    const std::string wav = dir / "tagged.wav";
+    ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 " + ShellQuote(wav) + " synth 1 sine 440"), 0);
+    const std::string tags = " -metadata title=Title -metadata artist=Artist ";
+    const std::pair<std::string, std::string> made[] = {
+        {"opus.ogg", "ffmpeg -v error -i $IN -c:a libopus" + tags + "$OUT"},
+        {"flac.ogg", "flac -s --ogg -T TITLE=Title -T ARTIST=Artist -o $OUT $IN"},
+        {"aac.mp3", "ffmpeg -v error -i $IN -c:a aac -f mp4" + tags + "$OUT"},
+    };
+    std::vector<std::string> files;
+    for (const auto& [name, make] : made) {
+        std::string command = make;
+        command.replace(command.find("$OUT"), 4, ShellQuote(dir / name));
+        command.replace(command.find("$IN"), 3, ShellQuote(wav));
+        ASSERT_EQ(RunCommand(command + " 2>/dev/null"), 0) << command;
+        files.push_back(dir / name);
+    }
+    std::string errors;
+    const auto rows = Convert(files, &errors);
+    ASSERT_EQ(rows.size(), files.size()) << errors;
+    EXPECT_EQ(errors.find("warning"), std::string::npos) << errors;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        std::string out;
+        RunCommand("ffprobe -v error -show_entries format_tags=title,artist -of csv=p=0 " +
+                       ShellQuote(dir / ("out/" + SplitPath(file).baseName + ".wav")),
+                   &out);
+        EXPECT_NE(out.find("Title"), std::string::npos) << out;
+        EXPECT_NE(out.find("Artist"), std::string::npos) << out;
+    }
+}
+
 // The amplitude of the frequency's sine in samples (full scale 1), over whole seconds at rate.
 double ToneLevel(const std::vector<int16_t>& samples, double frequency, uint32_t rate) {
     const size_t n = samples.size() / rate * rate;
@@ -165,11 +199,7 @@ TEST_F(VlkconvertContent, SurroundMixesDownTheSameFromEveryCodec) {
                          " synth 3 sine 400 sine 600 sine 900 sine 60 sine 1300 sine 1700 vol 0.3"),
               0);
     const std::string sources[] = {
-        wav,
-        dir / "vorbis.ogg",
-        dir / "flac.flac",
-        dir / "opus.opus",
-        dir / "aac.m4a",
+        wav, dir / "vorbis.ogg", dir / "flac.flac", dir / "opus.opus", dir / "aac.m4a",
     };
     const std::string commands[] = {
         "oggenc -Q -q 8 -o $OUT $IN",

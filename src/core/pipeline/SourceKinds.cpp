@@ -27,7 +27,7 @@ constexpr SourceKind ThroughFfmpeg(std::string_view name,
 
 }  // namespace
 
-const std::array<SourceKind, 26> kSourceKinds{{
+const std::array<SourceKind, 27> kSourceKinds{{
     {"WAV",
      {".wav"},
      Holds(Content::Wave),
@@ -75,7 +75,7 @@ const std::array<SourceKind, 26> kSourceKinds{{
     // folder dropped on the list would pull them all in.
     {"FLAC",
      {".flac"},
-     Holds(Content::Flac, Content::OggFlac),
+     Holds(Content::Flac),
      GetFfmpegFileInfo,
      SourceDecoding::Decoder,
      engine_ids::kDecFfmpeg,
@@ -114,6 +114,15 @@ const std::array<SourceKind, 26> kSourceKinds{{
      engine_ids::kDecFfmpeg,
      {},
      tags::TagFormat::WavPack},
+    // FLAC in Ogg is named .ogg or .oga, which the Vorbis row claims; its comments are a packet.
+    {"Ogg FLAC",
+     {},
+     Holds(Content::OggFlac),
+     GetFfmpegFileInfo,
+     SourceDecoding::Decoder,
+     engine_ids::kDecFfmpeg,
+     {},
+     tags::TagFormat::OggFlac},
     ThroughFfmpeg("WMA", {".wma"}, Holds(Content::Asf)),
     ThroughFfmpeg("WebM/Matroska audio", {".webm", ".mka"}, Holds(Content::Matroska)),
     // A big-endian WAV is still named .wav; the WAV row above claims the name first.
