@@ -174,6 +174,33 @@ TEST_F(VlkconvertContent, TagsAreReadAsTheContentKeepsThem) {
     }
 }
 
+// A date stated twice is one date; a YEAR comment stands for a missing DATE.
+TEST_F(VlkconvertContent, DatesAreOneValue) {
+    const std::string wav = dir / "dated.wav";
+    ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 " + ShellQuote(wav) + " synth 1 sine 440"), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {"twice.flac", "-T DATE=2014 -T DATE=2014"},
+        {"year.flac", "-T YEAR=2015"},
+    };
+    std::vector<std::string> files;
+    for (const auto& [name, tags] : cases) {
+        ASSERT_EQ(
+            RunCommand("flac -s " + tags + " -o " + ShellQuote(dir / name) + " " + ShellQuote(wav)),
+            0);
+        files.push_back(dir / name);
+    }
+    std::string errors;
+    ASSERT_EQ(Convert(files, &errors).size(), files.size()) << errors;
+    const char* dates[] = {"2014\n", "2015\n"};
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string out;
+        RunCommand("ffprobe -v error -show_entries format_tags=date -of csv=p=0 " +
+                       ShellQuote(dir / ("out/" + SplitPath(files[i]).baseName + ".wav")),
+                   &out);
+        EXPECT_EQ(out, dates[i]) << files[i];
+    }
+}
+
 // The amplitude of the frequency's sine in samples (full scale 1), over whole seconds at rate.
 double ToneLevel(const std::vector<int16_t>& samples, double frequency, uint32_t rate) {
     const size_t n = samples.size() / rate * rate;

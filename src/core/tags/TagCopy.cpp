@@ -108,7 +108,18 @@ void Merge(const PropertyMap& map, TagRecord& r) {
     take("ARTIST", r.artist);
     take("ALBUM", r.album);
     take("ALBUMARTIST", r.albumArtist);
-    take("DATE", r.date);
+    // A date is one value: a tag that states it twice (ID3v2.3's TYER beside a TDRC, say) gives
+    // it once. Some FLAC and Vorbis writers name it YEAR.
+    for (const char* key : {"DATE", "YEAR"}) {
+        const auto it = map.find(key);
+        if (!r.date.empty() || it == map.end()) continue;
+        for (const auto& value : it->second) {
+            if (!value.isEmpty()) {
+                r.date = Utf8(value);
+                break;
+            }
+        }
+    }
     take("GENRE", r.genre);
     take("COMMENT", r.comment);
     take("DESCRIPTION", r.comment);  // where ffmpeg and others put a Vorbis comment's comment
