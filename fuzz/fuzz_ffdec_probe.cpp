@@ -8,7 +8,8 @@
 extern "C" int32_t ffdecProbe(const char* path, FFDEC_INFO* info, FFDEC_STOP stop, void* opaque);
 extern "C" int32_t ffdecOpen(const char* path, FFDEC_INFO* info, FFDEC_STOP stop, void* opaque,
                              FFDEC_STREAM** stream);
-extern "C" int32_t ffdecRead(FFDEC_STREAM* stream, int16_t* frames, int32_t maxFrames,
+extern "C" int32_t ffdecFormat(const FFDEC_STREAM* stream, FFDEC_FORMAT* format);
+extern "C" int32_t ffdecRead(FFDEC_STREAM* stream, void* frames, int32_t maxFrames,
                              int32_t* framesRead);
 extern "C" double ffdecProgress(const FFDEC_STREAM* stream);
 extern "C" void ffdecClose(FFDEC_STREAM* stream);
@@ -31,7 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FFDEC_STREAM* stream = nullptr;
     if (ffdecOpen(path.c_str(), nullptr, nullptr, nullptr, &stream) != FFDEC_OK) return 0;
-    int16_t frames[2 * 1024];
+    FFDEC_FORMAT format{};
+    if (ffdecFormat(stream, &format) != FFDEC_OK || format.channels < 1 || format.channels > 8 ||
+        (format.bytesPerSample != 2 && format.bytesPerSample != 4) || format.sampleRate < 1) {
+        std::abort();
+    }
+    // Room for 1024 frames of the widest layout the plug-in hands out.
+    static int32_t frames[8 * 1024];
     for (int i = 0; i < kReads; ++i) {
         int32_t got = -1;
         const int32_t code = ffdecRead(stream, frames, 1024, &got);

@@ -137,4 +137,10 @@ ape 4000 s8 extrahigh_stereo8
 ape 5000 s24 insane_stereo24
 ape 2000 m8 normal_mono8
 tags_seeds "$work" "$corpus/tags"
+
+# Content sniffing sees every kind: the first 2 KiB of the other targets' seeds are enough.
+mkdir -p "$corpus/source_content"
+for f in "$corpus"/mpeg_info/* "$corpus"/ogg_info/* "$corpus"/wav_info/* "$corpus"/ffdec_probe/*; do
+  head -c 2048 "$f" > "$corpus/source_content/$(basename "$f")"
+done
 echo "seed corpus written to $corpus"

@@ -1,5 +1,5 @@
 // FFmpegDec.so: describes and decodes the first audio stream of any file FFmpeg reads, handing
-// out 16-bit stereo frames at the source's rate.
+// out its own channels, rate and sample type, unmixed and undithered: the converter mixes down.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -30,9 +30,12 @@ namespace {
 
 // FFmpeg reads at this granularity from our descriptor.
 constexpr int kIoBufferSize = 64 * 1024;
-// FFmpeg's demuxers for FLAC, Ogg (Opus, Vorbis, FLAC), MP4/M4A, raw AAC, AIFF, WavPack, ASF (WMA),
-// Matroska/WebM and WAV, and MP3.
-constexpr const char* kContainers = "flac,ogg,mov,aac,aiff,wv,asf,matroska,wav,mp3";
+// FFmpeg's demuxers for FLAC, Ogg (Opus, Vorbis, FLAC, Speex), MP4/M4A, raw AAC, AIFF, WavPack,
+// ASF (WMA), Matroska/WebM, WAV (RIFX too) and MP3, and the rarer kinds the source table lists:
+// Wave64, Sun audio, CAF, Creative Voice, AMR, AC-3, TTA, Musepack, DSD, raw GSM and G.722.
+constexpr const char* kContainers =
+    "flac,ogg,mov,aac,aiff,wv,asf,matroska,wav,mp3,w64,au,caf,voc,amr,ac3,eac3,tta,mpc,mpc8,dsf,"
+    "iff,gsm,g722";
 // Damaged packets in a row after which the stream counts as undecodable rather than scratched.
 constexpr int kMaxErrorsInARow = 64;
 
@@ -383,19 +386,26 @@ struct FFDEC_STREAM {
     std::unique_ptr<SwrContext, SwrCloser> resampler;
     std::unique_ptr<AVPacket, PacketCloser> packet;
     std::unique_ptr<AVFrame, FrameCloser> frame;
+    // What is handed out, fixed when the stream opens.
+    AVChannelLayout outLayout{};
+    AVSampleFormat outFormat = AV_SAMPLE_FMT_FLT;
     int outRate = 0;
+    FFDEC_FORMAT format{};
     // The input the resampler was set up for: a stream may change its layout midway.
     AVChannelLayout inLayout{};
     int inFormat = -1;
     int inRate = 0;
-    int outChannels = 2;
-    std::vector<int16_t> converted;  // stereo frames decoded but not handed out yet
-    size_t convertedAt = 0;          // samples of converted already handed out
+    std::vector<uint8_t> converted;  // frames decoded but not handed out yet
+    size_t convertedAt = 0;          // bytes of converted already handed out
     bool inputEnded = false;         // the demuxer has nothing more; the decoder is flushed
     bool decoderDrained = false;
     int errorsInARow = 0;
 
-    ~FFDEC_STREAM() { av_channel_layout_uninit(&inLayout); }
+    ~FFDEC_STREAM() {
+        av_channel_layout_uninit(&inLayout);
+        av_channel_layout_uninit(&outLayout);
+    }
+    int32_t ChooseFormat();
     int32_t SetUpResampler(const AVFrame& f);
     int32_t Convert(const AVFrame& f);
     // Converts count samples (in null: what the resampler still holds) onto converted.
@@ -404,26 +414,69 @@ struct FFDEC_STREAM {
     int32_t Step();
 };
 
+// The layout for a channel count alone: the usual one, as FFmpeg and WAV agree on it.
+void DefaultLayout(AVChannelLayout& layout, int channels) {
+    av_channel_layout_uninit(&layout);
+    av_channel_layout_default(&layout, channels);
+}
+
+// What the stream is handed out as, from the opened decoder: integer samples keep their width
+// (16 bits, or 32 for anything wider), everything else becomes float; the layout stays, named
+// by its speaker mask when it has one the converter knows.
+int32_t FFDEC_STREAM::ChooseFormat() {
+    const AVCodecContext& c = *decoder;
+    switch (av_get_packed_sample_fmt(c.sample_fmt)) {
+        case AV_SAMPLE_FMT_U8:
+        case AV_SAMPLE_FMT_S16:
+            outFormat = AV_SAMPLE_FMT_S16;
+            break;
+        case AV_SAMPLE_FMT_S32:
+        case AV_SAMPLE_FMT_S64:
+            outFormat = AV_SAMPLE_FMT_S32;
+            break;
+        default:
+            outFormat = AV_SAMPLE_FMT_FLT;
+            break;
+    }
+    const int channels = c.ch_layout.nb_channels;
+    if (channels < 1) return FFDEC_ERR_FORMAT;
+    // Bits past the 18 speakers WAV names would shift the channels the converter places by them.
+    constexpr uint64_t kWavSpeakers = (uint64_t(1) << 18) - 1;
+    if (channels > 8) {
+        // More than the converter takes: FFmpeg's own mix to 7.1.
+        av_channel_layout_uninit(&outLayout);
+        outLayout = AV_CHANNEL_LAYOUT_7POINT1;
+    } else if (c.ch_layout.order == AV_CHANNEL_ORDER_NATIVE &&
+               (c.ch_layout.u.mask & ~kWavSpeakers) == 0) {
+        if (av_channel_layout_copy(&outLayout, &c.ch_layout) < 0) return FFDEC_ERR_MEMORY;
+    } else {
+        DefaultLayout(outLayout, channels);
+    }
+    outRate = demuxer.Stream()->codecpar->sample_rate;
+    format.channels = outLayout.nb_channels;
+    format.bytesPerSample = av_get_bytes_per_sample(outFormat);
+    format.isFloat = outFormat == AV_SAMPLE_FMT_FLT ? 1 : 0;
+    format.sampleRate = outRate;
+    format.channelMask = outLayout.order == AV_CHANNEL_ORDER_NATIVE && channels <= 8
+                             ? uint32_t(outLayout.u.mask & kWavSpeakers)
+                             : 0;
+    return FFDEC_OK;
+}
+
 int32_t FFDEC_STREAM::SetUpResampler(const AVFrame& f) {
     AVChannelLayout in{};
-    // Some containers give only a channel count; FFmpeg's usual layout for it lets us down-mix.
-    if (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+    // Some containers give only a channel count: the usual layout for it. A layout FFmpeg can
+    // only name channel by channel is taken in its order as the usual one too.
+    if (f.ch_layout.order != AV_CHANNEL_ORDER_NATIVE) {
         av_channel_layout_default(&in, f.ch_layout.nb_channels);
     } else if (av_channel_layout_copy(&in, &f.ch_layout) < 0) {
         return FFDEC_ERR_MEMORY;
     }
-    // Mono comes out as one channel copied to both sides: FFmpeg's own up-mix would lower it 3 dB.
-    outChannels = in.nb_channels == 1 ? 1 : 2;
-    AVChannelLayout out{};
-    av_channel_layout_default(&out, outChannels);
     SwrContext* context = nullptr;
-    int result = swr_alloc_set_opts2(&context, &out, AV_SAMPLE_FMT_S16, outRate, &in,
+    int result = swr_alloc_set_opts2(&context, &outLayout, outFormat, outRate, &in,
                                      AVSampleFormat(f.format), f.sample_rate, 0, nullptr);
-    if (result >= 0 && context) {
-        // Wider and float samples become 16 bits with triangular dither, as the PCM step does.
-        av_opt_set_int(context, "dither_method", SWR_DITHER_TRIANGULAR, 0);
-        result = swr_init(context);
-    }
+    // A stream whose layout or rate changes midway is mixed and resampled to what it began with.
+    if (result >= 0 && context) result = swr_init(context);
     resampler.reset(context);
     av_channel_layout_uninit(&inLayout);
     inLayout = in;  // takes over in's allocation, if any
@@ -439,7 +492,7 @@ int32_t FFDEC_STREAM::SetUpResampler(const AVFrame& f) {
 int32_t FFDEC_STREAM::Convert(const AVFrame& f) {
     if (f.nb_samples <= 0) return FFDEC_OK;
     const bool sameInput = resampler && f.format == inFormat && f.sample_rate == inRate &&
-                           (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
+                           (f.ch_layout.order != AV_CHANNEL_ORDER_NATIVE
                                 ? f.ch_layout.nb_channels == inLayout.nb_channels
                                 : av_channel_layout_compare(&f.ch_layout, &inLayout) == 0);
     if (!sameInput) {
@@ -459,20 +512,16 @@ int32_t FFDEC_STREAM::Append(const uint8_t** in, int count) {
     // Drop what was handed out already before growing the buffer.
     converted.erase(converted.begin(), converted.begin() + ptrdiff_t(convertedAt));
     convertedAt = 0;
+    const size_t frameBytes = size_t(format.channels) * size_t(format.bytesPerSample);
     const size_t start = converted.size();
-    converted.resize(start + size_t(room) * 2);
-    uint8_t* out = reinterpret_cast<uint8_t*>(converted.data() + start);
+    converted.resize(start + size_t(room) * frameBytes);
+    uint8_t* out = converted.data() + start;
     const int made = swr_convert(resampler.get(), &out, room, in, count);
     if (made < 0) {
         converted.resize(start);
         return FFDEC_ERR_CODEC;
     }
-    if (outChannels == 1) {
-        // Spread the mono samples (written at the front) to both sides, from the end backwards.
-        int16_t* p = converted.data() + start;
-        for (int i = made - 1; i >= 0; --i) p[2 * i] = p[2 * i + 1] = p[i];
-    }
-    converted.resize(start + size_t(made) * 2);
+    converted.resize(start + size_t(made) * frameBytes);
     return FFDEC_OK;
 }
 
@@ -562,7 +611,7 @@ FFDEC_EXPORT int32_t ffdecOpen(const char* path, FFDEC_INFO* info, FFDEC_STOP st
             return FFDEC_ERR_CODEC;
         s->decoder->pkt_timebase = s->demuxer.Stream()->time_base;
         if (avcodec_open2(s->decoder.get(), s->demuxer.codec, nullptr) < 0) return FFDEC_ERR_CODEC;
-        s->outRate = described.sampleRate;
+        if (const int32_t result = s->ChooseFormat(); result != FFDEC_OK) return result;
         if (info) *info = described;
         *stream = s.release();
         return FFDEC_OK;
@@ -573,7 +622,13 @@ FFDEC_EXPORT int32_t ffdecOpen(const char* path, FFDEC_INFO* info, FFDEC_STOP st
     }
 }
 
-FFDEC_EXPORT int32_t ffdecRead(FFDEC_STREAM* stream, int16_t* frames, int32_t maxFrames,
+FFDEC_EXPORT int32_t ffdecFormat(const FFDEC_STREAM* stream, FFDEC_FORMAT* format) {
+    if (!stream || !format) return FFDEC_ERR_ARGUMENT;
+    *format = stream->format;
+    return FFDEC_OK;
+}
+
+FFDEC_EXPORT int32_t ffdecRead(FFDEC_STREAM* stream, void* frames, int32_t maxFrames,
                                int32_t* framesRead) {
     if (!stream || !frames || !framesRead || maxFrames < 1) return FFDEC_ERR_ARGUMENT;
     *framesRead = 0;
@@ -582,10 +637,13 @@ FFDEC_EXPORT int32_t ffdecRead(FFDEC_STREAM* stream, int16_t* frames, int32_t ma
             if (stream->inputEnded && stream->decoderDrained) return FFDEC_END;
             if (const int32_t result = stream->Step(); result != FFDEC_OK) return result;
         }
-        const size_t ready = (stream->converted.size() - stream->convertedAt) / 2;
+        const size_t frameBytes =
+            size_t(stream->format.channels) * size_t(stream->format.bytesPerSample);
+        const size_t ready = (stream->converted.size() - stream->convertedAt) / frameBytes;
         const size_t n = std::min(ready, size_t(maxFrames));
-        if (n > 0) std::memcpy(frames, stream->converted.data() + stream->convertedAt, n * 4);
-        stream->convertedAt += n * 2;
+        if (n > 0)
+            std::memcpy(frames, stream->converted.data() + stream->convertedAt, n * frameBytes);
+        stream->convertedAt += n * frameBytes;
         *framesRead = int32_t(n);
         return FFDEC_OK;
     } catch (const std::bad_alloc&) {

@@ -34,17 +34,31 @@ typedef struct FFDEC_INFO {
     char codec[32];            // the codec ("flac", "aac", "alac", "opus", "pcm_s16be")
     char profile[32];          // the codec's profile ("LC", "HE-AAC"), empty when it has none
     int32_t lossless;          // 1 when the codec keeps every bit (FLAC, ALAC, PCM, WavPack)
-    int32_t channels;          // of the source, before the down-mix to stereo
+    int32_t channels;          // of the source
     int32_t bitsPerRawSample;  // the source's sample width for lossless codecs; 0 for lossy ones
     int32_t sampleRate;        // Hz; the decoded frames keep it
     int64_t bitRate;           // the stream's bits per second as its header states it, 0 unknown
     int64_t durationUs;        // microseconds, -1 unknown
 } FFDEC_INFO;
 
+// The frames ffdecRead hands out: the source's own channels, rate and sample type, interleaved,
+// in native byte order, the same from the first frame to the last (a stream that changes midway
+// is converted to what it started with).
+typedef struct FFDEC_FORMAT {
+    int32_t channels;        // 1 to 8; a source of more is mixed down to 7.1
+    int32_t bytesPerSample;  // 2 or 4
+    int32_t isFloat;         // 1: 32-bit float samples; 0: signed integers
+    int32_t sampleRate;      // Hz
+    // The speakers in channel order, as WAVE_FORMAT_EXTENSIBLE's channel mask has them (FFmpeg's
+    // native layout bits are the same); 0 when the source names none: the usual WAV layout for
+    // the count.
+    uint32_t channelMask;
+} FFDEC_FORMAT;
+
 typedef struct FFDEC_STREAM FFDEC_STREAM;  // an open decoder; opaque
 
-// The entry points are exported under the names ffdecProbe, ffdecOpen, ffdecRead, ffdecProgress
-// and ffdecClose, with these types.
+// The entry points are exported under the names ffdecProbe, ffdecOpen, ffdecFormat, ffdecRead,
+// ffdecProgress and ffdecClose, with these types.
 
 // Asked now and then, on the calling thread, while a file is opened and its streams are looked
 // for (the slow part with a damaged or hostile file): nonzero gives up with FFDEC_ERR_STOPPED.
@@ -57,12 +71,13 @@ typedef int32_t (*FFDEC_PROBE)(const char* path, FFDEC_INFO* info, FFDEC_STOP st
 // and stop as for ffdecProbe.
 typedef int32_t (*FFDEC_OPEN)(const char* path, FFDEC_INFO* info, FFDEC_STOP stop, void* opaque,
                               FFDEC_STREAM** stream);
-// Writes up to maxFrames interleaved 16-bit stereo frames (native byte order) at the source's
-// rate and sets *framesRead. Each call reads at most one packet from the file, so FFDEC_OK may
-// come with no frames: callers poll for cancel between calls. FFDEC_END once everything was
-// handed out. A damaged packet is dropped as players drop it; a long run of them is
-// FFDEC_ERR_CODEC.
-typedef int32_t (*FFDEC_READ)(FFDEC_STREAM* stream, int16_t* frames, int32_t maxFrames,
+// The layout of the frames an open stream hands out.
+typedef int32_t (*FFDEC_GET_FORMAT)(const FFDEC_STREAM* stream, FFDEC_FORMAT* format);
+// Writes up to maxFrames frames of the stream's FFDEC_FORMAT and sets *framesRead. Each call reads
+// at most one packet from the file, so FFDEC_OK may come with no frames: callers poll for cancel
+// between calls. FFDEC_END once everything was handed out. A damaged packet is dropped as players
+// drop it; a long run of them is FFDEC_ERR_CODEC.
+typedef int32_t (*FFDEC_READ)(FFDEC_STREAM* stream, void* frames, int32_t maxFrames,
                               int32_t* framesRead);
 // How far the file has been read: 0.0 to 1.0.
 typedef double (*FFDEC_PROGRESS)(const FFDEC_STREAM* stream);

@@ -40,8 +40,9 @@ struct WaveAudio {
     // How samples are coded: kIntegerPcm or kFloatPcm, from the format tag or, for an extensible
     // format, from its sub-format; anything else is another codec.
     uint16_t sampleFormat = 0;
-    uint64_t dataOffset = 0;  // the first PCM byte
-    uint64_t dataLength = 0;  // PCM bytes, by PcmLength
+    uint32_t channelMask = 0;  // an extensible format's speakers; 0 when it names none
+    uint64_t dataOffset = 0;   // the first PCM byte
+    uint64_t dataLength = 0;   // PCM bytes, by PcmLength
 };
 
 // Whether the 32-bit sizes of a RIFF header sit at their ceiling, as a writer leaves them when it
@@ -122,11 +123,12 @@ std::optional<WaveAudio> FindWaveAudio(ReadAt&& read, uint64_t fileSize, bool st
             wav.bitsPerSample = in.Le16();
             wav.sampleFormat = wav.formatTag;
             if (wav.formatTag == kExtensible) {
-                // cbSize, valid bits, channel mask, then the sub-format GUID, whose first two
-                // bytes are the tag the format would have had.
-                uint8_t sub[2];
-                wav.sampleFormat =
-                    size >= 40 && read(body + 24, sub, sizeof sub) ? LoadLe16(sub) : 0;
+                // cbSize, valid bits, the channel mask, then the sub-format GUID, whose first
+                // two bytes are the tag the format would have had.
+                uint8_t ext[6];
+                const bool whole = size >= 40 && read(body + 20, ext, sizeof ext);
+                wav.channelMask = whole ? LoadLe32(ext) : 0;
+                wav.sampleFormat = whole ? LoadLe16(ext + 4) : 0;
             }
             haveFormat = true;
         } else if (std::memcmp(head, "data", 4) == 0) {

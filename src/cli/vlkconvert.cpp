@@ -278,7 +278,10 @@ int RunConvert(vlk::ConverterSettings& settings, const vlk::ConfFile& conf, std:
     bool anyFailed = false;
     for (size_t i = 0; i < rows.size(); ++i) {
         PrintRow(rows[i], states[i], sizes[i],
-                 states[i] == vlk::FileState::Failed ? reasons[i] : "", outputs[i],
+                 states[i] == vlk::FileState::Failed         ? reasons[i]
+                 : states[i] == vlk::FileState::NotScheduled ? rows[i].reason
+                                                             : "",
+                 outputs[i],
                  (states[i] == vlk::FileState::Done || states[i] == vlk::FileState::Copied) &&
                      scheduler.VerifiesOutputs());
         if (!warnings[i].empty()) {
@@ -289,6 +292,10 @@ int RunConvert(vlk::ConverterSettings& settings, const vlk::ConfFile& conf, std:
             anyFailed = true;
             std::fprintf(stderr, "%s: %s\n", LineField(rows[i].path).c_str(),
                          LineField(reasons[i]).c_str());
+        } else if (states[i] == vlk::FileState::NotScheduled && !rows[i].reason.empty()) {
+            // A file that was never converted says why, as the list does.
+            std::fprintf(stderr, "%s: %s\n", LineField(rows[i].path).c_str(),
+                         LineField(rows[i].reason).c_str());
         }
     }
     return anyFailed || interrupted ? 1 : 0;

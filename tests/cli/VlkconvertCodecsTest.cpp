@@ -134,7 +134,8 @@ TEST_F(VlkconvertCodecs, BadCodecInputFailsOnlyWhereNothingDecodes) {
     const std::vector<std::string> files = {dir / "cutmp3.mp3", dir / "cutogg.ogg",
                                             dir / "text.mp3", dir / "opus.ogg",
                                             dir / "headers.ogg"};
-    const std::vector<std::string> expected = {"完成", "完成", "发生错误     ", "发生错误     ",
+    // Opus named .ogg is decoded as the Opus it holds.
+    const std::vector<std::string> expected = {"完成", "完成", "发生错误     ", "完成",
                                                "发生错误     "};
     for (const char* target : {"wav", "lame", "ogg"}) {
         SCOPED_TRACE(target);

@@ -131,7 +131,9 @@ TEST_F(VlkconvertTest, BadInputFailsThatFileAndTheRunGoesOn) {
     EXPECT_TRUE(std::filesystem::exists(dir_ / "good(1).wav"));
 }
 
-TEST_F(VlkconvertTest, PcmNamedMp3AndEmptySourcesHaveNoAudioOnEveryTarget) {
+// Audio named like another kind is decoded by what it holds; an empty file has no audio whatever
+// its name.
+TEST_F(VlkconvertTest, PcmNamedMp3ConvertsAndEmptySourcesHaveNoAudioOnEveryTarget) {
     const test::ScratchDir work;
     const std::string wav = work / "pcm.wav";
     ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 " + ShellQuote(wav) +
@@ -144,28 +146,37 @@ TEST_F(VlkconvertTest, PcmNamedMp3AndEmptySourcesHaveNoAudioOnEveryTarget) {
             RunCommand("sox " + ShellQuote(wav) + " -t " + ext + " " + ShellQuote(dir_ / name)), 0);
         names.push_back(name);
     }
+    const size_t audible = names.size();
     for (const char* name : {"empty.mp3", "empty.ogg"}) {
         test::WriteBytes(dir_ / name, {});
         names.push_back(name);
     }
     for (const char* target : {"wav", "lame", "gogo", "blade", "ogg", "ape"}) {
         SCOPED_TRACE(target);
-        std::string command = Vlkconvert() + " --target " + target;
+        const test::ScratchDir out;
+        std::string command =
+            Vlkconvert() + " --target " + target + " -o " + ShellQuote(out.Path());
         for (const auto& n : names) command += " " + ShellQuote(dir_ / n);
-        std::string out;
-        EXPECT_EQ(RunCommand(command + " 2>" + ShellQuote(work / "err.txt"), &out), 1);
-        const auto lines = Lines(out);
+        std::string rows;
+        EXPECT_EQ(RunCommand(command + " 2>" + ShellQuote(work / "err.txt"), &rows), 1);
+        const auto lines = Lines(rows);
         ASSERT_EQ(lines.size(), names.size());
-        for (const auto& line : lines) EXPECT_EQ(Columns(line).at(3), "发生错误     ") << line;
         const auto err = test::ReadBytes(work / "err.txt");
         const std::string reasons(err.begin(), err.end());
-        for (const auto& n : names) {
-            EXPECT_NE(reasons.find(dir_ / n + ": no audio"), std::string::npos) << reasons;
+        for (size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            if (i < audible) {
+                EXPECT_EQ(Columns(lines[i]).at(3), "完成");
+                EXPECT_TRUE(Columns(lines[i]).at(2).ends_with(" (named .mp3)")) << lines[i];
+            } else {
+                EXPECT_EQ(Columns(lines[i]).at(3), "发生错误     ");
+                EXPECT_NE(reasons.find(dir_ / names[i] + ": no audio"), std::string::npos)
+                    << reasons;
+            }
         }
-        // Nothing was written beside the sources.
-        EXPECT_EQ(size_t(std::distance(std::filesystem::directory_iterator(dir_.Path()),
+        EXPECT_EQ(size_t(std::distance(std::filesystem::directory_iterator(out.Path()),
                                        std::filesystem::directory_iterator())),
-                  names.size());
+                  audible);
     }
 }
 
@@ -291,7 +302,8 @@ TEST_F(VlkconvertTest, NothingQueuedLeavesRowsAsListed) {
     std::string out;
     EXPECT_EQ(RunCommand(Vlkconvert() + " " + ShellQuote(dir_ / "a.vqf") + " 2>/dev/null", &out),
               0);
-    EXPECT_EQ(Columns(Lines(out).at(0)).at(3), "预定的   ");
+    // TwinVQ is listed, never converted, and its row says so.
+    EXPECT_EQ(Columns(Lines(out).at(0)).at(3), "未预定的   ");
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ TEST_F(DecFfmpegTest, EveryKindDecodesAsFfmpegDoes) {
 }
 
 TEST_F(DecFfmpegTest, LayoutsBecomeStereoAtTheSourceRate) {
-    // Mono fills both sides at full level, more channels mix down as ffmpeg mixes them, and wider
-    // samples are dithered to 16 bits.
+    // Mono fills both sides at full level, more channels mix down as ffmpeg's normalised mix
+    // does, and wider samples are dithered to 16 bits.
     const std::string mono = Make("mono.flac", "ffmpeg -v error -i $IN -ac 1 $OUT");
     const std::string six = Make("six.flac", "sox $IN -c 6 $OUT");
     const std::string wide = Make("wide.flac", "sox $IN -b 24 -r 96000 $OUT");
@@ -108,7 +108,10 @@ TEST_F(DecFfmpegTest, LayoutsBecomeStereoAtTheSourceRate) {
     out = PcmSamples(Decode(six), 44);
     std::string mixed;
     RunCommand("ffmpeg -v error -i " + ShellQuote(six) + " -ac 2 -f s16le -", &mixed);
-    EXPECT_EQ(out, PcmSamples({mixed.begin(), mixed.end()}));
+    const auto mixedReference = PcmSamples({mixed.begin(), mixed.end()});
+    ASSERT_EQ(out.size(), mixedReference.size());
+    // The same normalised mix; ours is dithered where it leaves the wider sum.
+    EXPECT_LE(MaxAbsDiff(out, mixedReference), 2);
 
     const auto wideOut = Decode(wide);
     EXPECT_EQ(HeaderOf(wideOut).sampleRate, 96000u);

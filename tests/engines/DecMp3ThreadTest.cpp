@@ -197,6 +197,35 @@ TEST_F(DecMp3Test, BadInputs) {
     EXPECT_EQ(task.outcome.reason, FailReason::SourceUnreadable);
 }
 
+// Streams that players accept: free format (no bit rate in the headers), a file cut inside its
+// last frame, and an Info tag that states an encoder delay of 0. Each gives the length its
+// reference does: the source's, or ffmpeg's decode (which cannot read free format).
+TEST_F(DecMp3Test, FreeFormatCutLastFrameAndZeroDelayKeepTheirLength) {
+    const std::string free = MakeMp3("free", 2, 60000, "--freeformat -b 400");
+    const auto freeSource = source;
+    const auto whole = ReadBytes(MakeMp3("cut", 2, 60000, "-b 128"));
+    WriteBytes(dir / "cut.mp3", {whole.begin(), whole.end() - 300});
+    const bool shine = RunCommand("ffmpeg -v error -i " + ShellQuote(dir / "cut.wav") +
+                                  " -c:a libshine " + ShellQuote(dir / "shine.mp3")) == 0;
+    struct Case {
+        std::string mp3;
+        std::vector<int16_t> reference;
+        double snrFloor;
+    };
+    std::vector<Case> cases = {
+        {free, freeSource, 30},
+        {dir / "cut.mp3", FfmpegDecode(dir / "cut.mp3"), 60},
+    };
+    if (shine) cases.push_back({dir / "shine.mp3", FfmpegDecode(dir / "shine.mp3"), 60});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mp3);
+        const auto pcm = PcmSamples(Decode(c.mp3, dir / "out.wav"), 44);
+        ASSERT_EQ(int32_t(task.Status()), 1) << task.Outcome().Text();
+        EXPECT_EQ(pcm.size(), c.reference.size());
+        EXPECT_GT(SnrDb(c.reference, pcm), c.snrFloor);
+    }
+}
+
 // A tag is skipped by its size: frames inside it, even a confirmed run of them, are not audio.
 TEST_F(DecMp3Test, FramesInsideAnId3v2TagAreNotDecoded) {
     const std::string plain = MakeMp3("plain", 2, 30000, "-b 128");

@@ -116,6 +116,57 @@ TEST_F(DecOggVorbisTest, SixChannelsStaySix) {
     EXPECT_EQ(HeaderOf(wav).sampleRate, 48000u);
     EXPECT_EQ(HeaderOf(wav).blockAlign, 12);
     EXPECT_EQ(wav.size() - 44, 20000u * 12);
+    // Each channel comes out where the WAV it was made from had it, though Vorbis orders them
+    // otherwise (centre second, LFE last).
+    const auto pcm = PcmSamples(wav, 44);
+    for (size_t c = 0; c < 6; ++c) {
+        SCOPED_TRACE(c);
+        // The LFE (channel 3) is coded for low frequencies only; its tone is not.
+        if (c != 3) EXPECT_GT(SnrDb(Channel(source, 6, c), Channel(pcm, 6, c)), 20.0);
+    }
+}
+
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, no final inversion.
+uint32_t OggCrc(const uint8_t* p, size_t n) {
+    uint32_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= uint32_t(p[i]) << 24;
+        for (int b = 0; b < 8; ++b) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// The stream with every positive granule position moved back by shift, as a stream whose first
+// page asks for its first samples to be dropped has them.
+std::vector<uint8_t> MoveGranules(std::vector<uint8_t> ogg, int64_t shift) {
+    for (size_t at = 0; at + 27 <= ogg.size();) {
+        uint8_t* page = &ogg[at];
+        size_t size = 27 + page[26];
+        for (size_t i = 0; i < page[26]; ++i) size += page[27 + i];
+        const int64_t granule = int64_t(LoadLe64(page + 6));
+        if (granule > 0) StoreLe64(page + 6, uint64_t(granule - shift));
+        StoreLe32(page + 22, 0);
+        StoreLe32(page + 22, OggCrc(page, size));
+        at += size;
+    }
+    return ogg;
+}
+
+// A first granule position below the samples decoded up to it puts the difference before the
+// stream's start: it is dropped, and the rest (the end too) is what the plain stream gives.
+TEST_F(DecOggVorbisTest, SamplesBeforeTheFirstGranuleAreDropped) {
+    // Long enough for several pages: when the first page is also the last, its position cuts
+    // the end instead.
+    const std::string ogg = MakeOgg("plain", 2, 44100, 200000);
+    const auto plain = PcmSamples(Decode(ogg), 44);
+    ASSERT_EQ(plain.size(), 2u * 200000);
+    for (const int64_t early : {128, 1728}) {
+        SCOPED_TRACE(early);
+        WriteBytes(dir / "early.ogg", MoveGranules(ReadBytes(ogg), early));
+        const auto pcm = PcmSamples(Decode(dir / "early.ogg"), 44);
+        ASSERT_EQ(int32_t(task.Status()), 1);
+        EXPECT_EQ(pcm, std::vector<int16_t>(plain.begin() + 2 * early, plain.end()));
+    }
 }
 
 TEST_F(DecOggVorbisTest, ChainedStreamsOfOneLayoutFollowEachOther) {
@@ -135,6 +186,8 @@ TEST_F(DecOggVorbisTest, ChainedStreamsOfOneLayoutFollowEachOther) {
     WriteBytes(dir / "mixed.ogg", chained);
     Decode(dir / "mixed.ogg");
     EXPECT_EQ(int32_t(task.Status()), 0);
+    EXPECT_EQ(task.outcome.reason, FailReason::LayoutNotSupported);
+    EXPECT_NE(task.Outcome().Text().find("chained"), std::string::npos) << task.Outcome().Text();
 }
 
 TEST_F(DecOggVorbisTest, BadInputs) {

@@ -210,12 +210,14 @@ TEST(EncWavPcmThread, ReducesEveryPcmWavWithDither) {
          "sox -n -r 44100 -c 2 -b 16 {out}.plain.wav " + tone +
              " && ffmpeg -v error -y -i {out}.plain.wav -c:a pcm_s24le {out}",
          80},
-        // Front left and right carry the tones, the other four channels are silent, so the
-        // down-mix is the front pair.
+        // Front left and right carry the tones, the other four channels are silent: the
+        // down-mix is the front pair, at the normalised mix's level (7.7 dB down, so the dither
+        // weighs that much more).
         {"six channels",
          "sox -n -r 48000 -c 2 -b 24 {out}.front.wav " + tone +
-             " && sox {out}.front.wav {out} remix 1 2 0 0 0 0",
-         80},
+             " && sox {out}.front.wav {out} remix 1 2 0 0 0 0"
+             " && ffmpeg -v error -y -i {out} -ac 2 -c:a pcm_s24le {out}.mixed.wav",
+         70},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,9 +230,9 @@ TEST(EncWavPcmThread, ReducesEveryPcmWavWithDither) {
         ConversionTask task(MakeTask(source, dir / "out.wav", &stereo16));
         EncWavPcmThread(&task);
         ASSERT_EQ(task.Status(), StepStatus::Done) << task.Outcome().Text();
-        // For six channels, ffmpeg reads the front pair alone.
+        // For six channels, against ffmpeg's own normalised down-mix.
         const std::string reference =
-            std::string(c.name) == "six channels" ? dir / "source.wav.front.wav" : source;
+            std::string(c.name) == "six channels" ? dir / "source.wav.mixed.wav" : source;
         const auto want = test::FfmpegRaw(reference, "s16le");
         const auto got = test::FfmpegRaw(dir / "out.wav", "s16le");
         ASSERT_EQ(got.size(), want.size());

@@ -59,7 +59,10 @@ class CConversionProgressDlgTest : public QObject {
             SetOutputFolder(settings.general, dir.Path().string() + "/");
             for (const QString& name : names) {
                 const std::string path = dir / ("in-" + name.toStdString());
-                test::WriteBytes(path, test::MakeWav(1, 8000, 8, {128, 128, 128, 128}));
+                // Files are taken by what they hold: a TwinVQ name gets TwinVQ's signature.
+                test::WriteBytes(path, name.endsWith(QLatin1String(".vqf"))
+                                           ? std::vector<uint8_t>{'T', 'W', 'I', 'N', '9', '7'}
+                                           : test::MakeWav(1, 8000, 8, {128, 128, 128, 128}));
                 files.push_back(path);
             }
             list.Rebuild(files);
@@ -138,7 +141,7 @@ namespace {
 const QString kDone = QStringLiteral("完成");
 const QString kError = QStringLiteral("发生错误     ");
 const QString kCancelled = QStringLiteral("已取消   ");
-const QString kScheduled = QStringLiteral("预定的   ");
+const QString kNotScheduled = QStringLiteral("未预定的   ");
 }  // namespace
 
 void CConversionProgressDlgTest::initTestCase() {
@@ -153,8 +156,8 @@ void CConversionProgressDlgTest::outcomesPerFile_data() {
         << QStringList{"fail.wav", "b.wav"} << QStringList{kError, kDone};
     QTest::newRow("the last file fails")
         << QStringList{"a.wav", "fail.wav"} << QStringList{kDone, kError};
-    QTest::newRow("unplanned kinds keep their state")
-        << QStringList{"a.vqf", "b.wav"} << QStringList{kScheduled, kDone};
+    QTest::newRow("kinds never converted keep their state")
+        << QStringList{"a.vqf", "b.wav"} << QStringList{kNotScheduled, kDone};
 }
 
 void CConversionProgressDlgTest::outcomesPerFile() {

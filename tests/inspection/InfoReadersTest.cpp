@@ -230,7 +230,8 @@ TEST(GetMpegFileInfo, HandBuiltStreams) {
         {"first frame at 16384", behind(16384), joint},
         {"first frame at 16385", behind(16385), invalid},
         {"behind a 40 KB ID3v2 tag", tagged, joint},
-        {"free format", Frames(0xFFFB0040, 417, 5), invalid},
+        // Free format: the length comes from the next header, the bit rate from the length.
+        {"free format", Frames(0xFFFB0040, 417, 5), joint},
         {"emphasis 2", Frames(0xFFFB9042, 417, 5), invalid},
         {"emphasis 1", Frames(0xFFFB9041, 417, 5), joint},
         {"Layer I, 34-byte frames", Frames(0xFFFF10C0, 34, 8),

@@ -148,7 +148,11 @@ class ConversionSchedulerTest : public ::testing::Test {
     // A small WAV whose samples all hold fill, so every source is told apart by its bytes.
     std::string Make(const std::string& name, uint8_t fill = 3) {
         const std::string path = dir_ / name;
-        test::WriteBytes(path, test::MakeWav(2, 8000, 16, std::vector<uint8_t>(4000, fill)));
+        auto bytes = test::MakeWav(2, 8000, 16, std::vector<uint8_t>(4000, fill));
+        // A source named like another kind holds bytes no kind claims: its name picks the
+        // stand-in decoder.
+        if (!name.ends_with(".wav")) bytes[0] = 'X';
+        test::WriteBytes(path, bytes);
         return path;
     }
     bool Exists(const std::string& name) { return PathExists(dir_ / name); }

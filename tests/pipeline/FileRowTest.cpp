@@ -1,4 +1,4 @@
-// File-list rows: size text, reader chosen by extension, state text, hidden flag.
+// File-list rows: size text, reader chosen by content then extension, state text, hidden flag.
 #include "pipeline/FileRow.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ TEST(FileRow, SizeInMegabytesWithTwoDecimals) {
     }
 }
 
-TEST(FileRow, ExtensionChoosesReaderAndState) {
+TEST(FileRow, ContentThenExtensionChoosesReaderAndState) {
     ScratchDir dir;
     const std::vector<uint8_t> wav = test::MakeWav(2, 44100, 16, std::vector<uint8_t>(400));
     const std::string wavText = "PCM Wave Stereo 16Bit 44100Hz";
@@ -49,17 +49,18 @@ TEST(FileRow, ExtensionChoosesReaderAndState) {
     } const cases[] = {
         {"a.wav", wavText, kScheduled},
         {"SONG.WAV", wavText, kScheduled},
-        {"song.Mp3", "Not a Valid MPEG File", kScheduled},  // the MPEG reader, on WAV bytes
-        {"song.mp2", "Not a Valid MPEG File", kScheduled},
-        {"a.ogg", "Not A Valid OggVorbis File", kScheduled},
-        {"a.APE", "Not A Valid MonkeysAudio File", kScheduled},
-        {"a.vqf", "Not A Valid TwinVQ File", kScheduled},
-        // The FFmpeg reader goes by the bytes: WAV audio named .flac is described as it is.
-        {"a.flac", wavText, kScheduled},
-        {"a.mid", kUnknown, kNotScheduled},
-        {"a.wav.bak", kUnknown, kNotScheduled},
-        {"readme", kUnknown, kNotScheduled},
-        {"wav", kUnknown, kNotScheduled},
+        // The content picks the reader; the row says when the name claims another kind.
+        {"song.Mp3", wavText + " (named .mp3)", kScheduled},
+        {"song.mp2", wavText + " (named .mp2)", kScheduled},
+        {"a.ogg", wavText + " (named .ogg)", kScheduled},
+        {"a.APE", wavText + " (named .ape)", kScheduled},
+        {"a.vqf", wavText + " (named .vqf)", kScheduled},
+        {"a.flac", wavText + " (named .flac)", kScheduled},
+        // A name no kind claims says nothing about the content.
+        {"a.mid", wavText, kScheduled},
+        {"a.wav.bak", wavText, kScheduled},
+        {"readme", wavText, kScheduled},
+        {"wav", wavText, kScheduled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,6 +72,36 @@ TEST(FileRow, ExtensionChoosesReaderAndState) {
         EXPECT_EQ(row.description, c.description);
         EXPECT_EQ(FileStateText(row.state), c.state);
         EXPECT_FALSE(row.hidden);
+    }
+}
+
+TEST(FileRow, ContentNoKindHoldsLeavesItToTheNameOrSaysWhy) {
+    ScratchDir dir;
+    const std::vector<uint8_t> junk{0, 1, 2, 3, 4, 5, 6, 7};
+    const std::vector<uint8_t> text{'h', 'i', '\n'};
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        std::string description;
+        const char* state;
+        std::string reason;
+    } const cases[] = {
+        // The MPEG decoder reports what it finds in bytes named .mp3.
+        {"junk.mp3", junk, "Not a Valid MPEG File", kScheduled, ""},
+        {"notes.txt", text, kUnknown, kNotScheduled, "not this format: text, not audio"},
+        {"junk.bin", junk, kUnknown, kNotScheduled, "not this format: no audio this program reads"},
+        // Raw GSM has no signature: a text would decode as noise.
+        {"text.gsm", text, "", kNotScheduled, "not this format: text, not audio"},
+        {"a.vqf", {'T', 'W', 'I', 'N', '9', '7'}, "", kNotScheduled, "there is no TwinVQ decoder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / c.name;
+        WriteBytes(path, c.bytes);
+        const FileRow row = MakeFileRow(path);
+        if (!c.description.empty()) EXPECT_EQ(row.description, c.description);
+        EXPECT_EQ(FileStateText(row.state), c.state);
+        EXPECT_EQ(row.reason, c.reason);
     }
 }
 

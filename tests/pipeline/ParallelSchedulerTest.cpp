@@ -37,8 +37,7 @@ void StandIn(ConversionTask* task) {
     }
     task->progress.store(task->progress.load() + task->span);
     if (!ok) task->outcome.reason = FailReason::CodecError;
-    if (ok && task->cancel.load() == 0)
-        task->outcome.status = StepStatus::Done;
+    if (ok && task->cancel.load() == 0) task->outcome.status = StepStatus::Done;
 }
 
 EngineRoutine StandInLookup(std::string_view id) {
@@ -134,7 +133,11 @@ class ParallelSchedulerFaults : public ::testing::Test {
   protected:
     std::string Make(const std::string& name) {
         const std::string path = dir_ / name;
-        test::WriteBytes(path, test::MakeWav(2, 8000, 16, std::vector<uint8_t>(4000, 9)));
+        auto bytes = test::MakeWav(2, 8000, 16, std::vector<uint8_t>(4000, 9));
+        // A source named like another kind holds bytes no kind claims: its name picks the
+        // stand-in decoder.
+        if (!name.ends_with(".wav")) bytes[0] = 'X';
+        test::WriteBytes(path, bytes);
         return path;
     }
     test::ScratchDir dir_;

@@ -1,7 +1,7 @@
-// DecFfmpegThread: any source FFmpeg reads to PCM WAV (16-bit stereo, or the next step's layout)
-// through the FFmpegDec plug-in.
-#include <array>
+// DecFfmpegThread: any source FFmpeg reads to PCM WAV in the next step's layout (16-bit stereo
+// when it names none) through the FFmpegDec plug-in, which hands over the source's own channels.
 #include <string>
+#include <vector>
 
 #include "FFmpegDecInterface.h"
 #include "base/File.h"
@@ -16,13 +16,15 @@ constexpr int32_t kChunkFrames = 4096;
 
 struct FfmpegDecApi {
     FFDEC_OPEN open;
+    FFDEC_GET_FORMAT format;
     FFDEC_READ read;
     FFDEC_PROGRESS progress;
     FFDEC_CLOSE close;
 
     bool Resolve(const PluginLibrary& lib) {
-        return lib.Resolve("ffdecOpen", open) && lib.Resolve("ffdecRead", read) &&
-               lib.Resolve("ffdecProgress", progress) && lib.Resolve("ffdecClose", close);
+        return lib.Resolve("ffdecOpen", open) && lib.Resolve("ffdecFormat", format) &&
+               lib.Resolve("ffdecRead", read) && lib.Resolve("ffdecProgress", progress) &&
+               lib.Resolve("ffdecClose", close);
     }
 };
 
@@ -71,23 +73,31 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
         ~Closer() { api.close(stream); }
     } closer{api, raw};
 
+    FFDEC_FORMAT format{};
+    if (const int32_t code = api.format(raw, &format); code != FFDEC_OK)
+        return PluginCodeFailure(code);
+
     File out = CreateStepDestination(task);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
-    // The plug-in gives stereo 16-bit frames at the source's rate; the writer puts them in the
-    // next step's layout.
-    PcmWriter writer(out, StepLayout(task));
-    if (!writer.SetFormat({2, 2, false, uint32_t(info.sampleRate)}))
+    // The writer mixes the source's channels down and reduces its samples to the layout, the same
+    // way for every source.
+    PcmWriter writer(out, StepLayout(task).value_or(WavPcmSettings{2, 2}));
+    if (format.channels < 1 || format.channels > 8 ||
+        !writer.SetFormat({uint16_t(format.channels), unsigned(format.bytesPerSample),
+                           format.isFloat != 0, uint32_t(format.sampleRate), format.channelMask}))
         return StepOutcome::Failed(FailReason::LayoutNotSupported);
     if (!writer.BeginUnknown()) return StepOutcome::Failed(FailReason::WriteFailed);
 
-    std::array<int16_t, size_t(kChunkFrames) * 2> frames;
+    const size_t frameBytes = size_t(format.channels) * size_t(format.bytesPerSample);
+    std::vector<uint8_t> frames(size_t(kChunkFrames) * frameBytes);
     for (;;) {
         if (task.cancel.load() != 0) return StepOutcome::Cancelled();
         int32_t got = 0;
         const int32_t code = api.read(raw, frames.data(), kChunkFrames, &got);
         if (code == FFDEC_END) break;
         if (code != FFDEC_OK) return PluginCodeFailure(code);
-        if (got > 0 && !writer.WriteFrames(frames.data(), size_t(got)))
+        // The plug-in's samples are in the machine's byte order; the writer takes little-endian.
+        if (got > 0 && !writer.WriteNative(frames.data(), size_t(got)))
             return StepOutcome::Failed(FailReason::WriteFailed);
         task.progress.store(base + int32_t(api.progress(raw) * task.span));
     }

@@ -37,6 +37,9 @@ int16_t DitherToPcm16(int32_t sample, uint32_t& state) {
 namespace {
 
 constexpr size_t kInputSize = 40960;
+// Zeros fed after the last byte of the file: they complete a last frame the file cut short (the
+// longest free-format frame included), which is then decoded as far as it goes, as players do.
+constexpr size_t kTailZeros = 8192;
 // libmad's synthesis lags its input by this many samples; LAME's delay figure leaves it out.
 constexpr uint32_t kDecoderDelay = 529;
 
@@ -96,6 +99,7 @@ struct TagFrame {
     uint32_t frames = 0;  // frames of the stream, 0 when the tag does not say
     uint32_t delay = 0;
     uint32_t padding = 0;
+    bool gapless = false;  // the encoder wrote its delay and padding (0 is a value, too)
 };
 
 TagFrame ReadTagFrame(const uint8_t* frame, size_t length) {
@@ -123,6 +127,7 @@ TagFrame ReadTagFrame(const uint8_t* frame, size_t length) {
             (std::memcmp(frame + ext, "LAME", 4) == 0 || std::memcmp(frame + ext, "Lavc", 4) == 0 ||
              std::memcmp(frame + ext, "Lavf", 4) == 0)) {
             const uint8_t* p = frame + ext + 21;
+            tag.gapless = true;
             tag.delay = (uint32_t(p[0]) << 4) | (p[1] >> 4);
             tag.padding = (uint32_t(p[1] & 0x0F) << 8) | p[2];
         }
@@ -285,7 +290,9 @@ StepOutcome Decoder::Run() {
     if (const TagFrame tag = ReadTagFrame(first.data(), first.size()); tag.present) {
         audioStart += first.size();
         tagFrames_ = tag.frames;
-        if (tag.delay + tag.padding > 0) {
+        // The decoder's own delay is there whatever the encoder's: an encoder that states a
+        // delay of 0 still gets its stream trimmed by the decoder's.
+        if (tag.gapless) {
             skip_ = tag.delay + kDecoderDelay;
             trimEnd_ = tag.padding > kDecoderDelay ? tag.padding - kDecoderDelay : 0;
         }
@@ -309,7 +316,7 @@ StepOutcome Decoder::Run() {
 }
 
 bool Decoder::DecodeMad(const MadApi& mad, File& in) {
-    std::vector<uint8_t> input(kInputSize + MAD_BUFFER_GUARD);
+    std::vector<uint8_t> input(kInputSize + kTailZeros);
     mad_stream stream;
     mad_frame frame;
     mad_synth synth;
@@ -342,9 +349,9 @@ bool Decoder::DecodeMad(const MadApi& mad, File& in) {
             bytesRead_ += got;
             if (got == 0) break;
             if (got < want) {
-                // The end of the input: the guard lets libmad decode the last frame.
-                std::memset(input.data() + rest + got, 0, MAD_BUFFER_GUARD);
-                got += MAD_BUFFER_GUARD;
+                // The end of the input: the zeros let libmad decode the last frame, whole or cut.
+                std::memset(input.data() + rest + got, 0, kTailZeros);
+                got += kTailZeros;
             }
             mad.streamBuffer(&stream, input.data(), rest + got);
             stream.error = MAD_ERROR_NONE;
@@ -390,6 +397,7 @@ bool Decoder::DecodeMpg123(const Mpg123Api& api, File& in) {
 
     std::vector<uint8_t> input(kInputSize);
     std::vector<int16_t> frames;
+    bool tailFed = false;
     for (;;) {
         off_t number = 0;
         unsigned char* audio = nullptr;
@@ -409,9 +417,15 @@ bool Decoder::DecodeMpg123(const Mpg123Api& api, File& in) {
             if (task_.cancel.load() != 0) return false;
         } else if (status == MPG123_NEED_MORE) {
             if (task_.cancel.load() != 0) return false;
-            const size_t got = in.Read(input.data(), input.size());
+            size_t got = in.Read(input.data(), input.size());
             bytesRead_ += got;
-            if (got == 0) break;
+            if (got == 0) {
+                // The zeros complete a last frame the file cut short; after them, the end.
+                if (tailFed) break;
+                tailFed = true;
+                got = kTailZeros;
+                std::memset(input.data(), 0, got);
+            }
             if (api.feed(handle, input.data(), got) != MPG123_OK) return false;
         } else if (status == MPG123_DONE) {
             break;

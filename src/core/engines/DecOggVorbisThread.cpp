@@ -1,12 +1,15 @@
-// DecOggVorbisThread: Ogg Vorbis to 16-bit PCM WAV through the Ogg and Vorbis plug-ins.
+// DecOggVorbisThread: Ogg Vorbis (chained streams too) to 16-bit PCM WAV through the Ogg and
+// Vorbis plug-ins, channels in WAV order, leading samples before a stream's start dropped.
 #include "engines/DecOggVorbisThread.h"
 
 #include <ogg/ogg.h>  // types only: the codec is the dlopen'd plug-ins
 #include <vorbis/codec.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "ByteOrder.h"
 #include "base/File.h"
@@ -44,6 +47,23 @@ bool PageEndsPacket(const ogg_page& page) {
     }
     return false;
 }
+
+// The most audio held before the first granule position; real first pages hold well under this.
+constexpr size_t kMaxHeldBytes = size_t(8) << 20;
+
+// Vorbis orders its channels its own way (centre second, LFE last); the writer takes WAV order.
+// Row n-1 gives, for each WAV channel of an n-channel stream, the Vorbis channel that feeds it.
+// Past eight channels the order is the application's, and is kept.
+constexpr uint8_t kVorbisToWav[8][8] = {
+    {0},
+    {0, 1},
+    {0, 2, 1},                 // L C R -> FL FR FC
+    {0, 1, 2, 3},              // FL FR RL RR
+    {0, 2, 1, 3, 4},           // FL C FR RL RR -> FL FR FC BL BR
+    {0, 2, 1, 5, 3, 4},        // FL C FR RL RR LFE -> FL FR FC LFE BL BR
+    {0, 2, 1, 6, 5, 3, 4},     // FL C FR SL SR RC LFE -> FL FR FC LFE BC SL SR
+    {0, 2, 1, 7, 5, 6, 3, 4},  // FL C FR SL SR RL RR LFE -> FL FR FC LFE BL BR SL SR
+};
 
 struct VorbisDecodeApi {
     decltype(&::vorbis_block_clear) blockClear;
@@ -134,6 +154,7 @@ class Decoder {
     Outcome DecodeStream(File& in, ogg_sync_state& oy);
     size_t ReadMore(File& in, ogg_sync_state& oy);
     bool WritePcm(LogicalStream& s);
+    bool DecodePacket(LogicalStream& s, ogg_packet& op);
 
     ConversionTask& task_;
     int32_t base_;
@@ -142,10 +163,18 @@ class Decoder {
     uint64_t bytesRead_ = 0;
     PcmWriter* writer_ = nullptr;
     bool layoutRefused_ = false;
-    bool writeFailed_ = false;  // decoding stopped because the output could not be written
+    bool layoutChanged_ = false;  // a chained stream has another rate or channel count
+    bool writeFailed_ = false;    // decoding stopped because the output could not be written
     int channels_ = 0;
     long sampleRate_ = 0;
     std::array<uint8_t, kConvertValues * 2> convert_{};
+    // The start of a stream: its audio is held until the first granule position says how much
+    // of it comes before the stream's first sample.
+    bool startKnown_ = false;
+    std::vector<uint8_t> held_;
+    // Added to every later granule position, so that the library's own bookkeeping (which cuts
+    // the end of the last page) counts from the samples it really decoded.
+    int64_t granuleShift_ = 0;
 };
 
 size_t Decoder::ReadMore(File& in, ogg_sync_state& oy) {
@@ -165,17 +194,55 @@ bool Decoder::WritePcm(LogicalStream& s) {
     while ((ready = api_.synthesisPcmout(&s.vd, &pcm)) > 0) {
         const int frames = std::min(ready, maxFrames);
         for (int i = 0; i < channels; ++i) {
-            const float* channel = pcm[i];
+            const float* channel = pcm[channels <= 8 ? kVorbisToWav[channels - 1][i] : i];
             for (int j = 0; j < frames; ++j) {
                 StoreLe16(&convert_[2 * size_t(j * channels + i)],
                           uint16_t(FloatToPcm16(channel[j])));
             }
         }
         const size_t bytes = 2 * size_t(channels) * size_t(frames);
-        if (!writer_->Write(convert_.data(), bytes)) return !(writeFailed_ = true);
+        if (!startKnown_) {
+            held_.insert(held_.end(), convert_.data(), convert_.data() + bytes);
+        } else if (!writer_->Write(convert_.data(), bytes)) {
+            return !(writeFailed_ = true);
+        }
         api_.synthesisRead(&s.vd, frames);
     }
     return true;
+}
+
+// Decodes one audio packet. The first granule position of a stream that is not also its last
+// may be smaller than the samples decoded up to it: the difference is decoded but comes before
+// the stream's start, and is dropped, as the Vorbis format asks.
+bool Decoder::DecodePacket(LogicalStream& s, ogg_packet& op) {
+    const int64_t granule = op.granulepos;
+    if (!startKnown_) {
+        // The library would cut such a difference from the samples not yet read, which by
+        // then are the end of the page rather than its beginning: we cut it ourselves.
+        if (!op.e_o_s) op.granulepos = -1;
+    } else if (granule != -1) {
+        op.granulepos = granule + granuleShift_;
+    }
+    if (api_.synthesis(&s.vb, &op) == 0) api_.synthesisBlockin(&s.vd, &s.vb);
+    if (!WritePcm(s)) return false;
+    // A stream that goes on without a position is not held for ever: it starts where it starts.
+    if (!startKnown_ && granule == -1 && held_.size() > kMaxHeldBytes) {
+        startKnown_ = true;
+        const bool written = writer_->Write(held_.data(), held_.size());
+        held_.clear();
+        return written || !(writeFailed_ = true);
+    }
+    if (startKnown_ || granule == -1) return true;
+    startKnown_ = true;
+    const size_t frameBytes = 2 * size_t(s.vi.channels);
+    const int64_t decoded = int64_t(held_.size() / frameBytes);
+    const int64_t early = op.e_o_s ? 0 : std::clamp<int64_t>(decoded - granule, 0, decoded);
+    granuleShift_ = early;
+    const size_t drop = size_t(early) * frameBytes;
+    const bool written = writer_->Write(held_.data() + drop, held_.size() - drop);
+    held_.clear();
+    held_.shrink_to_fit();
+    return written || !(writeFailed_ = true);
 }
 
 Decoder::Outcome Decoder::DecodeStream(File& in, ogg_sync_state& oy) {
@@ -250,8 +317,11 @@ Decoder::Outcome Decoder::DecodeStream(File& in, ogg_sync_state& oy) {
     // Every stream of a chained file lands in one WAV: its layout must stay the same.
     if (s.vi.channels < 1 || s.vi.rate < 1) return Outcome::kFailed;
     if (channels_ != 0 && (s.vi.channels != channels_ || s.vi.rate != sampleRate_)) {
+        layoutChanged_ = true;
         return Outcome::kFailed;
     }
+    startKnown_ = false;
+    granuleShift_ = 0;
     if (channels_ == 0 && !writer_->SetFormat({uint16_t(std::min(s.vi.channels, 0xFFFF)), 2, false,
                                                uint32_t(s.vi.rate)})) {
         layoutRefused_ = true;
@@ -275,8 +345,7 @@ Decoder::Outcome Decoder::DecodeStream(File& in, ogg_sync_state& oy) {
                 const int packet = api_.streamPacketout(&s.os, &op);
                 if (packet == 0) break;
                 if (packet < 0) continue;
-                if (api_.synthesis(&s.vb, &op) == 0) api_.synthesisBlockin(&s.vd, &s.vb);
-                if (!WritePcm(s)) return Outcome::kFailed;
+                if (!DecodePacket(s, op)) return Outcome::kFailed;
             }
             if (api_.pageEos(&og)) eos = true;
         }
@@ -286,6 +355,15 @@ Decoder::Outcome Decoder::DecodeStream(File& in, ogg_sync_state& oy) {
         }
         if (task_.cancel.load() != 0) return Outcome::kFailed;
         if (!eos && ReadMore(in, oy) == 0) eos = true;
+    }
+    // A stream cut off before any page gave a position: what it decoded is all there is.
+    if (!startKnown_ && !held_.empty()) {
+        startKnown_ = true;
+        if (!writer_->Write(held_.data(), held_.size())) {
+            writeFailed_ = true;
+            return Outcome::kFailed;
+        }
+        held_.clear();
     }
     return Outcome::kNextStream;
 }
@@ -318,6 +396,11 @@ StepOutcome Decoder::Run() {
         const Outcome outcome = DecodeStream(in, oy);
         if (outcome == Outcome::kNotOgg) return StepOutcome::Failed(FailReason::NoAudio);
         if (layoutRefused_) return StepOutcome::Failed(FailReason::LayoutNotSupported);
+        // Chosen over resampling and remixing the later streams: a file whose parts differ is
+        // refused whole, and says why.
+        if (layoutChanged_)
+            return StepOutcome::Failed(FailReason::LayoutNotSupported,
+                                       "a chained stream changes the rate or channel count");
         if (writeFailed_) return StepOutcome::Failed(FailReason::WriteFailed);
         if (outcome == Outcome::kFailed) return StepOutcome::Failed(FailReason::CodecError);
         if (outcome == Outcome::kEndOfInput) break;

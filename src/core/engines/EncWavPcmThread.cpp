@@ -25,7 +25,8 @@ StepOutcome Convert(ConversionTask& task, int32_t base, const WavPcmSettings& to
     if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
     const WavAudio& header = *wav;
     const PcmFormat from{header.channels, unsigned(header.bitsPerSample / 8),
-                         header.sampleFormat == riff::kFloatPcm, header.sampleRate};
+                         header.sampleFormat == riff::kFloatPcm, header.sampleRate,
+                         header.channelMask};
     if (!PcmStepTakesLayout(header)) return StepOutcome::Failed(FailReason::LayoutNotSupported);
 
     const uint64_t frames = header.dataLength / from.FrameBytes();

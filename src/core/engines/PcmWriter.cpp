@@ -73,39 +73,75 @@ double ReadSample(const uint8_t* p, const PcmFormat& f) {
     }
 }
 
-// Down-mix to a stereo pair with the ITU-R BS.775 coefficients, by the WAV default channel order
-// for each count: centre and surrounds at -3 dB into both sides, the LFE left out.
-void MixToStereo(const double* c, uint16_t n, double& left, double& right) {
-    constexpr double k = 0.7071067811865476;
-    switch (n) {
-        case 1:
-            left = right = c[0];
-            return;
-        case 2:
-            left = c[0], right = c[1];
-            return;
-        case 3:  // FL FR FC
-            left = c[0] + k * c[2], right = c[1] + k * c[2];
-            return;
-        case 4:  // FL FR BL BR
-            left = c[0] + k * c[2], right = c[1] + k * c[3];
-            return;
-        case 5:  // FL FR FC BL BR
-            left = c[0] + k * c[2] + k * c[3], right = c[1] + k * c[2] + k * c[4];
-            return;
-        case 6:  // FL FR FC LFE BL BR
-            left = c[0] + k * c[2] + k * c[4], right = c[1] + k * c[2] + k * c[5];
-            return;
-        case 7:  // FL FR FC LFE BC SL SR
-            left = c[0] + k * c[2] + k * k * c[4] + k * c[5];
-            right = c[1] + k * c[2] + k * k * c[4] + k * c[6];
-            return;
-        default:  // FL FR FC LFE BL BR SL SR
-            left = c[0] + k * c[2] + k * c[4] + k * c[6];
-            right = c[1] + k * c[2] + k * c[5] + k * c[7];
-            return;
+// The usual WAV layouts by channel count, for a source that states no mask.
+constexpr uint32_t kDefaultMasks[9] = {
+    0,     0x4,  0x3,  0x7,  // -, FC, FL FR, FL FR FC
+    0x33,  0x37, 0x3F,       // FL FR BL BR, + FC, + LFE
+    0x70F,                   // FL FR FC LFE BC SL SR
+    0x63F,                   // FL FR FC LFE BL BR SL SR
+};
+
+}  // namespace
+
+StereoMix StereoMixFor(uint16_t channels, uint32_t channelMask) {
+    constexpr double k = 0.7071067811865476;  // -3 dB
+    StereoMix mix;
+    if (channels < 1 || channels > 8) return mix;
+    // A mask that names fewer speakers than there are channels does not say where they are.
+    uint32_t mask = channelMask;
+    if (std::popcount(mask) < channels) mask = kDefaultMasks[channels];
+    unsigned c = 0;
+    for (unsigned bit = 0; bit < 32 && c < channels; ++bit) {
+        if ((mask & (1u << bit)) == 0) continue;
+        double l = 0, r = 0;
+        switch (1u << bit) {
+            case 0x1:   // front left
+            case 0x40:  // front left of centre
+                l = 1;
+                break;
+            case 0x2:   // front right
+            case 0x80:  // front right of centre
+                r = 1;
+                break;
+            case 0x4:  // front centre
+                l = r = k;
+                break;
+            case 0x10:    // back left
+            case 0x200:   // side left
+            case 0x1000:  // top front left
+            case 0x8000:  // top back left
+                l = k;
+                break;
+            case 0x20:     // back right
+            case 0x400:    // side right
+            case 0x4000:   // top front right
+            case 0x20000:  // top back right
+                r = k;
+                break;
+            case 0x100:    // back centre
+            case 0x800:    // top centre
+            case 0x2000:   // top front centre
+            case 0x10000:  // top back centre
+                l = r = k * k;
+                break;
+            default:  // the LFE, and bits no speaker has
+                break;
+        }
+        mix.left[c] = l, mix.right[c] = r;
+        ++c;
     }
+    // Normalised: the sum of the gains into either side is at most 1, so a mix of full-scale
+    // channels never clips, and every source of the same audio gives the same level.
+    double most = 0, sumLeft = 0, sumRight = 0;
+    for (unsigned i = 0; i < channels; ++i) sumLeft += mix.left[i], sumRight += mix.right[i];
+    most = std::max(sumLeft, sumRight);
+    if (most > 1) {
+        for (unsigned i = 0; i < channels; ++i) mix.left[i] /= most, mix.right[i] /= most;
+    }
+    return mix;
 }
+
+namespace {
 
 // Triangular dither of one step's width around zero, from a fixed seed kept by the writer: the
 // same source gives the same output on every run and at any number of files at once.
@@ -135,16 +171,23 @@ void WriteSample(double x, unsigned toBytes, Dither& dither, uint8_t* out) {
 }
 
 void ConvertMixedFrames(const uint8_t* in, size_t frames, const PcmFormat& from,
-                        const WavPcmSettings& to, Dither& dither, uint8_t* out) {
-    std::array<double, 8> c{};
+                        const StereoMix& mix, const WavPcmSettings& to, Dither& dither,
+                        uint8_t* out) {
     uint8_t* dst = out;
     const unsigned toBytes = to.bytesPerSample;
     for (size_t f = 0; f < frames; ++f) {
         const uint8_t* frame = in + f * from.FrameBytes();
-        for (uint16_t ch = 0; ch < from.channels; ++ch)
-            c[ch] = ReadSample(frame + ch * from.bytes, from);
         double left = 0, right = 0;
-        MixToStereo(c.data(), from.channels, left, right);
+        if (from.channels <= 2) {
+            // Mono fills both sides; stereo stays as it is.
+            left = ReadSample(frame, from);
+            right = from.channels == 2 ? ReadSample(frame + from.bytes, from) : left;
+        } else {
+            for (uint16_t ch = 0; ch < from.channels; ++ch) {
+                const double v = ReadSample(frame + ch * from.bytes, from);
+                left += mix.left[ch] * v, right += mix.right[ch] * v;
+            }
+        }
         if (to.channelCount == 1) {
             // A stereo source keeps its left channel, as in the plain copy; more channels are
             // mixed to both sides first and then to one.
@@ -183,6 +226,7 @@ unsigned PcmWriter::OutBytes() const {
 
 bool PcmWriter::SetFormat(const PcmFormat& format) {
     format_ = format;
+    mix_ = StereoMixFor(format.channels, format.channelMask);
     if (!layout_) return !format.isFloat && format.channels > 0 && format.bytes > 0;
     return IsPcmLayout(*layout_) && IsConvertible(format);
 }
@@ -227,7 +271,7 @@ bool PcmWriter::Convert(const uint8_t* frames, size_t count) {
             ConvertPlainFrames(frames, count, format_, *layout_, buffer_.data() + at);
         } else {
             Dither dither(ditherState_);
-            ConvertMixedFrames(frames, count, format_, *layout_, dither, buffer_.data() + at);
+            ConvertMixedFrames(frames, count, format_, mix_, *layout_, dither, buffer_.data() + at);
         }
     }
     return buffer_.size() < kWriteBlock || Flush();
@@ -267,15 +311,22 @@ bool PcmWriter::Write(const uint8_t* bytes, size_t count) {
     return true;
 }
 
-bool PcmWriter::WriteFrames(const int16_t* samples, size_t frames) {
+bool PcmWriter::WriteNative(const void* frames, size_t count) {
+    const auto* bytes = static_cast<const uint8_t*>(frames);
+    const size_t size = count * format_.FrameBytes();
     if constexpr (std::endian::native == std::endian::little) {
-        return Write(reinterpret_cast<const uint8_t*>(samples), frames * format_.channels * 2);
+        return Write(bytes, size);
     } else {
-        std::vector<uint8_t> bytes(frames * format_.channels * 2);
-        for (size_t i = 0; i < frames * format_.channels; ++i)
-            StoreLe16(&bytes[2 * i], uint16_t(samples[i]));
-        return Write(bytes.data(), bytes.size());
+        std::vector<uint8_t> swapped(bytes, bytes + size);
+        for (size_t i = 0; i + format_.bytes <= size; i += format_.bytes)
+            std::reverse(swapped.begin() + ptrdiff_t(i),
+                         swapped.begin() + ptrdiff_t(i + format_.bytes));
+        return Write(swapped.data(), swapped.size());
     }
+}
+
+bool PcmWriter::WriteFrames(const int16_t* samples, size_t frames) {
+    return WriteNative(samples, frames);
 }
 
 bool PcmWriter::Finish() {

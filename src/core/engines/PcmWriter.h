@@ -14,14 +14,25 @@
 
 namespace vlk {
 
-// Samples as a WAV source or a decoder delivers them.
+// Samples as a WAV source or a decoder delivers them. Channels come in WAV order: the speakers of
+// channelMask (WAVE_FORMAT_EXTENSIBLE's bits) from the lowest bit up, or, with no mask, the usual
+// WAV layout for the count (FL FR FC LFE BL BR for six).
 struct PcmFormat {
     uint16_t channels = 2;
     unsigned bytes = 2;  // per sample
     bool isFloat = false;
     uint32_t rate = 44100;
+    uint32_t channelMask = 0;
     size_t FrameBytes() const { return size_t(channels) * bytes; }
 };
+
+// Each channel's share of the left and the right side of the stereo down-mix: ITU-R BS.775 levels
+// (centre and surrounds 3 dB down, the LFE left out), scaled so that neither side can pass full
+// scale.
+struct StereoMix {
+    std::array<double, 8> left{}, right{};
+};
+StereoMix StereoMixFor(uint16_t channels, uint32_t channelMask);
 
 // Whether the conversion takes samples of this format (1 to 8 channels, 8- to 32-bit integer,
 // 32- or 64-bit float).
@@ -51,6 +62,8 @@ class PcmWriter {
 
     // Bytes in the format, little-endian; frames may be split across calls.
     bool Write(const uint8_t* bytes, size_t count);
+    // Frames of the format in the machine's byte order.
+    bool WriteNative(const void* frames, size_t count);
     // Interleaved 16-bit frames of the format's channel count.
     bool WriteFrames(const int16_t* samples, size_t frames);
     // Writes what is pending and, after BeginUnknown, the header. An incomplete last frame is not
@@ -76,6 +89,7 @@ class PcmWriter {
     uint64_t framesIn_ = 0;
     uint64_t bytesOut_ = 0;
     uint64_t ditherState_ = 0x9E3779B97F4A7C15ull;
+    StereoMix mix_;
     std::vector<uint8_t> partial_;  // the start of a frame split across two calls
     std::vector<uint8_t> buffer_;   // converted bytes not yet written
 };

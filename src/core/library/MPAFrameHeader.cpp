@@ -1,6 +1,8 @@
 // Frame search, header decoding and frame arithmetic of the MPEG audio library.
 #include "library/MPAFrameHeader.h"
 
+#include <algorithm>
+
 #include "library/MPAException.h"
 #include "library/MPAFile.h"
 
@@ -70,6 +72,7 @@ int CMPAFrameHeader::ProbeAt(uint32_t probeOffset, bool checkNextFrame) {
     const uint32_t word = file_->FetchBigEndian(at, 4, false);
     if ((word & 0xFFE00000u) != 0xFFE00000u) return 1;
     int result = DecodeWord(word);
+    if (result == 2 && MeasureFreeFormat(probeOffset, word)) result = 0;
     if (result != 0 || !checkNextFrame) return result;
 
     const uint32_t predicted = probeOffset + frameLength;
@@ -95,7 +98,6 @@ int CMPAFrameHeader::DecodeWord(uint32_t word) {
     const uint32_t bitRateIndex = (word >> 12) & 15;
     if (bitRateIndex == 15) return 3;
     bitRate = kBitRates[isLsf][layer][bitRateIndex] * 1000;
-    if (bitRate == 0) return 2;
     const uint32_t sampleRateIndex = (word >> 10) & 3;
     if (sampleRateIndex == 3) return 3;
     sampleRate = kSampleRates[version][sampleRateIndex];
@@ -107,7 +109,40 @@ int CMPAFrameHeader::DecodeWord(uint32_t word) {
     channelMode = int((word >> 6) & 3);
     emphasis = int(word & 3);
     if (emphasis == 2) return 3;
+    // Free format: the header names no bit rate, so it gives no length either.
+    if (bitRate == 0) {
+        frameLength = 0;
+        return 2;
+    }
     return 0;
+}
+
+bool CMPAFrameHeader::MeasureFreeFormat(uint32_t probeOffset, uint32_t word) {
+    const uint64_t dataSize = file_->dataEnd() - file_->dataBegin();
+    // Version, layer, sample rate and the free bit-rate index: what every frame of the stream
+    // repeats. The padding bit may differ from frame to frame.
+    constexpr uint32_t kStreamBits = 0xFFFEFC00u;
+    const uint64_t last = std::min<uint64_t>(dataSize, uint64_t(probeOffset) + kMaxFreeFrame);
+    uint64_t length = 0;
+    for (uint64_t at = uint64_t(probeOffset) + kMinFreeFrame; at + 4 <= last; ++at) {
+        uint32_t pos = uint32_t(at);
+        if ((file_->FetchBigEndian(pos, 4, false) & kStreamBits) == (word & kStreamBits)) {
+            length = at - probeOffset;
+            break;
+        }
+    }
+    // The last frame of a stream runs to the end of the data.
+    if (length == 0 && dataSize - probeOffset <= kMaxFreeFrame &&
+        dataSize - probeOffset >= kMinFreeFrame) {
+        length = dataSize - probeOffset;
+    }
+    if (length == 0) return false;
+    frameLength = uint32_t(length);
+    // The bit rate the length stands for, to the nearest kbit/s, as the list shows it.
+    const uint64_t coefficient = kLengthCoefficient[isLsf][layer];
+    bitRate = uint32_t(((length - paddingSize) * sampleRate + coefficient * 500) /
+                       (coefficient * 1000) * 1000);
+    return bitRate > 0;
 }
 
 uint32_t CMPAFrameHeader::DurationSeconds(uint32_t frameCount) const {

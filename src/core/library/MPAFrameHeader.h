@@ -11,6 +11,10 @@ class CMPAFrameHeader {
   public:
     // The farthest a frame may lie from the place where the search for it starts.
     static constexpr int64_t kSearchWindow = 16384;
+    // Free-format frames: the smallest a header and side information fit in, and the largest
+    // (640 kbit/s at the lowest sample rate of its table) with room to spare.
+    static constexpr uint64_t kMinFreeFrame = 24;
+    static constexpr uint64_t kMaxFreeFrame = 6000;
 
     // Locates a frame at or after startOffset (search mode) or within ±3 bytes of it (tolerance
     // mode, used to confirm a predicted successor). Search mode also demands a successor where
@@ -21,7 +25,11 @@ class CMPAFrameHeader {
     // 0 when a valid header lies at the data offset (and, when asked, a successor confirms it).
     int ProbeAt(uint32_t offset, bool checkNextFrame);
     // 0 valid, 1 no sync word, 2 free-format bit rate, 3 a reserved or forbidden field value.
+    // ProbeAt takes a free-format frame when MeasureFreeFormat finds its length.
     int DecodeWord(uint32_t word);
+    // A free-format frame's length: the distance to the next header of its stream (or to the end
+    // of the data, for the last frame), and the bit rate that length stands for.
+    bool MeasureFreeFormat(uint32_t offset, uint32_t word);
 
     uint32_t DurationSeconds(uint32_t frameCount) const;
     // 0 when the frames cover less than one second.

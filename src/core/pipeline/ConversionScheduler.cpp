@@ -31,7 +31,7 @@ tags::TagCopyJob TagCopyFor(const std::string& source, const std::string& output
                             const Target& target) {
     tags::TagCopyJob job;
     job.source = source;
-    if (const SourceKind* kind = SourceKindForPath(source)) job.sourceFormat = kind->tagFormat;
+    if (const SourceKind* kind = SourceKindForFile(source).kind) job.sourceFormat = kind->tagFormat;
     job.output = output;
     job.outputFormat = target.tagFormat;
     // The output is read back with the reader the file list uses for such files.

@@ -1,4 +1,5 @@
-// File-list row texts: size, the source kind's reader, scheduled state, hidden flag.
+// File-list row texts: size, the reader of the file's content, scheduled state and why not,
+// hidden flag.
 #include "pipeline/FileRow.h"
 
 #include <charconv>
@@ -35,12 +36,27 @@ FileRow MakeFileRow(const std::string& path, bool describe) {
         row.reason = "source unreadable: not a regular file";
         return row;
     }
-    if (const SourceKind* kind = SourceKindForPath(path)) {
-        if (describe) row.description = kind->reader(path);
-        row.state = FileState::Scheduled;
+    // A file that is gone keeps the row it had by its name; converting it reports it missing.
+    const SourceChoice choice =
+        size ? SourceKindForFile(path) : SourceChoice{SourceKindForPath(path), {}, {}};
+    if (const SourceKind* kind = choice.kind) {
+        if (describe) {
+            row.description = kind->reader(path);
+            if (!choice.misnamedAs.empty()) row.description += " (named " + choice.misnamedAs + ")";
+        }
+        if (kind->decoding == SourceDecoding::ListedOnly) {
+            row.reason = std::string(kind->listedOnlyWhy);
+        } else {
+            row.state = FileState::Scheduled;
+        }
         return row;
     }
-    row.description = "未知音频文件格式         ";
+    // A file named like audio that holds something else keeps its reader's description.
+    const SourceKind* named = SourceKindForPath(path);
+    row.description = named && describe ? named->reader(path)
+                      : named           ? std::string()
+                                        : std::string("未知音频文件格式         ");
+    row.reason = choice.why;
     row.state = FileState::NotScheduled;
     return row;
 }

@@ -14,11 +14,11 @@ struct FileRow {
     std::string description;  // column 2: the reader's text or "未知音频文件格式         "
     FileState state = FileState::NotScheduled;  // column 3: scheduled or not
     bool hidden = false;                        // dimmed row (file name starts with '.')
-    std::string reason;  // why a file named like audio is not scheduled; empty otherwise
+    std::string reason;  // why a file is not scheduled; empty otherwise
 };
 
-// Looks the file up, picks the info reader of its source kind (by the file name's extension)
-// and fills the row. Never fails: a missing file still gets a row. Without describe, the
+// Looks the file up, picks the info reader of its source kind (by its content, else by the file
+// name's extension) and fills the row; a file whose name names another kind says so. Never fails: a missing file still gets a row. Without describe, the
 // reader is not run and a file of a known kind gets an empty description, for a caller that
 // describes it elsewhere (reading a file may take long).
 FileRow MakeFileRow(const std::string& path, bool describe = true);

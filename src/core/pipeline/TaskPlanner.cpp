@@ -114,7 +114,7 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
         const int32_t fileIndex = int32_t(n);
         ++plan.totalFiles;
         const std::string& source = files[n];
-        const SourceKind* kind = SourceKindForPath(source);
+        const SourceKind* kind = SourceKindForFile(source).kind;
         if (!kind || kind->decoding == SourceDecoding::ListedOnly) continue;
         bool wavSource = kind->decoding == SourceDecoding::PcmStep;
         std::string_view decoder = kind->decoder;

@@ -96,13 +96,20 @@ constexpr std::string_view kPictureKey = "METADATA_BLOCK_PICTURE";
 
 }  // namespace
 
-OggComments ReadOggComments(int fd, bool opus, const TagLimits& limits) {
+OggComments ReadOggComments(int fd, OggCodec codec, const TagLimits& limits) {
     OggComments out;
     PacketReader packet(fd, CommentPacket(fd));
-    const std::string_view magic =
-        opus ? std::string_view("OpusTags", 8) : std::string_view("\x03vorbis", 7);
+    // FLAC's packet is a metadata block: its type (4, comments; the top bit marks the last
+    // block) and a 24-bit length before the comments themselves.
+    const std::string_view magic = codec == OggCodec::Opus     ? std::string_view("OpusTags", 8)
+                                   : codec == OggCodec::Vorbis ? std::string_view("\x03vorbis", 7)
+                                                               : std::string_view();
     char head[8];
     uint32_t vendor = 0, count = 0;
+    if (codec == OggCodec::Flac) {
+        uint8_t block[4];
+        if (!packet.Read(block, sizeof block) || (block[0] & 0x7F) != 4) return out;
+    }
     if (!packet.Read(head, magic.size()) || std::string_view(head, magic.size()) != magic ||
         !packet.Le32(vendor) || !packet.Read(nullptr, vendor) || !packet.Le32(count)) {
         return out;

@@ -1,4 +1,4 @@
-// The comment packet of an Ogg Vorbis or Opus file, read field by field from the pages with
+// The comment packet of an Ogg Vorbis, Opus or FLAC file, read field by field from the pages with
 // the tag limits in force, so an oversized comment is skipped without ever being held.
 #pragma once
 
@@ -18,7 +18,9 @@ struct OggComments {
     bool valid = false;   // the first stream's comment header was found
 };
 
-// opus: the stream is Opus ("OpusTags") rather than Vorbis ("\x03vorbis").
-OggComments ReadOggComments(int fd, bool opus, const TagLimits& limits);
+// Which codec's comment packet the first stream carries: Vorbis ("\x03vorbis"), Opus
+// ("OpusTags"), or FLAC (a VORBIS_COMMENT metadata block).
+enum class OggCodec { Vorbis, Opus, Flac };
+OggComments ReadOggComments(int fd, OggCodec codec, const TagLimits& limits);
 
 }  // namespace vlk::tags

@@ -108,7 +108,18 @@ void Merge(const PropertyMap& map, TagRecord& r) {
     take("ARTIST", r.artist);
     take("ALBUM", r.album);
     take("ALBUMARTIST", r.albumArtist);
-    take("DATE", r.date);
+    // A date is one value: a tag that states it twice (ID3v2.3's TYER beside a TDRC, say) gives
+    // it once. Some FLAC and Vorbis writers name it YEAR.
+    for (const char* key : {"DATE", "YEAR"}) {
+        const auto it = map.find(key);
+        if (!r.date.empty() || it == map.end()) continue;
+        for (const auto& value : it->second) {
+            if (!value.isEmpty()) {
+                r.date = Utf8(value);
+                break;
+            }
+        }
+    }
     take("GENRE", r.genre);
     take("COMMENT", r.comment);
     take("DESCRIPTION", r.comment);  // where ffmpeg and others put a Vorbis comment's comment
@@ -211,8 +222,8 @@ void ReadXiph(TagLib::Ogg::XiphComment* tag, TagRecord& r) {
 }
 
 // Ogg Vorbis and Opus files: their one comment packet, read by our own bounded reader.
-std::string ReadOgg(int fd, bool opus, const TagLimits& limits, TagRecord& r) {
-    OggComments comments = ReadOggComments(fd, opus, limits);
+std::string ReadOgg(int fd, OggCodec codec, const TagLimits& limits, TagRecord& r) {
+    OggComments comments = ReadOggComments(fd, codec, limits);
     if (!comments.valid) return "the tags could not be read";
     PropertyMap map;
     TagLib::List<TagLib::FLAC::Picture*> pictures;
@@ -497,7 +508,8 @@ std::string WriteWav(FdStream& s, TagRecord& r) {
 // An MP4 file may hold ALAC or AAC: it counts as lossy, so its ReplayGain values never travel.
 bool Lossless(TagFormat format) {
     return format == TagFormat::Ape || format == TagFormat::Wav || format == TagFormat::Flac ||
-           format == TagFormat::Aiff || format == TagFormat::WavPack;
+           format == TagFormat::Aiff || format == TagFormat::WavPack ||
+           format == TagFormat::OggFlac;
 }
 
 bool LooksLikeMp4(int fd) {
@@ -617,6 +629,7 @@ TagCopyResult WriteRecord(const TagCopyJob& job, TagRecord record) {
             case TagFormat::Mp4:
             case TagFormat::Aiff:
             case TagFormat::WavPack:
+            case TagFormat::OggFlac:
             case TagFormat::None:
                 return {};
         }
@@ -651,9 +664,12 @@ std::string ReadSource(const std::string& path, FileId identity, TagFormat forma
     const File fd = OpenTagFile(path, O_RDONLY, identity);
     if (!fd) return "the tags could not be read";
     try {
-        if (format == TagFormat::OggVorbis || format == TagFormat::Opus) {
-            const std::string warning =
-                ReadOgg(fd.Descriptor(), format == TagFormat::Opus, limits, record);
+        if (format == TagFormat::OggVorbis || format == TagFormat::Opus ||
+            format == TagFormat::OggFlac) {
+            const OggCodec codec = format == TagFormat::Opus      ? OggCodec::Opus
+                                   : format == TagFormat::OggFlac ? OggCodec::Flac
+                                                                  : OggCodec::Vorbis;
+            const std::string warning = ReadOgg(fd.Descriptor(), codec, limits, record);
             return Either(warning, CapPictures(record, limits));
         }
         TagVetting vetting = VetTags(fd.Descriptor(), format, limits);
@@ -685,6 +701,7 @@ std::string ReadSource(const std::string& path, FileId identity, TagFormat forma
                 break;
             case TagFormat::OggVorbis:
             case TagFormat::Opus:
+            case TagFormat::OggFlac:
             case TagFormat::None:
                 break;
         }

@@ -46,7 +46,7 @@ std::string WriteTags(const std::string& path, TagFormat format, const TagRecord
 struct TagCopyJob {
     std::string source;
     TagFormat sourceFormat = TagFormat::None;
-    std::string output;     // may be a temporary file without an extension
+    std::string output;  // may be a temporary file without an extension
     TagFormat outputFormat = TagFormat::None;
     FileId outputIdentity;  // the output as it was created; zero checks nothing
     // Our own reader of the output's format: the output must read the same after its tags

@@ -4,7 +4,8 @@
 
 namespace vlk::tags {
 
-// The last five are read only: they are sources, never targets.
-enum class TagFormat { None, Mpeg, OggVorbis, Ape, Wav, Flac, Opus, Mp4, Aiff, WavPack };
+// The last six are read only: they are sources, never targets. OggFlac is FLAC in an Ogg stream,
+// whose comments sit in a packet as Vorbis and Opus keep theirs.
+enum class TagFormat { None, Mpeg, OggVorbis, Ape, Wav, Flac, Opus, Mp4, Aiff, WavPack, OggFlac };
 
 }  // namespace vlk::tags

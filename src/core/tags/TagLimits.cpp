@@ -367,6 +367,7 @@ TagVetting VetTags(int fd, TagFormat format, const TagLimits& limits) {
         // Ogg comments are read by our own bounded reader, never by TagLib.
         case TagFormat::OggVorbis:
         case TagFormat::Opus:
+        case TagFormat::OggFlac:
         case TagFormat::None:
             break;
     }

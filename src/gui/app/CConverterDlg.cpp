@@ -109,6 +109,8 @@ QString SourcePickerFilter(const QString& described, const QString& othersName) 
         for (const std::string_view extension : kind.extensions) {
             if (extension.empty()) continue;
             const QString pattern = QLatin1Char('*') + QString::fromLatin1(extension);
+            // A name two kinds share (.wav) is offered once.
+            if (every.contains(pattern)) continue;
             every.append(pattern);
             if (kind.decoder == engine_ids::kDecFfmpeg) others.append(pattern);
         }
