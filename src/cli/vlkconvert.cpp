@@ -190,8 +190,8 @@ int RunInfo(const std::vector<std::string>& files) {
     return 0;
 }
 
-int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool quiet,
-               const std::vector<std::string>& files) {
+int RunConvert(vlk::ConverterSettings& settings, const vlk::ConfFile& conf, std::optional<int> jobs,
+               bool quiet, const std::vector<std::string>& files) {
     std::vector<vlk::FileRow> rows;
     std::vector<vlk::FileState> states;
     std::vector<std::string> reasons(files.size());
@@ -209,6 +209,7 @@ int RunConvert(vlk::ConverterSettings& settings, std::optional<int> jobs, bool q
     if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
 
     vlk::ConversionScheduler scheduler(&settings);
+    scheduler.SetConf(&conf);
     std::string status(vlk::state_texts::kIdle);
     scheduler.SetCallbacks({
         [&](int32_t row, vlk::FileState state, const std::string& reason) {
@@ -374,5 +375,5 @@ int main(int argc, char** argv) {
     if (options.writeSettingsPath) {
         return WriteSettings(store, settings, conf, *options.writeSettingsPath);
     }
-    return RunConvert(settings, options.jobs, options.quiet, options.files);
+    return RunConvert(settings, conf, options.jobs, options.quiet, options.files);
 }

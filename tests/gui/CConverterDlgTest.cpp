@@ -95,7 +95,8 @@ class CConverterDlgTest : public QObject {
 
 namespace {
 
-const char* const kTargetIds[] = {"1099", "1048", "1047", "1002", "1121", "1125"};
+const char* const kTargetIds[] = {"1099", "1048", "1047", "1002", "1121",
+                                  "1125", "1201", "1202", "1203"};
 
 QRadioButton* TargetButton(CConverterDlg& dlg, int code) {
     return dlg.findChild<QRadioButton*>(QString::fromLatin1(kTargetIds[code - 1]));
@@ -785,25 +786,28 @@ void CConverterDlgTest::controlsAtTheirPlaces() {
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("    Velk Audio Converter"));
-    // Every caption fits its control, no two target buttons overlap, and all six sit inside
-    // the frame of their group, below its top line.
+    // Every caption fits its control, no two target buttons overlap, and all sit inside the
+    // frame of their group, below its top line: the first six on one row, the newer three on
+    // one below it.
     CGroupBox* group = nullptr;
     for (CGroupBox* box : dlg.findChildren<CGroupBox*>())
         if (box->title() == QStringLiteral("转换为")) group = box;
     QVERIFY(group);
     const QRect inside = group->geometry().adjusted(1, group->FrameTop() + 1, -1, -1);
     QRect previous;
-    for (int code = 1; code <= 6; ++code) {
+    for (int code = 1; code <= int(kTargetCount); ++code) {
         QRadioButton* button = TargetButton(dlg, code);
+        const int rowStart = code <= 6 ? 1 : 7;
         QVERIFY2(button->width() >= button->sizeHint().width(), kTargetIds[code - 1]);
         QVERIFY(!button->geometry().intersects(previous));
         QVERIFY2(inside.contains(button->geometry()), kTargetIds[code - 1]);
-        // One baseline for all six, and air between neighbours.
-        QCOMPARE(button->y(), TargetButton(dlg, 1)->y());
+        // One baseline for each row, and air between neighbours.
+        QCOMPARE(button->y(), TargetButton(dlg, rowStart)->y());
         QCOMPARE(button->height(), TargetButton(dlg, 1)->height());
-        if (code > 1) QVERIFY2(button->x() - previous.right() > 4, kTargetIds[code - 1]);
+        if (code > rowStart) QVERIFY2(button->x() - previous.right() > 4, kTargetIds[code - 1]);
         previous = button->geometry();
     }
+    QVERIFY(TargetButton(dlg, 7)->y() > TargetButton(dlg, 1)->geometry().bottom());
     for (const char* id : {"1001", "1004", "1138"}) {
         auto* button = dlg.findChild<CXTargetButton*>(QString::fromLatin1(id));
         QVERIFY(button);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/Paths.h"
+#include "engines/PcmWriter.h"
 #include "engines/WavHeader.h"
 #include "pipeline/SourceKinds.h"
 
@@ -26,16 +27,18 @@ StepPlan MakeTask(int32_t fileIndex, int32_t base, int32_t span, EngineSettings 
 
 // Whether a WAV source already holds plain PCM in the layout the encoder takes, so that the encoder
 // can read it as it is, without a copy of the audio in between.
-bool InLayout(const WavAudio& wav, const WavPcmSettings& layout) {
-    return wav.formatTag == riff::kIntegerPcm && wav.channels == layout.channelCount &&
-           wav.bitsPerSample == 8 * layout.bytesPerSample &&
+bool InLayout(const WavAudio& wav, const WavPcmSettings& asked) {
+    const WavPcmSettings layout =
+        ResolveLayout(asked, {wav.channels, wav.bitsPerSample / 8u, false, wav.sampleRate});
+    return wav.sampleFormat == riff::kIntegerPcm && wav.bitsPerSample % 8 == 0 &&
+           wav.channels == layout.channelCount && wav.bitsPerSample == 8 * layout.bytesPerSample &&
            wav.blockAlign == layout.channelCount * layout.bytesPerSample;
 }
 
 }  // namespace
 
 TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
-                   const ConverterSettings& settings) {
+                   const ConverterSettings& settings, const ConfFile& conf) {
     TaskPlan plan;
     const GeneralOptions& general = settings.general;
     std::string outputFolder(general.outputFolder,
@@ -46,8 +49,8 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
     std::set<std::string> planned;
     auto alreadyPlanned = [&](const std::string& p) { return planned.count(p) != 0; };
 
-    const EngineSettings finalSettings = target.finalSettings(settings);
-    const WavPcmSettings layout = target.pcmLayout(settings);
+    const EngineSettings finalSettings = target.finalSettings(settings, conf);
+    const WavPcmSettings layout = target.pcmLayout(settings, conf);
     const EngineSettings pcmLayout = layout;
     const bool wavTarget = target.engineId == engine_ids::kEncWavPcm;
 

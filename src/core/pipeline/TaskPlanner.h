@@ -21,6 +21,6 @@ struct TaskPlan {
 // it wants; the scheduler decides the name when it commits the output. Only the "skip" policy
 // asks the file system now. Each task carries a copy of the settings its engine needs.
 TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
-                   const ConverterSettings& settings);
+                   const ConverterSettings& settings, const ConfFile& conf = {});
 
 }  // namespace vlk

@@ -73,7 +73,7 @@ CSettingsDlgBase* MakeDialog(QWidget* parent, ConverterSettings& record) {
 }
 
 // In target code order, one row per row of the target table.
-constexpr std::array<TargetControls, 6> kTargetControls{{
+constexpr std::array<TargetControls, 9> kTargetControls{{
     {1099, 7, 116, 28, 8,
      [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineWavPcmDlg>(p, r); }},
     {1048, 38, 116, 52, 8,
@@ -86,6 +86,10 @@ constexpr std::array<TargetControls, 6> kTargetControls{{
      [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineOggVorbisDlg>(p, r); }},
     {1125, 235, 116, 28, 10,
      [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineApeMonkeyDlg>(p, r); }},
+    // The newer targets, on a row of their own under the first six.
+    {1201, 7, 131, 28, 10, nullptr},
+    {1202, 38, 131, 30, 10, nullptr},
+    {1203, 72, 131, 50, 10, nullptr},
 }};
 static_assert(kTargetControls.size() == kTargetCount, "one radio button per target");
 
@@ -147,7 +151,7 @@ CConverterDlg::CConverterDlg(QWidget* parent, ConversionScheduler::EngineLookup 
     ChoosePickerFolder(settings_.LoadSettings(true));
     if (!settingsWarning_.empty()) qWarning("%s", settingsWarning_.c_str());
     for (const auto& warning : settings_.Warnings()) qWarning("%s", warning.c_str());
-    progressDlg_->Setup(&settings_.Record());
+    progressDlg_->Setup(&settings_.Record(), &settings_.Conf());
     connect(progressDlg_.get(), &CConversionProgressDlg::rowStateChanged, this,
             [this](int row, FileState state, const QString& detail, const QString& warning) {
                 fileList_->SetRowState(row, state, detail, warning);
@@ -210,13 +214,18 @@ void CConverterDlg::BuildControls() {
         targetGroup_->addButton(button, target.code);
         targetButtons_[TargetIndex(target.code)] = button;
     }
-    // All six on one baseline, whatever height the table gives the last one.
+    // Each row on one baseline, whatever height the table gives a button.
     const int buttonHeight = targetButtons_[0]->height();
-    for (QRadioButton* button : targetButtons_)
-        button->setGeometry(button->x(), targetButtons_[0]->y(), button->width(), buttonHeight);
+    for (QRadioButton* button : targetButtons_) {
+        const int rowTop = button->y() < targetButtons_.back()->y() ? targetButtons_[0]->y()
+                                                                    : targetButtons_.back()->y();
+        button->setGeometry(button->x(), rowTop, button->width(), buttonHeight);
+    }
 
     // A little air between neighbours, so no caption seems to belong to the next button.
-    DialogUnits::FitRow({targetButtons_.begin(), targetButtons_.end()}, du.X(293), 4);
+    constexpr size_t kFirstRow = 6;
+    DialogUnits::FitRow({targetButtons_.begin(), targetButtons_.begin() + kFirstRow}, du.X(293), 4);
+    DialogUnits::FitRow({targetButtons_.begin() + kFirstRow, targetButtons_.end()}, du.X(293), 4);
 
     du.Place(new CGroupBox(panel), 0, 295, 108 - top, 78, 40);
     adjustButton_ =
