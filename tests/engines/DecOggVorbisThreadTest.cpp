@@ -95,7 +95,9 @@ TEST_F(DecOggVorbisTest, SixChannelsStaySix) {
     EXPECT_EQ(HeaderOf(wav).channels, 6);
     EXPECT_EQ(HeaderOf(wav).sampleRate, 48000u);
     EXPECT_EQ(HeaderOf(wav).blockAlign, 12);
-    EXPECT_EQ(wav.size() - 44, 20000u * 12);
+    // Above two channels the header is WAVE_FORMAT_EXTENSIBLE, with the speaker mask.
+    EXPECT_EQ(HeaderOf(wav).formatTag, 0xFFFE);
+    EXPECT_EQ(wav.size() - 68, 20000u * 12);
 }
 
 TEST_F(DecOggVorbisTest, ChainedStreamsOfOneLayoutFollowEachOther) {

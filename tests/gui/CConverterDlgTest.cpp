@@ -652,7 +652,11 @@ void CConverterDlgTest::convertWavToWav() {
     QCOMPARE(table->topLevelItem(0)->text(1), QStringLiteral("发生错误"));
     QVERIFY(!table->topLevelItem(0)->text(2).isEmpty());
     QCOMPARE(table->topLevelItem(0)->text(2), CFileListView::Detail(dlg.FileList()->Item(0)));
-    QCOMPARE(table->topLevelItem(1)->text(2), QString::fromStdString(f.dir / "out/tone.wav"));
+    // The output is 8-bit mono from a 16-bit stereo source: the summary says what it lost.
+    const QString output = table->topLevelItem(1)->text(2);
+    QVERIFY2(output.startsWith(QString::fromStdString(f.dir / "out/tone.wav")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("kept 8 of the source's 16 bits, 1 of its 2 channels")),
+             qPrintable(output));
     QCOMPARE(summary->OutputFolder(), QString::fromStdString(f.dir / "out"));
     QVERIFY(summary->OpenFolderButton()->isEnabled());
     QVERIFY(dlg.FileList()->Item(1)->toolTip(CFileListView::kStateColumn).contains("out/tone.wav"));

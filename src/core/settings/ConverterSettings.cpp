@@ -302,7 +302,9 @@ bool WriteSettingsFiles(const ConverterSettings& settings, const ConfFile& conf,
         if (row.store != OptionStore::Conf) continue;
         if (const auto value = conf.Get(row.key)) merged.Set(row.key, *value);
     }
-    merged.Set(kConfTargetKey, targetName);
+    // A file that never named a target does not start to for one of the first six.
+    if (targetName != "classic" || merged.Get(kConfTargetKey))
+        merged.Set(kConfTargetKey, targetName);
     return merged.Save(confPath, error);
 }
 
