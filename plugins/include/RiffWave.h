@@ -21,6 +21,14 @@ inline constexpr uint16_t kIntegerPcm = 1;
 inline constexpr uint16_t kFloatPcm = 3;
 inline constexpr uint16_t kExtensible = 0xFFFE;
 
+// The speakers of 1 to 8 channels in the order WAV files, FLAC and our PCM step hand them over:
+// mono centre; FL FR; FL FR FC; FL FR BL BR; FL FR FC BL BR; 5.1 with back surrounds; 6.1 with
+// a back centre; 7.1. 0 for any other count.
+inline constexpr uint32_t DefaultChannelMask(unsigned channels) {
+    constexpr uint32_t kMasks[9] = {0, 0x4, 0x3, 0x7, 0x33, 0x37, 0x3F, 0x70F, 0x63F};
+    return channels <= 8 ? kMasks[channels] : 0;
+}
+
 // "RIFF"/"RF64"/"BW64" followed by "WAVE" in the first 12 bytes.
 inline bool IsWaveForm(const uint8_t* first12) {
     const bool riff = std::memcmp(first12, "RIFF", 4) == 0;

@@ -150,12 +150,27 @@ std::string Assign(const std::string& key, const std::string& value, ConverterSe
 std::string ApplyKnob(ConverterSettings& s, ConfFile& conf, const Target& target,
                       const OptionRow& row, Knob knob, int v) {
     const std::string name(kKnobNames[int(knob)]);
-    const std::string value = std::to_string(v);
+    const std::string value = v == kSourceKnobValue ? "source" : std::to_string(v);
     const std::string who(target.cliName);
     const auto takes = [&](const std::string& allowed) {
         return name + ": " + who + " takes " + allowed + ", not " + value;
     };
     std::string text = value;
+    if (v == kSourceKnobValue) {
+        // A row that lists "source" takes it; a row of Settings.dat has a flag in vlk.conf
+        // beside it that overrides it.
+        if (std::find(row.names.begin(), row.names.end(), "source") != row.names.end()) {
+            return SetOptionValue(row, "source", s, conf).empty() ? std::string() : takes("source");
+        }
+        const std::string flagKey = std::string(OptionSection(row)) +
+                                    (knob == Knob::Bits ? ".source_bits" : ".source_channels");
+        const OptionRow* flagRow = FindOption(flagKey);
+        if (!flagRow)
+            return name + ": " + who + " cannot keep the source's; it takes " +
+                   AllowedValuesText(row);
+        SetOptionValue(*flagRow, "1", s, conf);
+        return {};
+    }
     switch (row.flagUse) {
         case FlagUse::Mp3Channels: {
             if (v != 1 && v != 2) return name + ": 1 or 2, not " + value;
@@ -357,7 +372,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string* error) {
         const std::string& flag = tableFlags[size_t(flagIndex)];
         const auto knob = std::find(std::begin(kKnobNames), std::end(kKnobNames), flag);
         if (knob != std::end(kKnobNames)) {
-            const auto n = ParseWholeNumber(value);
+            const bool layoutKnob = flag == "--bits" || flag == "--channels";
+            const auto n = layoutKnob && value == "source" ? std::optional(kSourceKnobValue)
+                                                           : ParseWholeNumber(value);
             if (!n) {
                 *error = flag + ": not a number: " + std::string(value);
                 return false;
@@ -465,7 +482,7 @@ std::string HelpText() {
         "                         what happens to an existing output file\n"
         "  --delete-sources       delete each source once it converted (--keep-sources: keep)\n";
     // The knobs, with the targets that take each.
-    const char* metavars[kKnobCount] = {"KBPS", "Q", "N", "1|2", "HZ", "8|16"};
+    const char* metavars[kKnobCount] = {"KBPS", "Q", "N", "1|2|source", "HZ", "8|16|24|source"};
     for (int k = 0; k < kKnobCount; ++k) {
         std::string line = "  " + std::string(kKnobNames[k]) + " " + metavars[k];
         line.resize(std::max<size_t>(line.size() + 1, 25), ' ');

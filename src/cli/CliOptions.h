@@ -17,6 +17,8 @@ namespace vlk::cli {
 // names it as its flag.
 enum class Knob { Bitrate, Quality, Level, Channels, Rate, Bits };
 inline constexpr int kKnobCount = 6;
+// The value --bits and --channels take as "source": keep what the source has.
+inline constexpr int kSourceKnobValue = INT32_MIN;
 
 struct Options {
     std::vector<std::string> files;  // as given; folders are expanded later

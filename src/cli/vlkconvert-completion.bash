@@ -13,8 +13,8 @@ _vlkconvert() {
             compopt -o nospace 2>/dev/null
             values=$(vlkconvert --list-options 2>/dev/null | cut -f1 | sed 's/$/=/') ;;
         --lang) values='zh en' ;;
-        --channels) values='1 2' ;;
-        --bits) values='8 16' ;;
+        --channels) values='1 2 source' ;;
+        --bits) values='8 16 24 source' ;;
         --level) values='1 2 3 4 5' ;;
         --bitrate) values='32 48 64 96 112 128 160 192 224 256 320' ;;
         --rate) values='8000 16000 22050 32000 44100 48000' ;;

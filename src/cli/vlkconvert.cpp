@@ -222,6 +222,7 @@ int RunConvert(vlk::ConverterSettings& settings, const vlk::ConfFile& conf, std:
     if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
 
     vlk::ConversionScheduler scheduler(&settings);
+    scheduler.SetConf(&conf);
     std::string status(vlk::state_texts::kIdle);
     scheduler.SetCallbacks({
         [&](int32_t row, vlk::FileState state, const std::string& reason) {

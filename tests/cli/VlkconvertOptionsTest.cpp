@@ -200,7 +200,7 @@ TEST_F(VlkconvertOptionsTest, BadValuesExitWithTwoAndOneLine) {
         {"--json=yes a.wav", "--json takes no value"},
         {"-qrx a.wav", "unknown option -x (see --help)"},
         {"-j 65 a.wav", "-j: 0 (one per core) to 64, not 65"},
-        {"--target flac a.wav", "--target: wav|gogo|lame|blade|ogg|ape, not flac"},
+        {"--target wma a.wav", "--target: wav|gogo|lame|blade|ogg|ape|flac|opus|aac, not wma"},
         {"--lang fr a.wav", "--lang: zh or en, not fr"},
         {"--bitrate fast a.wav", "--bitrate: not a number: fast"},
         {"", "no files given (see --help)"},

@@ -143,6 +143,9 @@ TEST_F(VlkconvertSettingsTest, ListTargetsNamesEveryTargetWithItsKnobs) {
                   "blade\t4\t.mp3\tlossy\tMp3 (Blade)\t--bitrate --channels --rate",
                   "ogg\t5\t.ogg\tlossy\tOgg\t--bitrate --quality --channels --rate",
                   "ape\t6\t.ape\tlossless\tApe\t--level --channels --bits",
+                  "flac\t7\t.flac\tlossless\tFlac\t--level --channels --bits",
+                  "opus\t8\t.opus\tlossy\tOpus\t--bitrate --level --channels",
+                  "aac\t9\t.m4a\tlossy\tM4a (AAC)\t--bitrate --channels",
               }));
 }
 

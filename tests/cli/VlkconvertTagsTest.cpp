@@ -79,8 +79,13 @@ class VlkconvertTags : public ::testing::Test {
     // ffprobe and mutagen read them.
     void ExpectCarriedToEveryTarget(const std::string& source) {
         const auto coverBytes = ReadBytes(cover);
-        for (const auto& [target, ext] : std::map<std::string, std::string>{
-                 {"wav", ".wav"}, {"lame", ".mp3"}, {"ogg", ".ogg"}, {"ape", ".ape"}}) {
+        for (const auto& [target, ext] : std::map<std::string, std::string>{{"wav", ".wav"},
+                                                                            {"lame", ".mp3"},
+                                                                            {"ogg", ".ogg"},
+                                                                            {"ape", ".ape"},
+                                                                            {"flac", ".flac"},
+                                                                            {"opus", ".opus"},
+                                                                            {"aac", ".m4a"}}) {
             const std::string name = std::filesystem::path(source).stem().string();
             const std::string output = dir / ("out/" + name + ext);
             SCOPED_TRACE(name + " -> " + target);

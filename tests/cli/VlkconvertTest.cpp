@@ -258,7 +258,7 @@ TEST_F(VlkconvertTest, UnusableOutputFolderFailsEveryFileAndWritesNothingElsewhe
 
 TEST_F(VlkconvertTest, UsageErrorsExitWithTwo) {
     for (const char* args :
-         {"", "--target flac x.wav", "--bogus x.wav", "--info --target wav x", "--jobs 65 x.wav",
+         {"", "--target wma x.wav", "--bogus x.wav", "--info --target wav x", "--jobs 65 x.wav",
           "-j two x.wav", "-j -1 x.wav", "--info -j 2 x", "--lang fr x.wav"}) {
         EXPECT_EQ(RunCommand(Vlkconvert() + " " + args + " 2>/dev/null"), 2) << args;
     }

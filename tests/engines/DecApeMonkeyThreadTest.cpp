@@ -1,6 +1,7 @@
 // The APE decoder engine through the MACDll plug-in, on files made by the reference encoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ByteOrder.h"
@@ -34,6 +35,13 @@ class DecApeMonkeyThreadTest : public ::testing::Test {
     test::ScratchDir dir_;
 };
 
+// What follows the "data" chunk's header.
+Bytes AudioOf(const Bytes& wav) {
+    static constexpr char kData[] = {'d', 'a', 't', 'a'};
+    const auto at = std::search(wav.begin(), wav.end(), std::begin(kData), std::end(kData));
+    return at == wav.end() ? Bytes() : Bytes(at + 8, wav.end());
+}
+
 TEST_F(DecApeMonkeyThreadTest, ReferenceFilesDecodeToTheirSources) {
     for (const char* name :
          {"pluck_s16_44k", "pink_m8_22k", "sine_m16_48k", "special_s16_44k", "pink_s24_44k"}) {
@@ -44,8 +52,11 @@ TEST_F(DecApeMonkeyThreadTest, ReferenceFilesDecodeToTheirSources) {
             DecApeMonkeyThread(&task);
             EXPECT_EQ(task.Status(), StepStatus::Done) << name << " " << level;
             EXPECT_EQ(task.progress, 30);
-            // The sources carry the canonical header, so the whole file must match.
-            EXPECT_EQ(test::ReadBytes(dir_ / "out.wav"), source) << name << " " << level;
+            // The same audio after the header, which for 24 bits is WAVE_FORMAT_EXTENSIBLE where
+            // the source's is a plain one.
+            const Bytes out = test::ReadBytes(dir_ / "out.wav");
+            EXPECT_EQ(AudioOf(out), AudioOf(source)) << name << " " << level;
+            EXPECT_EQ(LoadLe16(&out[20]), source[34] > 16 ? 0xFFFE : 1) << name;
         }
     }
 }

@@ -115,10 +115,12 @@ TEST_F(DecOggVorbisTest, SixChannelsStaySix) {
     EXPECT_EQ(HeaderOf(wav).channels, 6);
     EXPECT_EQ(HeaderOf(wav).sampleRate, 48000u);
     EXPECT_EQ(HeaderOf(wav).blockAlign, 12);
-    EXPECT_EQ(wav.size() - 44, 20000u * 12);
+    // Above two channels the header is WAVE_FORMAT_EXTENSIBLE, with the speaker mask.
+    EXPECT_EQ(HeaderOf(wav).formatTag, 0xFFFE);
+    EXPECT_EQ(wav.size() - 68, 20000u * 12);
     // Each channel comes out where the WAV it was made from had it, though Vorbis orders them
     // otherwise (centre second, LFE last).
-    const auto pcm = PcmSamples(wav, 44);
+    const auto pcm = PcmSamples(wav, 68);
     for (size_t c = 0; c < 6; ++c) {
         SCOPED_TRACE(c);
         // The LFE (channel 3) is coded for low frequencies only; its tone is not.

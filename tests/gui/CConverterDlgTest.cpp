@@ -119,7 +119,8 @@ class CConverterDlgTest : public QObject {
 
 namespace {
 
-const char* const kTargetIds[] = {"1099", "1048", "1047", "1002", "1121", "1125"};
+const char* const kTargetIds[] = {"1099", "1048", "1047", "1002", "1121",
+                                  "1125", "1201", "1202", "1203"};
 
 QRadioButton* TargetButton(CConverterDlg& dlg, int code) {
     return dlg.findChild<QRadioButton*>(QString::fromLatin1(kTargetIds[code - 1]));
@@ -684,7 +685,11 @@ void CConverterDlgTest::convertWavToWav() {
     QCOMPARE(table->topLevelItem(0)->text(1), QStringLiteral("发生错误"));
     QVERIFY(!table->topLevelItem(0)->text(2).isEmpty());
     QCOMPARE(table->topLevelItem(0)->text(2), CFileListView::Detail(dlg.FileList()->Item(0)));
-    QCOMPARE(table->topLevelItem(1)->text(2), QString::fromStdString(f.dir / "out/tone.wav"));
+    // The output is 8-bit mono from a 16-bit stereo source: the summary says what it lost.
+    const QString output = table->topLevelItem(1)->text(2);
+    QVERIFY2(output.startsWith(QString::fromStdString(f.dir / "out/tone.wav")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("kept 8 of the source's 16 bits, 1 of its 2 channels")),
+             qPrintable(output));
     QCOMPARE(summary->OutputFolder(), QString::fromStdString(f.dir / "out"));
     QVERIFY(summary->OpenFolderButton()->isEnabled());
     QVERIFY(dlg.FileList()->Item(1)->toolTip(CFileListView::kStateColumn).contains("out/tone.wav"));
@@ -854,26 +859,29 @@ void CConverterDlgTest::controlsAtTheirPlaces() {
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     // No blanks before the name: the window manager draws the title.
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Velk Audio Converter"));
-    // Every caption fits its control, no two target buttons overlap, and all six are inside
-    // the frame of their group (its children, for screen readers), below its top line.
+    // Every caption fits its control, no two target buttons overlap, and all are inside the
+    // frame of their group (its children, for screen readers), below its top line: the first
+    // six on one row, the newer three on one below it.
     CGroupBox* group = nullptr;
     for (CGroupBox* box : dlg.findChildren<CGroupBox*>())
         if (box->title() == QStringLiteral("转换为")) group = box;
     QVERIFY(group);
     const QRect inside = group->rect().adjusted(1, group->FrameTop() + 1, -1, -1);
     QRect previous;
-    for (int code = 1; code <= 6; ++code) {
+    for (int code = 1; code <= int(kTargetCount); ++code) {
         QRadioButton* button = TargetButton(dlg, code);
+        const int rowStart = code <= 6 ? 1 : 7;
         QVERIFY2(button->width() >= button->sizeHint().width(), kTargetIds[code - 1]);
         QVERIFY(!button->geometry().intersects(previous));
         QCOMPARE(button->parentWidget(), group);
         QVERIFY2(inside.contains(button->geometry()), kTargetIds[code - 1]);
-        // One baseline for all six, and air between neighbours.
-        QCOMPARE(button->y(), TargetButton(dlg, 1)->y());
+        // One baseline for each row, and air between neighbours.
+        QCOMPARE(button->y(), TargetButton(dlg, rowStart)->y());
         QCOMPARE(button->height(), TargetButton(dlg, 1)->height());
-        if (code > 1) QVERIFY2(button->x() - previous.right() > 4, kTargetIds[code - 1]);
+        if (code > rowStart) QVERIFY2(button->x() - previous.right() > 4, kTargetIds[code - 1]);
         previous = button->geometry();
     }
+    QVERIFY(TargetButton(dlg, 7)->y() > TargetButton(dlg, 1)->geometry().bottom());
     for (const char* id : {"1001", "1004", "1138"}) {
         auto* button = dlg.findChild<CXTargetButton*>(QString::fromLatin1(id));
         QVERIFY(button);

@@ -188,7 +188,7 @@ void LanguageTest::chineseIncludesQtsOwnDialogs() {
     CConverterDlg main;
     QCOMPARE(main.MenuBar()->actions().first()->text(), QStringLiteral("文件(&F)"));
     QCOMPARE(main.findChild<CXTargetButton*>(QStringLiteral("1001"))->text(),
-             QStringLiteral("转换(&C)"));
+             QStringLiteral("转换(&V)"));
     // Qt's own texts: the file picker's labels and the message boxes' buttons.
     QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QLatin1String("Look in:"));
     QString yes;

@@ -98,6 +98,11 @@ EngineRoutine Lookup(std::string_view id) {
 class Driver {
   public:
     explicit Driver(ConverterSettings* settings) : scheduler(settings, &Lookup) {
+        // The stand-in engines copy sources no decoder reads back: these tests are about the
+        // commit and the deletion checks; verification has its own test, which turns it on.
+        LibraryOptions library;
+        library.verify = VerifyWhen::Never;
+        scheduler.SetLibraryOptions(library);
         scheduler.SetCallbacks({
             [this](int32_t row, FileState state, const std::string& detail) {
                 rows[row] = std::string(FileStateText(state));

@@ -177,6 +177,11 @@ TEST_F(ParallelSchedulerFaults, SkipStopsOnlyItsFileAndCloseStopsEveryFileInFlig
 TEST_F(ParallelSchedulerFaults, OneFileFailingLeavesTheOthersAndDeletesOnlyConvertedSources) {
     settings_.general.afterConversion = AfterConversion::DeleteSource;
     Batch run(&settings_, &StandInLookup);
+    // The stand-ins write no audio a decoder reads back: the deletion, not verification, is
+    // what this checks.
+    LibraryOptions library;
+    library.verify = VerifyWhen::Never;
+    run.scheduler.SetLibraryOptions(library);
     run.scheduler.PlanTasks(TargetByCliName("lame")->code,
                             {Make("a.ogg"), Make("fail.ogg"), Make("c.wav"), Make("d.ogg")}, 2);
     run.TickUntil();

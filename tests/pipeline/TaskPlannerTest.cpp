@@ -261,7 +261,8 @@ TEST_F(TaskPlannerTest, CopiesWhatIsAlreadyInTheTargetsFormatOrLossy) {
         LibraryOptions library;
         library.copySameFormat = c.sameFormat;
         library.copyLossy = c.lossy;
-        const TaskPlan plan = PlanTasks(*TargetByEngine(c.engine), {P(c.file)}, settings_, library);
+        const TaskPlan plan =
+            PlanTasks(*TargetByEngine(c.engine), {P(c.file)}, settings_, {}, library);
         const auto steps = Steps(plan, 0);
         ASSERT_FALSE(steps.empty());
         if (c.copiedAs.empty()) {

@@ -100,7 +100,7 @@ TEST(ConverterSettings, CheckValueDependsOnlyOnTheLastByte) {
 
 TEST(ConverterSettings, SanitizeResetsEveryOutOfRangeIndexWithItsValue) {
     ConverterSettings s = DefaultSettings();
-    s.targetFormat = 9;
+    s.targetFormat = kLastTargetCode + 1;
     s.general.existingFilePolicy = ExistingFilePolicy(0);
     s.wavPcm.channelCount = 3;
     s.mp3Lame.cbrBitrateIndex = 17;
@@ -114,7 +114,7 @@ TEST(ConverterSettings, SanitizeResetsEveryOutOfRangeIndexWithItsValue) {
     std::memset(s.general.outputFolder, 'a', sizeof s.general.outputFolder);
     SanitizeSettings(s);
     const ConverterSettings d = DefaultSettings();
-    EXPECT_EQ(s.targetFormat, 1);
+    EXPECT_EQ(s.targetFormat, 1);  // past the last target code
     EXPECT_EQ(s.general.existingFilePolicy, ExistingFilePolicy::Rename);
     EXPECT_EQ(s.wavPcm.channelCount, 2);
     EXPECT_EQ(s.mp3Lame.cbrBitrateIndex, d.mp3Lame.cbrBitrateIndex);

@@ -56,11 +56,20 @@ def tag(kind, path, cover, fields):
 def dump(path, picture_path):
     f = mutagen.File(path)
     title, picture = None, b""
-    if isinstance(f, OggVorbis):
+    if isinstance(f, (OggVorbis, OggOpus)):
         title = (f.get("title") or [None])[0]
         blocks = f.get("metadata_block_picture") or []
         if blocks:
             picture = Picture(base64.b64decode(blocks[0])).data
+    elif isinstance(f, FLAC):
+        title = (f.get("title") or [None])[0]
+        if f.pictures:
+            picture = f.pictures[0].data
+    elif isinstance(f, MP4):
+        title = (f.tags.get("\xa9nam") or [None])[0] if f.tags else None
+        covers = f.tags.get("covr") if f.tags else None
+        if covers:
+            picture = bytes(covers[0])
     elif f is not None and f.tags is not None and isinstance(f.tags, ID3):
         if "TIT2" in f.tags:
             title = str(f.tags["TIT2"])

@@ -28,7 +28,7 @@ namespace vlk {
 // changes the record mid-run cannot affect it. The PCM step takes a layout; decoders take none.
 using EngineSettings =
     std::variant<std::monostate, WavPcmSettings, Mp3BladeSettings, Mp3LameSettings, Mp3GoGoSettings,
-                 OggVorbisSettings, ApeMonkeySettings>;
+                 OggVorbisSettings, ApeMonkeySettings, FlacSettings, OpusSettings, AacSettings>;
 
 // What the planner decides for a step; copied freely, never shared with a running worker.
 struct StepPlan {
@@ -84,6 +84,9 @@ inline constexpr std::string_view kEncMp3Lame = "ENCMP3LAME";
 inline constexpr std::string_view kEncMp3GoGo = "ENCMP3GOGO";
 inline constexpr std::string_view kEncOggVorbis = "ENCOGGVORBIS";
 inline constexpr std::string_view kEncApeMonkey = "ENCAPEMONKEY";
+inline constexpr std::string_view kEncFlac = "ENCFLAC";
+inline constexpr std::string_view kEncOpus = "ENCOPUS";
+inline constexpr std::string_view kEncAac = "ENCAAC";
 inline constexpr std::string_view kDecMp3 = "DECMP3";
 inline constexpr std::string_view kDecOggVorbis = "DECOGGVORBIS";
 inline constexpr std::string_view kDecApeMonkey = "DECAPEMONKEY";

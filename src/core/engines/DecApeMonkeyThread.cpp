@@ -101,7 +101,7 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
     if (written != totalBlocks)
         return StepOutcome::Failed(FailReason::CodecError, "the file is cut short");
     if (!writer.Finish() || !output.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
-    return StepOutcome::Done();
+    return StepOutcome::Done(writer.LossText());
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ StepOutcome Convert(ConversionTask& task, int32_t base, const WavPcmSettings& to
     }
     if (!chunks.Complete()) return StepOutcome::Failed(FailReason::SourceUnreadable);
     if (!writer.Finish() || !output.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
-    return StepOutcome::Done();
+    return StepOutcome::Done(writer.LossText());
 }
 
 }  // namespace

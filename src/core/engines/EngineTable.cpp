@@ -11,13 +11,16 @@
 namespace vlk {
 namespace {
 
-constexpr std::array<const EngineDescriptor*, 11> kEngines{{
+constexpr std::array<const EngineDescriptor*, 14> kEngines{{
     &kEncWavPcmEngine,
     &kEncMp3BladeEngine,
     &kEncMp3LameEngine,
     &kEncMp3GoGoEngine,
     &kEncOggVorbisEngine,
     &kEncApeMonkeyEngine,
+    &kEncFlacEngine,
+    &kEncOpusEngine,
+    &kEncAacEngine,
     &kDecOggVorbisEngine,
     &kDecApeMonkeyEngine,
     &kDecMp3Engine,
@@ -135,7 +138,15 @@ std::optional<StepOutcome> OpenEncoderSource(const ConversionTask& task,
     if (!source.in) return SourceOpenFailure(why);
     const std::optional<WavAudio> wav = ReadWavAudio(source.in);
     if (!wav) return StepOutcome::Failed(FailReason::NotThisFormat);
-    if (!engine.layouts.Takes(*wav)) return StepOutcome::Failed(FailReason::LayoutNotSupported);
+    if (!engine.layouts.Takes(*wav)) {
+        // Said in full, so that a "same as source" choice the format cannot hold (six channels
+        // into Monkey's Audio) is refused with its reason.
+        return StepOutcome::Failed(FailReason::LayoutNotSupported,
+                                   std::to_string(wav->channels) + " channels of " +
+                                       std::to_string(wav->bitsPerSample) +
+                                       " bits; this format holds 1 to " +
+                                       std::to_string(engine.layouts.maxChannels) + " channels");
+    }
     source.wav = *wav;
     return std::nullopt;
 }

@@ -51,4 +51,22 @@ size_t ConvertPcm16Frames(const uint8_t* raw, size_t bytes, unsigned sourceChann
     return frames;
 }
 
+void PcmToInt32(const uint8_t* raw, size_t count, unsigned bytes, int32_t* out) {
+    switch (bytes) {
+        case 1:
+            for (size_t i = 0; i < count; ++i) out[i] = int32_t(raw[i]) - 128;
+            break;
+        case 2:
+            for (size_t i = 0; i < count; ++i) out[i] = int16_t(LoadLe16(raw + 2 * i));
+            break;
+        default:
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t* p = raw + 3 * i;
+                out[i] =
+                    int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+            }
+            break;
+    }
+}
+
 }  // namespace vlk

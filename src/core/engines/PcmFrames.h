@@ -40,4 +40,8 @@ class AudioChunks {
 size_t ConvertPcm16Frames(const uint8_t* raw, size_t bytes, unsigned sourceChannels,
                           unsigned targetChannels, int16_t* out);
 
+// Turns count little-endian integer samples of 1 to 3 bytes (8-bit ones unsigned, as WAV keeps
+// them) into signed values of their own width.
+void PcmToInt32(const uint8_t* raw, size_t count, unsigned bytes, int32_t* out);
+
 }  // namespace vlk

@@ -161,13 +161,57 @@ class Dither {
 };
 
 void WriteSample(double x, unsigned toBytes, Dither& dither, uint8_t* out) {
-    if (toBytes == 2) {
+    if (toBytes == 3) {
+        const double v =
+            std::clamp(std::nearbyint(x * 8388608.0 + dither.Next()), -8388608.0, 8388607.0);
+        const uint32_t u = uint32_t(int32_t(v));
+        out[0] = uint8_t(u), out[1] = uint8_t(u >> 8), out[2] = uint8_t(u >> 16);
+    } else if (toBytes == 2) {
         const double v = std::clamp(std::nearbyint(x * 32768.0 + dither.Next()), -32768.0, 32767.0);
         StoreLe16(out, uint16_t(int16_t(v)));
     } else {
         const double v = std::clamp(std::nearbyint(x * 128.0 + dither.Next()), -128.0, 127.0);
         out[0] = uint8_t(int(v) + 128);
     }
+}
+
+// One integer sample as a signed value of its own width (8-bit PCM is stored unsigned).
+int32_t ReadInteger(const uint8_t* p, unsigned bytes) {
+    switch (bytes) {
+        case 1:
+            return int32_t(p[0]) - 128;
+        case 2:
+            return int16_t(LoadLe16(p));
+        case 3:
+            return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+        default:
+            return int32_t(LoadLe32(p));
+    }
+}
+
+void StoreInteger(int32_t v, unsigned bytes, uint8_t* out) {
+    if (bytes == 1) {
+        out[0] = uint8_t(v + 128);
+        return;
+    }
+    for (unsigned i = 0; i < bytes; ++i) out[i] = uint8_t(uint32_t(v) >> (8 * i));
+}
+
+// The channels stay as they are and only the width changes: a wider integer target takes the
+// value exactly, a narrower one (or any float source) gets it rounded with dither.
+void ConvertWidthFrames(const uint8_t* in, size_t frames, const PcmFormat& from, unsigned toBytes,
+                        Dither& dither, uint8_t* out) {
+    const size_t samples = frames * from.channels;
+    if (!from.isFloat && toBytes >= from.bytes) {
+        const unsigned shift = 8 * (toBytes - from.bytes);
+        for (size_t i = 0; i < samples; ++i) {
+            const int32_t v = ReadInteger(in + i * from.bytes, from.bytes);
+            StoreInteger(int32_t(uint32_t(v) << shift), toBytes, out + i * toBytes);
+        }
+        return;
+    }
+    for (size_t i = 0; i < samples; ++i)
+        WriteSample(ReadSample(in + i * from.bytes, from), toBytes, dither, out + i * toBytes);
 }
 
 void ConvertMixedFrames(const uint8_t* in, size_t frames, const PcmFormat& from,
@@ -209,19 +253,42 @@ bool IsConvertible(const PcmFormat& f) {
 }
 
 bool IsPcmLayout(const WavPcmSettings& l) {
-    return (l.channelCount == 1 || l.channelCount == 2) &&
-           (l.bytesPerSample == 1 || l.bytesPerSample == 2);
+    return l.channelCount <= 2 && l.bytesPerSample <= 3;
+}
+
+WavPcmSettings ResolveLayout(const WavPcmSettings& layout, const PcmFormat& source) {
+    WavPcmSettings out = layout;
+    if (out.channelCount == kSameAsSource) out.channelCount = source.channels;
+    if (out.bytesPerSample == kSameAsSource) {
+        out.bytesPerSample = uint16_t(source.isFloat ? 3 : std::min(source.bytes, 3u));
+    }
+    return out;
 }
 
 PcmWriter::PcmWriter(File& out, std::optional<WavPcmSettings> layout)
     : out_(out), layout_(layout) {}
 
 uint16_t PcmWriter::OutChannels() const {
-    return layout_ ? layout_->channelCount : format_.channels;
+    return layout_ ? ResolveLayout(*layout_, format_).channelCount : format_.channels;
 }
 
 unsigned PcmWriter::OutBytes() const {
-    return layout_ ? layout_->bytesPerSample : format_.bytes;
+    return layout_ ? ResolveLayout(*layout_, format_).bytesPerSample : format_.bytes;
+}
+
+std::string PcmWriter::LossText() const {
+    std::string text;
+    const unsigned bits = 8 * OutBytes();
+    if (format_.isFloat || OutBytes() < format_.bytes) {
+        text = "kept " + std::to_string(bits) + " of the source's " +
+               std::to_string(8 * format_.bytes) + (format_.isFloat ? "-bit float" : " bits");
+    }
+    if (OutChannels() < format_.channels) {
+        text += text.empty() ? "kept " : ", ";
+        text += std::to_string(OutChannels()) + " of its " + std::to_string(format_.channels) +
+                " channels";
+    }
+    return text;
 }
 
 bool PcmWriter::SetFormat(const PcmFormat& format) {
@@ -246,32 +313,39 @@ bool PcmWriter::BeginUnknown() {
         headerDue_ = true;
         return true;
     }
-    const std::array<uint8_t, kWavHeaderSize> placeholder{};
+    const std::vector<uint8_t> placeholder(
+        EncodePcmWavHeader(OutChannels(), format_.rate, uint16_t(OutBytes() * 8), 0).size());
+    headerRoom_ = placeholder.size();
     return out_.Write(placeholder.data(), placeholder.size());
 }
 
 bool PcmWriter::WriteStreamHeader() {
     headerDue_ = false;
-    const auto header = EncodeWavHeader(
-        MakeWavHeader(OutChannels(), format_.rate, uint16_t(OutBytes() * 8), UINT64_MAX));
+    const auto header =
+        EncodePcmWavHeader(OutChannels(), format_.rate, uint16_t(OutBytes() * 8), std::nullopt);
     return out_.Write(header.data(), header.size());
 }
 
 bool PcmWriter::Convert(const uint8_t* frames, size_t count) {
     const size_t inBytes = count * format_.FrameBytes();
     framesIn_ += count;
-    const bool same = !layout_ || (IsPlain(format_) && format_.channels == layout_->channelCount &&
-                                   format_.bytes == layout_->bytesPerSample);
+    const WavPcmSettings to = layout_ ? ResolveLayout(*layout_, format_) : WavPcmSettings{};
+    const bool same = !layout_ || (!format_.isFloat && format_.channels == to.channelCount &&
+                                   format_.bytes == to.bytesPerSample);
     if (same) {
         buffer_.insert(buffer_.end(), frames, frames + inBytes);
     } else {
         const size_t at = buffer_.size();
         buffer_.resize(at + count * OutChannels() * OutBytes());
-        if (IsPlain(format_)) {
-            ConvertPlainFrames(frames, count, format_, *layout_, buffer_.data() + at);
+        if (IsPlain(format_) && to.bytesPerSample <= 2) {
+            ConvertPlainFrames(frames, count, format_, to, buffer_.data() + at);
+        } else if (format_.channels == to.channelCount) {
+            Dither dither(ditherState_);
+            ConvertWidthFrames(frames, count, format_, to.bytesPerSample, dither,
+                               buffer_.data() + at);
         } else {
             Dither dither(ditherState_);
-            ConvertMixedFrames(frames, count, format_, mix_, *layout_, dither, buffer_.data() + at);
+            ConvertMixedFrames(frames, count, format_, mix_, to, dither, buffer_.data() + at);
         }
     }
     return buffer_.size() < kWriteBlock || Flush();
@@ -336,20 +410,20 @@ bool PcmWriter::Finish() {
     if (known_ || !out_.Tell()) return true;
     const std::vector<uint8_t> header =
         EncodeSizedWavHeader(OutChannels(), format_.rate, uint16_t(OutBytes() * 8), bytesOut_);
-    if (header.size() > kWavHeaderSize) {
-        // The placeholder has room for the canonical header only: move the audio up, from its
-        // end down, so that the RF64 header fits in front of it.
+    if (header.size() > headerRoom_) {
+        // The placeholder has room for the header it was made for: move the audio up, from its
+        // end down, so that a longer one (RF64, or a layout learnt later) fits in front of it.
         // The output was opened for writing only; it is read through a second descriptor.
         File in = File::OpenRead("/proc/self/fd/" + std::to_string(out_.Descriptor()));
         if (!in) return false;
-        const uint64_t shift = header.size() - kWavHeaderSize;
+        const uint64_t shift = header.size() - headerRoom_;
         std::vector<uint8_t> block(kMoveBlock);
         uint64_t left = bytesOut_;
         while (left > 0) {
             const size_t n = size_t(std::min<uint64_t>(left, kMoveBlock));
             left -= n;
-            if (!in.Seek(kWavHeaderSize + left) || in.Read(block.data(), n) != n ||
-                !out_.Seek(kWavHeaderSize + shift + left) || !out_.Write(block.data(), n)) {
+            if (!in.Seek(headerRoom_ + left) || in.Read(block.data(), n) != n ||
+                !out_.Seek(headerRoom_ + shift + left) || !out_.Write(block.data(), n)) {
                 return false;
             }
         }

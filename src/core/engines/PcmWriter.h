@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/File.h"
 #include "engines/ConversionTask.h"
+#include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"
 
 namespace vlk {
@@ -37,8 +39,14 @@ StereoMix StereoMixFor(uint16_t channels, uint32_t channelMask);
 // Whether the conversion takes samples of this format (1 to 8 channels, 8- to 32-bit integer,
 // 32- or 64-bit float).
 bool IsConvertible(const PcmFormat& format);
-// Whether a step may ask for this layout (mono or stereo, 8 or 16 bits).
+// In a layout a step asks for: keep what the source has. Samples wider than 24 bits and float
+// samples become 24-bit with dither.
+inline constexpr uint16_t kSameAsSource = 0;
+// Whether a step may ask for this layout (mono, stereo or the source's channels; 8, 16, 24 bits
+// or the source's width).
 bool IsPcmLayout(const WavPcmSettings& layout);
+// The layout that a source of this format is written in.
+WavPcmSettings ResolveLayout(const WavPcmSettings& layout, const PcmFormat& source);
 // The layout a step's settings ask its output in; none when the output keeps the source's.
 inline std::optional<WavPcmSettings> StepLayout(const ConversionTask& task) {
     const auto* layout = task.Settings<WavPcmSettings>();
@@ -71,6 +79,9 @@ class PcmWriter {
     bool Finish();
 
     uint64_t FramesIn() const { return framesIn_; }
+    // What the output lost against its source, for the run's summary ("16 of 24 bits, 2 of 6
+    // channels"); empty when it kept both.
+    std::string LossText() const;
     // The rate the header states, for a decoder that learns it with the first frame.
     void SetRate(uint32_t rate) { format_.rate = rate; }
 
@@ -88,6 +99,7 @@ class PcmWriter {
     bool headerDue_ = false;
     uint64_t framesIn_ = 0;
     uint64_t bytesOut_ = 0;
+    size_t headerRoom_ = kWavHeaderSize;  // the placeholder's size, after BeginUnknown
     uint64_t ditherState_ = 0x9E3779B97F4A7C15ull;
     StereoMix mix_;
     std::vector<uint8_t> partial_;  // the start of a frame split across two calls

@@ -3,12 +3,17 @@
 
 #include <soxr.h>
 
+#include <type_traits>
+
 namespace vlk {
 
-Resampler::Resampler(double inputRate, double outputRate, unsigned channels)
-    : channels_(channels), ratio_(inputRate > 0 ? outputRate / inputRate : 1.0) {
+Resampler::Resampler(double inputRate, double outputRate, unsigned channels, bool floatSamples)
+    : channels_(channels),
+      ratio_(inputRate > 0 ? outputRate / inputRate : 1.0),
+      float_(floatSamples) {
     if (inputRate <= 0 || outputRate <= 0 || channels == 0) return;
-    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    const soxr_datatype_t type = floatSamples ? SOXR_FLOAT32_I : SOXR_INT16_I;
+    soxr_io_spec_t io = soxr_io_spec(type, type);
     // libsoxr seeds its output dither from the clock, so a file would never encode the same way
     // twice; rounding keeps every run, and any number of files at once, byte for byte alike.
     io.flags |= SOXR_NO_DITHER;
@@ -22,8 +27,9 @@ Resampler::~Resampler() {
     if (soxr_) soxr_delete(static_cast<soxr_t>(soxr_));
 }
 
-bool Resampler::Run(const int16_t* input, size_t frames, std::vector<int16_t>& out) {
-    if (!soxr_) return false;
+template <class Sample>
+bool Resampler::Run(const Sample* input, size_t frames, std::vector<Sample>& out) {
+    if (!soxr_ || float_ != std::is_same_v<Sample, float>) return false;
     auto* s = static_cast<soxr_t>(soxr_);
     size_t consumed = 0;
     for (;;) {
@@ -31,7 +37,7 @@ bool Resampler::Run(const int16_t* input, size_t frames, std::vector<int16_t>& o
         const size_t start = out.size();
         out.resize(start + room * channels_);
         size_t used = 0, produced = 0;
-        const int16_t* in = input ? input + consumed * channels_ : nullptr;
+        const Sample* in = input ? input + consumed * channels_ : nullptr;
         soxr_error_t error = soxr_process(s, in, input ? frames - consumed : 0, &used,
                                           out.data() + start, room, &produced);
         out.resize(start + produced * channels_);
@@ -49,7 +55,16 @@ bool Resampler::Process(const int16_t* input, size_t frames, std::vector<int16_t
 }
 
 bool Resampler::Flush(std::vector<int16_t>& out) {
-    return Run(nullptr, 0, out);
+    return Run<int16_t>(nullptr, 0, out);
+}
+
+bool Resampler::Process(const float* input, size_t frames, std::vector<float>& out) {
+    if (frames == 0) return Ok();
+    return Run(input, frames, out);
+}
+
+bool Resampler::Flush(std::vector<float>& out) {
+    return Run<float>(nullptr, 0, out);
 }
 
 }  // namespace vlk

@@ -1,5 +1,5 @@
-// Streaming sample-rate conversion of interleaved 16-bit PCM (libsoxr), for encoders that declare
-// a rate other than the source's.
+// Streaming sample-rate conversion of interleaved 16-bit or float PCM (libsoxr), for encoders that
+// declare a rate other than the source's.
 #pragma once
 
 #include <algorithm>
@@ -21,7 +21,8 @@ uint32_t NearestRate(uint32_t rate, const Rates& rates) {
 
 class Resampler {
   public:
-    Resampler(double inputRate, double outputRate, unsigned channels);
+    // floatSamples: the float overloads are used, else the 16-bit ones; the other kind fails.
+    Resampler(double inputRate, double outputRate, unsigned channels, bool floatSamples = false);
     ~Resampler();
     Resampler(const Resampler&) = delete;
     Resampler& operator=(const Resampler&) = delete;
@@ -31,12 +32,16 @@ class Resampler {
     bool Process(const int16_t* input, size_t frames, std::vector<int16_t>& out);
     // Drains the filter's delay at the end of the stream.
     bool Flush(std::vector<int16_t>& out);
+    bool Process(const float* input, size_t frames, std::vector<float>& out);
+    bool Flush(std::vector<float>& out);
 
   private:
-    bool Run(const int16_t* input, size_t frames, std::vector<int16_t>& out);
+    template <class Sample>
+    bool Run(const Sample* input, size_t frames, std::vector<Sample>& out);
     void* soxr_ = nullptr;
     unsigned channels_;
     double ratio_;
+    bool float_;
 };
 
 }  // namespace vlk

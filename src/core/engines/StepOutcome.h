@@ -34,7 +34,9 @@ struct StepOutcome {
     FailReason reason = FailReason::None;
     std::string detail;  // what the codec, the loader or the system said, when it said anything
 
-    static StepOutcome Done() { return {StepStatus::Done, FailReason::None, {}}; }
+    static StepOutcome Done(std::string detail = {}) {
+        return {StepStatus::Done, FailReason::None, std::move(detail)};
+    }
     static StepOutcome Cancelled() { return {StepStatus::Cancelled, FailReason::None, {}}; }
     static StepOutcome Failed(FailReason reason, std::string detail = {}) {
         return {StepStatus::Failed, reason, std::move(detail)};

@@ -52,7 +52,7 @@ std::optional<WavAudio> FindAudio(File& file, Accept accept) {
 }  // namespace
 
 std::optional<WavAudio> ReadWavAudio(File& file) {
-    return FindAudio(file, [](const WavAudio& w) { return w.formatTag == riff::kIntegerPcm; });
+    return FindAudio(file, [](const WavAudio& w) { return w.sampleFormat == riff::kIntegerPcm; });
 }
 
 std::optional<WavAudio> ReadAnyPcmWavAudio(File& file) {
@@ -118,29 +118,67 @@ std::array<uint8_t, kWavHeaderSize> EncodeWavHeader(const WavHeader& h) {
     return out;
 }
 
+bool NeedsExtensibleFormat(uint16_t channels, uint16_t bitsPerSample) {
+    return channels > 2 || bitsPerSample > 16;
+}
+
+std::vector<uint8_t> EncodePcmWavHeader(uint16_t channels, uint32_t sampleRate,
+                                        uint16_t bitsPerSample, std::optional<uint64_t> dataSize) {
+    const bool extensible = NeedsExtensibleFormat(channels, bitsPerSample);
+    const uint32_t fmtSize = extensible ? 40 : 16;
+    const uint16_t blockAlign = uint16_t(channels * bitsPerSample / 8);
+    const uint64_t data = dataSize.value_or(0);
+    const bool rf64 = dataSize && data > kMaxCanonicalData - (fmtSize - 16);
+    const size_t ds64Size = rf64 ? 36 : 0;
+    const size_t headerSize = 12 + ds64Size + 8 + fmtSize + 8;
+    std::vector<uint8_t> out(headerSize);
+    uint8_t* p = out.data();
+    uint32_t riffSize = riff::kSizeUnknown, dataField = riff::kSizeUnknown;
+    if (dataSize && !rf64) {
+        dataField = uint32_t(data);
+        riffSize = uint32_t(headerSize - 8 + data);
+    }
+    std::memcpy(p, rf64 ? "RF64" : "RIFF", 4);
+    StoreLe32(p + 4, riffSize);
+    std::memcpy(p + 8, "WAVE", 4);
+    p += 12;
+    if (rf64) {
+        // RIFF size, data size, sample count, an empty table.
+        std::memcpy(p, "ds64", 4);
+        StoreLe32(p + 4, 28);
+        StoreLe64(p + 8, headerSize - 8 + data);
+        StoreLe64(p + 16, data);
+        StoreLe64(p + 24, blockAlign ? data / blockAlign : 0);
+        StoreLe32(p + 32, 0);
+        p += ds64Size;
+    }
+    std::memcpy(p, "fmt ", 4);
+    StoreLe32(p + 4, fmtSize);
+    StoreLe16(p + 8, extensible ? riff::kExtensible : riff::kIntegerPcm);
+    StoreLe16(p + 10, channels);
+    StoreLe32(p + 12, sampleRate);
+    StoreLe32(p + 16, uint32_t(blockAlign) * sampleRate);
+    StoreLe16(p + 20, blockAlign);
+    StoreLe16(p + 22, bitsPerSample);
+    if (extensible) {
+        // cbSize, valid bits, the speakers, and the integer PCM sub-format GUID.
+        static constexpr uint8_t kPcmGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                     0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        StoreLe16(p + 24, 22);
+        StoreLe16(p + 26, bitsPerSample);
+        StoreLe32(p + 28, riff::DefaultChannelMask(channels));
+        StoreLe16(p + 32, riff::kIntegerPcm);
+        std::memcpy(p + 34, kPcmGuidTail, sizeof kPcmGuidTail);
+    }
+    p += 8 + fmtSize;
+    std::memcpy(p, "data", 4);
+    StoreLe32(p + 4, dataField);
+    return out;
+}
+
 std::vector<uint8_t> EncodeSizedWavHeader(uint16_t channels, uint32_t sampleRate,
                                           uint16_t bitsPerSample, uint64_t dataSize) {
-    const WavHeader h = MakeWavHeader(channels, sampleRate, bitsPerSample, dataSize);
-    const auto canonical = EncodeWavHeader(h);
-    if (dataSize <= kMaxCanonicalData) return {canonical.begin(), canonical.end()};
-
-    // "RF64", a ds64 chunk right after "WAVE" (riff size, data size, sample count, an empty
-    // table), then the same "fmt " and "data" chunks with their 32-bit sizes at kSizeUnknown.
-    std::vector<uint8_t> out(kRf64HeaderSize);
-    uint8_t* p = out.data();
-    std::memcpy(p, "RF64", 4);
-    StoreLe32(p + 4, riff::kSizeUnknown);
-    std::memcpy(p + 8, "WAVE", 4);
-    std::memcpy(p + 12, "ds64", 4);
-    StoreLe32(p + 16, 28);
-    const uint64_t riffSize = kRf64HeaderSize - 8 + dataSize;
-    const uint64_t frames = h.blockAlign ? dataSize / h.blockAlign : 0;
-    StoreLe64(p + 20, riffSize);
-    StoreLe64(p + 28, dataSize);
-    StoreLe64(p + 36, frames);
-    StoreLe32(p + 44, 0);
-    std::memcpy(p + 48, canonical.data() + 12, kWavHeaderSize - 12);
-    return out;
+    return EncodePcmWavHeader(channels, sampleRate, bitsPerSample, dataSize);
 }
 
 }  // namespace vlk

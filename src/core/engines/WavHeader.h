@@ -36,7 +36,8 @@ constexpr size_t kRf64HeaderSize = 80;
 // The format and audio of a WAV source: see riff::FindWaveAudio for the walk and the length rule.
 using WavAudio = riff::WaveAudio;
 
-// Finds the audio of an integer PCM (format tag 1) RIFF or RF64 WAVE file and leaves the file at
+// Finds the audio of an integer PCM (format tag 1, or extensible with that sub-format) RIFF or
+// RF64 WAVE file and leaves the file at
 // its first byte. Returns nothing, with the position restored, for any other file. From a pipe,
 // the length may be riff::kLengthToEnd: the audio runs to the end of the stream.
 std::optional<WavAudio> ReadWavAudio(File& file);
@@ -58,8 +59,15 @@ WavHeader MakeWavHeader(uint16_t channels, uint32_t sampleRate, uint16_t bitsPer
                         uint64_t dataSize);
 std::array<uint8_t, kWavHeaderSize> EncodeWavHeader(const WavHeader& header);
 
-// The header of a file whose data size is known before its audio is written: the canonical 44
-// bytes when the sizes fit in 32 bits, else RF64 with a ds64 chunk (kRf64HeaderSize bytes).
+// Whether integer PCM of this layout is written as WAVE_FORMAT_EXTENSIBLE (with its speakers):
+// above two channels or 16 bits, where readers would otherwise have to guess.
+bool NeedsExtensibleFormat(uint16_t channels, uint16_t bitsPerSample);
+// The header of integer PCM output: RIFF when the sizes fit in 32 bits, else RF64 with a ds64
+// chunk; without a size (a stream), both 32-bit sizes say "to the end". Its length depends on the
+// layout and on RF64 only: 44 or 68 bytes plain, 36 more as RF64.
+std::vector<uint8_t> EncodePcmWavHeader(uint16_t channels, uint32_t sampleRate,
+                                        uint16_t bitsPerSample, std::optional<uint64_t> dataSize);
+// The header of a file whose data size is known before its audio is written.
 std::vector<uint8_t> EncodeSizedWavHeader(uint16_t channels, uint32_t sampleRate,
                                           uint16_t bitsPerSample, uint64_t dataSize);
 

@@ -99,6 +99,7 @@ void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::s
                                     std::optional<int> filesAtOnce) {
     StopAll();
     runSettings_ = *settings_;
+    runConf_ = conf_ ? *conf_ : ConfFile();
     queue_.clear();
     totalFiles_ = int32_t(files.size());
     verifying_ = library_.verify == VerifyWhen::Always ||
@@ -111,7 +112,8 @@ void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::s
     outputRoots_.assign(files.size(), std::string());
     copied_.assign(files.size(), false);
     if (const Target* target = target_) {
-        TaskPlan plan = vlk::PlanTasks(*target, files, runSettings_, library_, relativeFolders);
+        TaskPlan plan =
+            vlk::PlanTasks(*target, files, runSettings_, runConf_, library_, relativeFolders);
         queue_ = std::move(plan.queue);
         totalFiles_ = plan.totalFiles;
         upToDate = std::move(plan.upToDate);
@@ -374,8 +376,9 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
                     tags::TagCopyResult copied = tags::CopyTags(*tagCopy);
                     if (copied.outputBroken) {
                         FailStep(t, FailReason::WriteFailed, std::move(copied.warning));
-                    } else {
-                        t->outcome.detail = std::move(copied.warning);
+                    } else if (!copied.warning.empty()) {
+                        std::string& detail = t->outcome.detail;
+                        detail = detail.empty() ? copied.warning : detail + "; " + copied.warning;
                     }
                 } catch (...) {
                     t->outcome.detail = "the tags could not be copied";
@@ -437,7 +440,12 @@ void ConversionScheduler::EndStreaming(Slot& slot) {
 }
 
 void ConversionScheduler::FinishStep(Slot& slot) {
-    if (slot.streaming) EndStreaming(slot);
+    if (slot.streaming) {
+        EndStreaming(slot);
+        // The writer of a stream that went through is the reader's slot now.
+        if (slot.reader && slot.reader->Status() == StepStatus::Done)
+            slot.lost = slot.reader->outcome.detail;
+    }
     const ConversionTask& task = *slot.task;
     if (task.Status() != StepStatus::Done) {
         MarkRow(slot.fileIndex, FileState::Failed, task.Outcome().Text());
@@ -456,6 +464,7 @@ void ConversionScheduler::FinishStep(Slot& slot) {
     }
     slot.pending = task.destination;
     if (!task.lastStep) {
+        slot.lost = task.outcome.detail;
         if (slot.steps.empty()) {
             // A plan always ends a file with its last step; anything else is a planning fault.
             MarkRow(slot.fileIndex, FileState::Failed, "incomplete plan");
@@ -470,8 +479,13 @@ void ConversionScheduler::FinishStep(Slot& slot) {
         FreeSlot(slot);
         return;
     }
+    // A lossless target says when its output has fewer bits or channels than the source; a
+    // lossy one is not expected to keep them.
+    std::string warning = task.outcome.detail;
+    if (target_ && target_->lossless && !slot.lost.empty())
+        warning = warning.empty() ? slot.lost : slot.lost + "; " + warning;
     FinishedFile file{slot.fileIndex, slot.stamp, std::move(*output), slot.finalPath,
-                      task.outcome.detail};
+                      std::move(warning)};
     file.replacesOutput =
         size_t(slot.fileIndex) < replacesOutput_.size() && replacesOutput_[size_t(slot.fileIndex)];
     temporaries.erase(output);
@@ -598,6 +612,7 @@ void ConversionScheduler::FreeSlot(Slot& slot) {
     slot.pending.clear();
     slot.finalPath.clear();
     slot.temporaries.clear();
+    slot.lost.clear();
 }
 
 void ConversionScheduler::Skip() {

@@ -116,6 +116,8 @@ class ConversionScheduler {
           lookup_(lookup),
           streams_(lookup == &FindEngineRoutine ? &StepsCanStream : nullptr) {}
     void SetStreamRule(StreamRule streams) { streams_ = streams; }
+    // The live vlk.conf options (the newer targets' settings); each run plans with a copy.
+    void SetConf(const ConfFile* conf) { conf_ = conf; }
     ~ConversionScheduler();
     ConversionScheduler(const ConversionScheduler&) = delete;
     ConversionScheduler& operator=(const ConversionScheduler&) = delete;
@@ -189,6 +191,7 @@ class ConversionScheduler {
         std::string pending;             // HeldPath of the output of its last finished step
         std::string finalPath;           // the name the last step's output wants
         std::vector<TemporaryFile> temporaries;
+        std::string lost;  // what an earlier step said its output lost against the source
     };
     // A file whose last step succeeded, waiting until no earlier file can take its name.
     struct FinishedFile {
@@ -247,7 +250,9 @@ class ConversionScheduler {
 
     const ConverterSettings* settings_;
     ConverterSettings runSettings_{};  // the record as it was when the run was planned
-    const Target* target_ = nullptr;   // what the run makes; null when it plans nothing
+    const ConfFile* conf_ = nullptr;
+    ConfFile runConf_;
+    const Target* target_ = nullptr;  // what the run makes; null when it plans nothing
     LibraryOptions library_;
     bool verifying_ = false;
     EngineLookup lookup_;

@@ -23,6 +23,18 @@ const Target* FindTarget(Pred pred) {
 
 }  // namespace
 
+namespace detail {
+WavPcmSettings WavLayout(const ConverterSettings& s, const ConfFile& conf) {
+    return LayoutFromRows("wav", s.wavPcm, conf);
+}
+WavPcmSettings ApeLayout(const ConverterSettings& s, const ConfFile& conf) {
+    return LayoutFromRows("ape", s.apeMonkey.pcm, conf);
+}
+WavPcmSettings FlacLayout(const ConverterSettings&, const ConfFile& conf) {
+    return FlacSettingsFrom(conf).pcm;
+}
+}  // namespace detail
+
 const Target* TargetByCode(int32_t code) {
     return IsTargetCode(code) ? &kTargets[TargetIndex(code)] : nullptr;
 }

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "engines/ConversionTask.h"
+#include "settings/ConfFile.h"
 #include "settings/ConverterSettings.h"
+#include "settings/OptionTable.h"
 #include "tags/TagFormat.h"
 
 namespace vlk {
@@ -18,40 +20,67 @@ struct Target {
     std::string_view label;      // the main window's radio button
     std::string_view extension;  // with the leading dot
     std::string_view engineId;   // encoder of the final step
-    // The final step's settings, copied from the record.
-    EngineSettings (*finalSettings)(const ConverterSettings&);
-    // The layout the PCM step makes before an encoder that is not the PCM step itself.
-    WavPcmSettings (*pcmLayout)(const ConverterSettings&);
+    // The final step's settings, copied from the record and vlk.conf.
+    EngineSettings (*finalSettings)(const ConverterSettings&, const ConfFile&);
+    // The layout the PCM step makes before an encoder that is not the PCM step itself; a field
+    // may be kSameAsSource.
+    WavPcmSettings (*pcmLayout)(const ConverterSettings&, const ConfFile&);
     tags::TagFormat tagFormat;  // what the output's tags are written as
     bool lossless;              // the output holds the samples it was given, bit for bit
 };
 
 namespace detail {
-constexpr WavPcmSettings Stereo16(const ConverterSettings&) {
+constexpr WavPcmSettings Stereo16(const ConverterSettings&, const ConfFile&) {
     return {2, 2};
 }
+WavPcmSettings WavLayout(const ConverterSettings& s, const ConfFile& conf);
+WavPcmSettings ApeLayout(const ConverterSettings& s, const ConfFile& conf);
+WavPcmSettings FlacLayout(const ConverterSettings& s, const ConfFile& conf);
 }  // namespace detail
 
 // In code order: the code of row i is i + 1.
-inline constexpr std::array<Target, 6> kTargets{{
+inline constexpr std::array<Target, 9> kTargets{{
     {1, "wav", "Wav", ".wav", engine_ids::kEncWavPcm,
-     [](const ConverterSettings& s) -> EngineSettings { return s.wavPcm; }, detail::Stereo16,
-     tags::TagFormat::Wav, true},
+     [](const ConverterSettings& s, const ConfFile& c) -> EngineSettings {
+         return detail::WavLayout(s, c);
+     },
+     detail::Stereo16, tags::TagFormat::Wav, true},
     {2, "gogo", "Mp3 (GoGo)", ".mp3", engine_ids::kEncMp3GoGo,
-     [](const ConverterSettings& s) -> EngineSettings { return s.mp3GoGo; }, detail::Stereo16,
-     tags::TagFormat::Mpeg, false},
+     [](const ConverterSettings& s, const ConfFile&) -> EngineSettings { return s.mp3GoGo; },
+     detail::Stereo16, tags::TagFormat::Mpeg, false},
     {3, "lame", "Mp3 (Lame)", ".mp3", engine_ids::kEncMp3Lame,
-     [](const ConverterSettings& s) -> EngineSettings { return s.mp3Lame; }, detail::Stereo16,
-     tags::TagFormat::Mpeg, false},
+     [](const ConverterSettings& s, const ConfFile&) -> EngineSettings { return s.mp3Lame; },
+     detail::Stereo16, tags::TagFormat::Mpeg, false},
     {4, "blade", "Mp3 (Blade)", ".mp3", engine_ids::kEncMp3Blade,
-     [](const ConverterSettings& s) -> EngineSettings { return s.mp3Blade; }, detail::Stereo16,
-     tags::TagFormat::Mpeg, false},
+     [](const ConverterSettings& s, const ConfFile&) -> EngineSettings { return s.mp3Blade; },
+     detail::Stereo16, tags::TagFormat::Mpeg, false},
     {5, "ogg", "Ogg", ".ogg", engine_ids::kEncOggVorbis,
-     [](const ConverterSettings& s) -> EngineSettings { return s.oggVorbis; }, detail::Stereo16,
-     tags::TagFormat::OggVorbis, false},
+     [](const ConverterSettings& s, const ConfFile&) -> EngineSettings { return s.oggVorbis; },
+     detail::Stereo16, tags::TagFormat::OggVorbis, false},
     {6, "ape", "Ape", ".ape", engine_ids::kEncApeMonkey,
-     [](const ConverterSettings& s) -> EngineSettings { return s.apeMonkey; },
-     [](const ConverterSettings& s) { return s.apeMonkey.pcm; }, tags::TagFormat::Ape, true},
+     [](const ConverterSettings& s, const ConfFile& c) -> EngineSettings {
+         ApeMonkeySettings ape = s.apeMonkey;
+         ape.pcm = detail::ApeLayout(s, c);
+         return ape;
+     },
+     detail::ApeLayout, tags::TagFormat::Ape, true},
+    {kFlacTargetCode, "flac", "Flac", ".flac", engine_ids::kEncFlac,
+     [](const ConverterSettings&, const ConfFile& c) -> EngineSettings {
+         return FlacSettingsFrom(c);
+     },
+     detail::FlacLayout, tags::TagFormat::Flac, true},
+    {kOpusTargetCode, "opus", "Opus", ".opus", engine_ids::kEncOpus,
+     [](const ConverterSettings&, const ConfFile& c) -> EngineSettings {
+         return OpusSettingsFrom(c);
+     },
+     [](const ConverterSettings&, const ConfFile& c) { return OpusSettingsFrom(c).pcm; },
+     tags::TagFormat::Opus, false},
+    {kAacTargetCode, "aac", "M4a (AAC)", ".m4a", engine_ids::kEncAac,
+     [](const ConverterSettings&, const ConfFile& c) -> EngineSettings {
+         return AacSettingsFrom(c);
+     },
+     [](const ConverterSettings&, const ConfFile& c) { return AacSettingsFrom(c).pcm; },
+     tags::TagFormat::Mp4, false},
 }};
 inline constexpr size_t kTargetCount = kTargets.size();
 
@@ -66,7 +95,7 @@ constexpr size_t TargetIndex(int32_t code) {
 const Target* TargetByCode(int32_t code);
 const Target* TargetByEngine(std::string_view engineId);
 const Target* TargetByCliName(std::string_view name);
-// "wav|gogo|lame|blade|ogg|ape", for usage texts.
+// "wav|gogo|lame|blade|ogg|ape|flac|opus|aac", for usage texts.
 std::string CliNameList();
 
 }  // namespace vlk

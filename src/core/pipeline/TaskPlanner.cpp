@@ -6,6 +6,7 @@
 
 #include "base/File.h"
 #include "base/Paths.h"
+#include "engines/PcmWriter.h"
 #include "engines/WavHeader.h"
 #include "pipeline/OutputNaming.h"
 #include "pipeline/SourceKinds.h"
@@ -28,9 +29,11 @@ StepPlan MakeTask(int32_t fileIndex, int32_t base, int32_t span, EngineSettings 
 
 // Whether a WAV source already holds plain PCM in the layout the encoder takes, so that the encoder
 // can read it as it is, without a copy of the audio in between.
-bool InLayout(const WavAudio& wav, const WavPcmSettings& layout) {
-    return wav.formatTag == riff::kIntegerPcm && wav.channels == layout.channelCount &&
-           wav.bitsPerSample == 8 * layout.bytesPerSample &&
+bool InLayout(const WavAudio& wav, const WavPcmSettings& asked) {
+    const WavPcmSettings layout =
+        ResolveLayout(asked, {wav.channels, wav.bitsPerSample / 8u, false, wav.sampleRate});
+    return wav.sampleFormat == riff::kIntegerPcm && wav.bitsPerSample % 8 == 0 &&
+           wav.channels == layout.channelCount && wav.bitsPerSample == 8 * layout.bytesPerSample &&
            wav.blockAlign == layout.channelCount * layout.bytesPerSample;
 }
 
@@ -69,6 +72,7 @@ bool InTargetFormat(const Target& target, const SourceKind& kind, const std::str
 // audio, Vorbis and Opus (in Ogg too) and raw AAC. MPEG-4 files may hold lossless ALAC and are
 // not counted.
 bool LossySource(const SourceKind& kind, const std::string& source) {
+    if (kind.name == "AAC") return true;  // a raw ADTS stream
     switch (kind.tagFormat) {
         case tags::TagFormat::Mpeg:
         case tags::TagFormat::Opus:
@@ -87,8 +91,8 @@ bool LossySource(const SourceKind& kind, const std::string& source) {
 }  // namespace
 
 TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
-                   const ConverterSettings& settings, const LibraryOptions& library,
-                   const std::vector<std::string>& relativeFolders) {
+                   const ConverterSettings& settings, const ConfFile& conf,
+                   const LibraryOptions& library, const std::vector<std::string>& relativeFolders) {
     TaskPlan plan;
     plan.upToDate.assign(files.size(), false);
     plan.replacesOutput.assign(files.size(), false);
@@ -105,8 +109,8 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
     std::set<std::string> planned;
     auto alreadyPlanned = [&](const std::string& p) { return planned.count(p) != 0; };
 
-    const EngineSettings finalSettings = target.finalSettings(settings);
-    const WavPcmSettings layout = target.pcmLayout(settings);
+    const EngineSettings finalSettings = target.finalSettings(settings, conf);
+    const WavPcmSettings layout = target.pcmLayout(settings, conf);
     const EngineSettings pcmLayout = layout;
     const bool wavTarget = target.engineId == engine_ids::kEncWavPcm;
 

@@ -35,7 +35,8 @@ struct TaskPlan {
 // settings its engine needs. relativeFolders, by list position, are where a folder walk found
 // each file; a missing or empty one is a file given on its own.
 TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
-                   const ConverterSettings& settings, const LibraryOptions& library = {},
+                   const ConverterSettings& settings, const ConfFile& conf = {},
+                   const LibraryOptions& library = {},
                    const std::vector<std::string>& relativeFolders = {});
 
 }  // namespace vlk

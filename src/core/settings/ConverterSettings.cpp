@@ -196,6 +196,7 @@ bool SettingsStore::LoadSettings(bool keepExistingFile) {
         if (!warning.empty()) warnings_.push_back(ConfPath() + ": " + warning);
     }
     savedConf_ = conf_.Text();
+    ApplyConfTarget(record_, conf_);
     if (!loaded) {
         if (present) {
             warnings_.push_back(settingsPath_ +
@@ -219,7 +220,7 @@ bool SettingsStore::LoadSettings(bool keepExistingFile) {
 
 bool SettingsStore::SaveSettings(int32_t checkedTarget, std::string* error) {
     record_.checkValue = vlk::ComputeSettingsCheckValue(record_);
-    if (InRange(checkedTarget, 1, kTargetCodeCount)) record_.targetFormat = checkedTarget;
+    if (InRange(checkedTarget, 1, kLastTargetCode)) record_.targetFormat = checkedTarget;
     const std::string confText = conf_.Text();
     if (!WriteSettingsFiles(record_, conf_, settingsPath_, confText != savedConf_, error)) {
         return false;
@@ -232,20 +233,78 @@ std::string SettingsStore::ConfPath() const {
     return ConfFileBeside(settingsPath_);
 }
 
+int32_t StoredTargetCode(int32_t code) {
+    // FLAC is kept as the other lossless, compressed target; Opus as the other Ogg one, AAC as
+    // MP3 through LAME.
+    switch (code) {
+        case kFlacTargetCode:
+            return 6;
+        case kOpusTargetCode:
+            return 5;
+        case kAacTargetCode:
+            return 3;
+        default:
+            return code;
+    }
+}
+
+namespace {
+
+constexpr std::string_view kConfTargetKey = "general.target";
+
+// vlk.conf's name for a target Settings.dat cannot hold; "classic" for the others.
+std::string_view ConfTargetName(int32_t code) {
+    switch (code) {
+        case kFlacTargetCode:
+            return "flac";
+        case kOpusTargetCode:
+            return "opus";
+        case kAacTargetCode:
+            return "aac";
+        default:
+            return "classic";
+    }
+}
+
+}  // namespace
+
+void ApplyConfTarget(ConverterSettings& settings, const ConfFile& conf) {
+    const std::optional<std::string> name = conf.Get(kConfTargetKey);
+    if (!name) return;
+    // Only while Settings.dat still names the target it was stored as: an older version that
+    // chose another target since then wrote that one, and it wins.
+    for (const int32_t code : {kFlacTargetCode, kOpusTargetCode, kAacTargetCode}) {
+        if (*name == ConfTargetName(code) && settings.targetFormat == StoredTargetCode(code))
+            settings.targetFormat = code;
+    }
+}
+
 bool WriteSettingsFiles(const ConverterSettings& settings, const ConfFile& conf,
                         const std::string& path, bool withConf, std::string* error) {
-    const auto image = EncodeSettings(settings);
+    ConverterSettings stored = settings;
+    stored.targetFormat = StoredTargetCode(settings.targetFormat);
+    const auto image = EncodeSettings(stored);
     if (!MakeFolderFor(path, error)) return false;
     if (!ReplaceFileContents(path, image.data(), image.size(), error)) return false;
-    if (!withConf) return true;
     // Keys this run does not know, and comments, stay as the file at the destination has them.
     ConfFile merged;
     const std::string confPath = ConfFileBeside(path);
-    if (!merged.Load(confPath, error)) return false;
+    const std::string_view targetName = ConfTargetName(settings.targetFormat);
+    if (!withConf) {
+        // Only the target may still differ from what the file says.
+        if (!PathExists(confPath) && targetName == "classic") return true;
+        if (!merged.Load(confPath, error)) return false;
+        if (merged.Get(kConfTargetKey).value_or("classic") == targetName) return true;
+    } else if (!merged.Load(confPath, error)) {
+        return false;
+    }
     for (const auto& row : OptionRows()) {
         if (row.store != OptionStore::Conf) continue;
         if (const auto value = conf.Get(row.key)) merged.Set(row.key, *value);
     }
+    // A file that never named a target does not start to for one of the first six.
+    if (targetName != "classic" || merged.Get(kConfTargetKey))
+        merged.Set(kConfTargetKey, targetName);
     return merged.Save(confPath, error);
 }
 

@@ -16,8 +16,17 @@ enum class OutputLocation : uint16_t { BesideSource = 1, OutputFolder = 2 };
 enum class ExistingFilePolicy : uint16_t { Overwrite = 1, Rename = 2, Skip = 3 };
 enum class AfterConversion : uint16_t { KeepSource = 1, DeleteSource = 2 };
 
-// Target codes run from 1 to this count; the target table has one row per code.
+// Settings.dat's target codes run from 1 to this count. Targets added since have codes after
+// them; the record holds such a code only in memory: the file gets the nearest of the first six
+// (StoredTargetCode), and vlk.conf names the target itself (general.target).
 inline constexpr int32_t kTargetCodeCount = 6;
+inline constexpr int32_t kFlacTargetCode = 7;
+inline constexpr int32_t kOpusTargetCode = 8;
+inline constexpr int32_t kAacTargetCode = 9;
+inline constexpr int32_t kLastTargetCode = kAacTargetCode;
+// The code Settings.dat stores for a target: its own for the first six, else the older target
+// closest to it, so that an older version reading the file finds a target it knows.
+int32_t StoredTargetCode(int32_t code);
 inline constexpr int kMaxFilesAtOnce = 64;
 
 struct GeneralOptions {
@@ -135,6 +144,35 @@ struct ApeMonkeySettings {
 // tagOptions: outputs get no tags from their sources.
 inline constexpr uint8_t kTagOptionNoTags = 0x01;
 
+// The FLAC encoder's settings (kept in vlk.conf). pcm may hold kSameAsSource.
+struct FlacSettings {
+    int32_t level = 5;  // 0 (fast) to 8 (small)
+    bool verify = false;
+    WavPcmSettings pcm{0, 0};
+
+    friend bool operator==(const FlacSettings&, const FlacSettings&) = default;
+};
+
+// The Opus encoder's settings (kept in vlk.conf). The audio reaches it at 48 kHz.
+struct OpusSettings {
+    enum class Mode : int32_t { Vbr, ConstrainedVbr, Cbr };
+    int32_t bitrate = 128;  // kbit/s for the whole stream, 6 to 510
+    Mode mode = Mode::Vbr;
+    int32_t complexity = 10;  // 0 to 10
+    bool voip = false;        // tuned for speech instead of music
+    WavPcmSettings pcm{0, 0};
+
+    friend bool operator==(const OpusSettings&, const OpusSettings&) = default;
+};
+
+// The AAC-LC encoder's settings (kept in vlk.conf).
+struct AacSettings {
+    int32_t bitrate = 192;  // kbit/s, 32 to 320
+    WavPcmSettings pcm{0, 0};
+
+    friend bool operator==(const AacSettings&, const AacSettings&) = default;
+};
+
 struct ConverterSettings {
     int32_t checkValue;
     int32_t targetFormat;  // target code, 1..kTargetCodeCount
@@ -219,9 +257,13 @@ ConverterSettings DecodeSettings(const std::array<uint8_t, kSettingsFileSize>& i
 // index outside a list.
 void SanitizeSettings(ConverterSettings& settings);
 
-// Writes the record to path as Settings.dat holds it and, with withConf, the options of conf
-// that the option table keeps there into vlk.conf beside it; every file through a temporary file
+// Writes the record to path as Settings.dat holds it and, with withConf or when the target is
+// one Settings.dat cannot name, the options of conf that the option table keeps there into
+// vlk.conf beside it; every file through a temporary file
 // and a rename, the folder created when missing. False with the reason in *error.
+// Takes the target vlk.conf names (general.target) into the record, when it names one.
+void ApplyConfTarget(ConverterSettings& settings, const ConfFile& conf);
+
 bool WriteSettingsFiles(const ConverterSettings& settings, const ConfFile& conf,
                         const std::string& path, bool withConf, std::string* error);
 

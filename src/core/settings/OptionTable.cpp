@@ -25,11 +25,18 @@ using std::string_view_literals::operator""sv;
 
 constexpr std::array<int32_t, 2> kOneTwo{1, 2};
 constexpr std::array<int32_t, 3> kOneTwoThree{1, 2, 3};
-constexpr std::array<int32_t, 6> kTargetCodes{1, 2, 3, 4, 5, 6};
+constexpr std::array<int32_t, 9> kTargetCodes{
+    1, 2, 3, 4, 5, 6, kFlacTargetCode, kOpusTargetCode, kAacTargetCode};
 constexpr std::array<int32_t, 2> kChannels{1, 2};
 constexpr std::array<int32_t, 2> kBits{8, 16};
 
-constexpr std::array kTargetNames{"wav"sv, "gogo"sv, "lame"sv, "blade"sv, "ogg"sv, "ape"sv};
+constexpr std::array kTargetNames{"wav"sv, "gogo"sv, "lame"sv, "blade"sv, "ogg"sv,
+                                  "ape"sv, "flac"sv, "opus"sv, "aac"sv};
+constexpr std::array kOpusModes{"vbr"sv, "cvbr"sv, "cbr"sv};
+constexpr std::array kOpusApplications{"audio"sv, "voip"sv};
+// Layout choices kept in vlk.conf: "source" keeps what the source has.
+constexpr std::array kSourceBits{"source"sv, "16"sv, "24"sv};
+constexpr std::array kSourceChannels{"source"sv, "1"sv, "2"sv};
 constexpr std::array kLocationNames{"beside-source"sv, "output-folder"sv};
 constexpr std::array kExistingNames{"overwrite"sv, "rename"sv, "skip"sv};
 constexpr std::array kAfterNames{"keep-sources"sv, "delete-sources"sv};
@@ -77,6 +84,12 @@ constexpr OptionRow ListRow(std::string_view key, FieldRef index, FieldRef field
             .flags = flags,
             .alsoSet = alsoSet,
             .help = help};
+}
+
+// A flag of vlk.conf that makes an output keep the source's bit depth or channels.
+constexpr OptionRow SameAsSourceRow(std::string_view key, std::string_view help) {
+    return {
+        .key = key, .type = kFlag, .store = OptionStore::Conf, .defaultValue = "0", .help = help};
 }
 
 // A code with a name for each value.
@@ -211,6 +224,7 @@ constexpr OptionRow kRows[] = {
      .values = kChannels,
      .defaultValue = "2",
      .flags = "--channels",
+     .alsoSet = "wav.source_channels=0",
      .help = "channels of the WAV output"},
     {.key = "wav.bits",
      .type = kChoice,
@@ -219,7 +233,14 @@ constexpr OptionRow kRows[] = {
      .scale = 8,
      .defaultValue = "16",
      .flags = "--bits",
+     .alsoSet = "wav.source_bits=0",
      .help = "bits per sample of the WAV output"},
+    SameAsSourceRow("wav.source_bits",
+                    "keep the source's bit depth (8, 16 or 24; wider samples and float become 24 "
+                    "bits with dither) instead of wav.bits; --bits source sets it"),
+    SameAsSourceRow("wav.source_channels",
+                    "keep the source's channels (1 to 8) instead of wav.channels; --channels "
+                    "source sets it"),
 
     // MP3 through GoGo.
     FlagRow("gogo.use_3dnow", VLK_FIELD(I32, mp3GoGo.use3DNow), "0", "use 3DNow!"),
@@ -357,6 +378,7 @@ constexpr OptionRow kRows[] = {
      .values = kChannels,
      .defaultValue = "2",
      .flags = "--channels",
+     .alsoSet = "ape.source_channels=0",
      .help = "channels of the output"},
     {.key = "ape.bits",
      .type = kChoice,
@@ -365,7 +387,98 @@ constexpr OptionRow kRows[] = {
      .scale = 8,
      .defaultValue = "16",
      .flags = "--bits",
+     .alsoSet = "ape.source_bits=0",
      .help = "bits per sample of the output"},
+    SameAsSourceRow("ape.source_bits",
+                    "keep the source's bit depth (8, 16 or 24; wider samples and float become 24 "
+                    "bits with dither) instead of ape.bits; --bits source sets it"),
+    SameAsSourceRow("ape.source_channels",
+                    "keep the source's channels instead of ape.channels (Monkey's Audio holds at "
+                    "most two); --channels source sets it"),
+
+    // FLAC.
+    {.key = "flac.level",
+     .type = kInteger,
+     .store = OptionStore::Conf,
+     .low = 0,
+     .high = 8,
+     .defaultValue = "5",
+     .flags = "--level",
+     .help = "compression level, 0 (fast) to 8 (small)"},
+    {.key = "flac.verify",
+     .type = kFlag,
+     .store = OptionStore::Conf,
+     .defaultValue = "0",
+     .help = "decode each frame again while encoding and fail on any difference"},
+    {.key = "flac.bits",
+     .type = kChoice,
+     .store = OptionStore::Conf,
+     .names = kSourceBits,
+     .defaultValue = "source",
+     .flags = "--bits",
+     .help = "bits per sample: the source's (wider samples and float become 24 bits with "
+             "dither), 16 or 24"},
+    {.key = "flac.channels",
+     .type = kChoice,
+     .store = OptionStore::Conf,
+     .names = kSourceChannels,
+     .defaultValue = "source",
+     .flags = "--channels",
+     .help = "channels: the source's (1 to 8), 1 or 2"},
+
+    // Opus.
+    {.key = "opus.bitrate",
+     .type = kInteger,
+     .store = OptionStore::Conf,
+     .low = 6,
+     .high = 510,
+     .defaultValue = "128",
+     .flags = "--bitrate",
+     .help = "bitrate (kbit/s) of the whole stream"},
+    {.key = "opus.mode",
+     .type = kChoice,
+     .store = OptionStore::Conf,
+     .names = kOpusModes,
+     .defaultValue = "vbr",
+     .help = "variable, constrained variable or constant bitrate"},
+    {.key = "opus.complexity",
+     .type = kInteger,
+     .store = OptionStore::Conf,
+     .low = 0,
+     .high = 10,
+     .defaultValue = "10",
+     .flags = "--level",
+     .help = "encoder complexity, 0 (fast) to 10 (best)"},
+    {.key = "opus.application",
+     .type = kChoice,
+     .store = OptionStore::Conf,
+     .names = kOpusApplications,
+     .defaultValue = "audio",
+     .help = "tune for music and sound (audio) or for speech (voip)"},
+    {.key = "opus.channels",
+     .type = kChoice,
+     .store = OptionStore::Conf,
+     .names = kSourceChannels,
+     .defaultValue = "source",
+     .flags = "--channels",
+     .help = "channels: the source's (1 to 8), 1 or 2; the audio is resampled to 48 kHz"},
+
+    // AAC-LC in MP4.
+    {.key = "aac.bitrate",
+     .type = kInteger,
+     .store = OptionStore::Conf,
+     .low = 32,
+     .high = 320,
+     .defaultValue = "192",
+     .flags = "--bitrate",
+     .help = "bitrate (kbit/s) of the whole stream"},
+    {.key = "aac.channels",
+     .type = kChoice,
+     .store = OptionStore::Conf,
+     .names = kSourceChannels,
+     .defaultValue = "source",
+     .flags = "--channels",
+     .help = "channels: the source's (1 to 8), 1 or 2"},
 };
 
 #undef VLK_FIELD
@@ -661,6 +774,58 @@ bool SetByIndex(const OptionRow& row, ConverterSettings& s, size_t index) {
     }
     if (row.indexField.kind != FieldKind::None) WriteRaw(s, row.indexField, int64_t(index));
     return true;
+}
+
+namespace {
+
+// A "source", "16" or "24" style choice as the layout field it sets.
+uint16_t LayoutField(const std::string& text, uint16_t scale) {
+    return text == "source" ? 0 : uint16_t(ParseWholeNumber(text).value_or(0) / scale);
+}
+
+bool ConfFlag(std::string_view key, const ConfFile& conf) {
+    const OptionRow* row = FindOption(key);
+    return row && ConfValue(*row, conf) == "1";
+}
+
+}  // namespace
+
+WavPcmSettings LayoutFromRows(std::string_view section, const WavPcmSettings& stored,
+                              const ConfFile& conf) {
+    const std::string prefix(section);
+    WavPcmSettings layout = stored;
+    if (ConfFlag(prefix + ".source_bits", conf)) layout.bytesPerSample = 0;
+    if (ConfFlag(prefix + ".source_channels", conf)) layout.channelCount = 0;
+    return layout;
+}
+
+OpusSettings OpusSettingsFrom(const ConfFile& conf) {
+    OpusSettings opus;
+    opus.bitrate = *ParseWholeNumber(ConfValue(*FindOption("opus.bitrate"), conf));
+    const std::string mode = ConfValue(*FindOption("opus.mode"), conf);
+    opus.mode = mode == "cbr"    ? OpusSettings::Mode::Cbr
+                : mode == "cvbr" ? OpusSettings::Mode::ConstrainedVbr
+                                 : OpusSettings::Mode::Vbr;
+    opus.complexity = *ParseWholeNumber(ConfValue(*FindOption("opus.complexity"), conf));
+    opus.voip = ConfValue(*FindOption("opus.application"), conf) == "voip";
+    opus.pcm.channelCount = LayoutField(ConfValue(*FindOption("opus.channels"), conf), 1);
+    return opus;
+}
+
+AacSettings AacSettingsFrom(const ConfFile& conf) {
+    AacSettings aac;
+    aac.bitrate = *ParseWholeNumber(ConfValue(*FindOption("aac.bitrate"), conf));
+    aac.pcm.channelCount = LayoutField(ConfValue(*FindOption("aac.channels"), conf), 1);
+    return aac;
+}
+
+FlacSettings FlacSettingsFrom(const ConfFile& conf) {
+    FlacSettings flac;
+    flac.level = *ParseWholeNumber(ConfValue(*FindOption("flac.level"), conf));
+    flac.verify = ConfFlag("flac.verify", conf);
+    flac.pcm.bytesPerSample = LayoutField(ConfValue(*FindOption("flac.bits"), conf), 8);
+    flac.pcm.channelCount = LayoutField(ConfValue(*FindOption("flac.channels"), conf), 1);
+    return flac;
 }
 
 std::string ConfValue(const OptionRow& row, const ConfFile& conf, std::string* warning) {

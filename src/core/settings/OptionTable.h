@@ -108,6 +108,17 @@ int32_t StoredIndex(const OptionRow& row, const ConverterSettings& settings);
 // Sets a list row to the entry at index (and the position beside it); false past the list.
 bool SetByIndex(const OptionRow& row, ConverterSettings& settings, size_t index);
 
+// The PCM layout of a target section (wav, ape): the record's, with 0 (the source's) where its
+// source_bits or source_channels row in vlk.conf says so.
+WavPcmSettings LayoutFromRows(std::string_view section, const WavPcmSettings& stored,
+                              const ConfFile& conf);
+// The FLAC rows of vlk.conf as the encoder takes them.
+FlacSettings FlacSettingsFrom(const ConfFile& conf);
+// The Opus rows of vlk.conf as the encoder takes them.
+OpusSettings OpusSettingsFrom(const ConfFile& conf);
+// The AAC rows of vlk.conf as the encoder takes them.
+AacSettings AacSettingsFrom(const ConfFile& conf);
+
 // A conf row's value, falling back to the default (with a warning through *warning) when the
 // file holds one the row does not allow.
 std::string ConfValue(const OptionRow& row, const ConfFile& conf, std::string* warning = nullptr);

@@ -414,8 +414,19 @@ std::string WriteMpeg(FdStream& s, TagRecord& r) {
     return {};
 }
 
+TagLib::FLAC::Picture* NewFlacPicture(const TagPicture& p) {
+    auto* pic = new TagLib::FLAC::Picture;
+    pic->setType(TagLib::FLAC::Picture::Type(p.type));
+    pic->setMimeType(FromUtf8(p.mime));
+    pic->setDescription(FromUtf8(p.description));
+    pic->setData(Vector(p.data));
+    return pic;
+}
+
+// The comments of an Ogg stream (Vorbis or Opus), pictures as METADATA_BLOCK_PICTURE.
+template <class OggFile>
 std::string WriteOgg(FdStream& s, const TagRecord& r) {
-    TagLib::Ogg::Vorbis::File f(&s, false);
+    OggFile f(&s, false);
     if (!f.isValid() || !f.tag()) return "the tags could not be written";
     TagLib::Ogg::XiphComment* tag = f.tag();
     tag->setProperties(ToProperties(r, false));
@@ -425,15 +436,47 @@ std::string WriteOgg(FdStream& s, const TagRecord& r) {
             warning = "a picture too large for an Ogg comment was left out";
             continue;
         }
-        auto* pic = new TagLib::FLAC::Picture;
-        pic->setType(TagLib::FLAC::Picture::Type(p.type));
-        pic->setMimeType(FromUtf8(p.mime));
-        pic->setDescription(FromUtf8(p.description));
-        pic->setData(Vector(p.data));
-        tag->addPicture(pic);  // the comment owns its pictures
+        tag->addPicture(NewFlacPicture(p));  // the comment owns its pictures
     }
     if (!f.save()) return "the tags could not be written";
     return warning;
+}
+
+// Vorbis comments and PICTURE blocks; an ID3 tag some tools put on FLAC files is not added.
+std::string WriteFlac(FdStream& s, const TagRecord& r) {
+    TagLib::FLAC::File f(&s, TagLib::ID3v2::FrameFactory::instance(), false);
+    if (!f.isValid()) return "the tags could not be written";
+    TagLib::Ogg::XiphComment* tag = f.xiphComment(true);
+    tag->setProperties(ToProperties(r, false));
+    std::string warning;
+    for (const auto& p : r.pictures) {
+        if (p.data.size() > kVorbisPictureLimit) {
+            warning = "a picture too large for a FLAC block was left out";
+            continue;
+        }
+        f.addPicture(NewFlacPicture(p));  // the file owns its pictures
+    }
+    if (!f.save()) return "the tags could not be written";
+    return warning;
+}
+
+// MP4 atoms; covers go into covr, which keeps only their image format (JPEG, PNG, GIF, BMP).
+std::string WriteMp4(FdStream& s, const TagRecord& r) {
+    TagLib::MP4::File f(&s, false);
+    if (!f.isValid() || !f.tag()) return "the tags could not be written";
+    TagLib::MP4::Tag* tag = f.tag();
+    tag->setProperties(ToProperties(r, true));
+    TagLib::MP4::CoverArtList covers;
+    for (const auto& p : r.pictures) {
+        const auto format = p.mime == "image/png"   ? TagLib::MP4::CoverArt::PNG
+                            : p.mime == "image/gif" ? TagLib::MP4::CoverArt::GIF
+                            : p.mime == "image/bmp" ? TagLib::MP4::CoverArt::BMP
+                                                    : TagLib::MP4::CoverArt::JPEG;
+        covers.append(TagLib::MP4::CoverArt(format, Vector(p.data)));
+    }
+    if (!covers.isEmpty()) tag->setItem("covr", TagLib::MP4::Item(covers));
+    if (!f.save()) return "the tags could not be written";
+    return {};
 }
 
 // Readers of APEv2 take a cover's description for a file name and judge the image by its
@@ -615,7 +658,16 @@ TagCopyResult WriteRecord(const TagCopyJob& job, TagRecord record) {
                 warning = WriteMpeg(stream, record);
                 break;
             case TagFormat::OggVorbis:
-                warning = WriteOgg(stream, record);
+                warning = WriteOgg<TagLib::Ogg::Vorbis::File>(stream, record);
+                break;
+            case TagFormat::Flac:
+                warning = WriteFlac(stream, record);
+                break;
+            case TagFormat::Opus:
+                warning = WriteOgg<TagLib::Ogg::Opus::File>(stream, record);
+                break;
+            case TagFormat::Mp4:
+                warning = WriteMp4(stream, record);
                 break;
             case TagFormat::Ape:
                 warning = WriteApe(stream, record);
@@ -624,9 +676,6 @@ TagCopyResult WriteRecord(const TagCopyJob& job, TagRecord record) {
                 warning = WriteWav(stream, record);
                 break;
             // Sources only: no target writes these.
-            case TagFormat::Flac:
-            case TagFormat::Opus:
-            case TagFormat::Mp4:
             case TagFormat::Aiff:
             case TagFormat::WavPack:
             case TagFormat::OggFlac:

@@ -84,7 +84,7 @@ CSettingsDlgBase* MakeDialog(QWidget* parent, ConverterSettings& record) {
 }
 
 // In target code order, one row per row of the target table.
-constexpr std::array<TargetControls, 6> kTargetControls{{
+constexpr std::array<TargetControls, 9> kTargetControls{{
     {1099, 7, 116, 28, 8,
      [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineWavPcmDlg>(p, r); }},
     {1048, 38, 116, 52, 8,
@@ -97,6 +97,10 @@ constexpr std::array<TargetControls, 6> kTargetControls{{
      [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineOggVorbisDlg>(p, r); }},
     {1125, 235, 116, 28, 10,
      [](QWidget* p, ConverterSettings& r) { return MakeDialog<CEngineApeMonkeyDlg>(p, r); }},
+    // The newer targets, on a row of their own under the first six.
+    {1201, 7, 131, 28, 10, nullptr},
+    {1202, 38, 131, 30, 10, nullptr},
+    {1203, 72, 131, 50, 10, nullptr},
 }};
 static_assert(kTargetControls.size() == kTargetCount, "one radio button per target");
 
@@ -201,7 +205,7 @@ CConverterDlg::CConverterDlg(QWidget* parent, ConversionScheduler::EngineLookup 
     ChoosePickerFolder(settings_.LoadSettings(true));
     if (!settingsWarning_.empty()) qWarning("%s", settingsWarning_.c_str());
     for (const auto& warning : settings_.Warnings()) qWarning("%s", warning.c_str());
-    progressDlg_->Setup(&settings_.Record());
+    progressDlg_->Setup(&settings_.Record(), &settings_.Conf());
     connect(progressDlg_.get(), &CConversionProgressDlg::rowStateChanged, this,
             [this](int row, FileState state, const QString& detail, const QString& warning) {
                 fileList_->SetRowState(row, state, detail, warning);
@@ -261,7 +265,7 @@ void CConverterDlg::BuildControls() {
     auto* targetBox = du.Place(new CGroupBox(tr("转换为"), panel), 0, 2, 106 - top, 374, 45);
     targetGroup_ = new QButtonGroup(this);
     // Alt with a letter for every target; the menus' and the command buttons' letters are taken.
-    QString usedKeys = QStringLiteral("FSHTDC");
+    QString usedKeys = QStringLiteral("FSHTDV");
     for (const Target& target : kTargets) {
         const auto& spec = kTargetControls[TargetIndex(target.code)];
         const QString label =
@@ -272,13 +276,18 @@ void CConverterDlg::BuildControls() {
         targetGroup_->addButton(button, target.code);
         targetButtons_[TargetIndex(target.code)] = button;
     }
-    // All six on one baseline, whatever height the table gives the last one.
+    // Each row on one baseline, whatever height the table gives a button.
     const int buttonHeight = targetButtons_[0]->height();
-    for (QRadioButton* button : targetButtons_)
-        button->setGeometry(button->x(), targetButtons_[0]->y(), button->width(), buttonHeight);
+    for (QRadioButton* button : targetButtons_) {
+        const int rowTop = button->y() < targetButtons_.back()->y() ? targetButtons_[0]->y()
+                                                                    : targetButtons_.back()->y();
+        button->setGeometry(button->x(), rowTop, button->width(), buttonHeight);
+    }
 
     // A little air between neighbours, so no caption seems to belong to the next button.
-    DialogUnits::FitRow({targetButtons_.begin(), targetButtons_.end()}, du.X(291), 4);
+    constexpr size_t kFirstRow = 6;
+    DialogUnits::FitRow({targetButtons_.begin(), targetButtons_.begin() + kFirstRow}, du.X(291), 4);
+    DialogUnits::FitRow({targetButtons_.begin() + kFirstRow, targetButtons_.end()}, du.X(291), 4);
 
     du.Place(new CGroupBox(panel), 0, 295, 108 - top, 78, 40);
     adjustButton_ =
@@ -286,7 +295,7 @@ void CConverterDlg::BuildControls() {
     restoreButton_ =
         du.Place(new CXTargetButton(tr("恢复默认(&D)"), panel), 1138, 299, 131 - top, 70, 14);
     convertButton_ =
-        du.Place(new CXTargetButton(tr("转换(&C)"), panel), 1001, 153, 154 - top, 70, 14);
+        du.Place(new CXTargetButton(tr("转换(&V)"), panel), 1001, 153, 154 - top, 70, 14);
     convertButton_->SetIcon(198, CXTargetButton::kIconLeft);
     adjustButton_->SetIcon(186, CXTargetButton::kIconLeft);
     restoreButton_->SetIcon(190, CXTargetButton::kIconLeft);

@@ -129,8 +129,9 @@ void CConversionProgressDlg::LayOutLines(int lines) {
 
 CConversionProgressDlg::~CConversionProgressDlg() = default;
 
-void CConversionProgressDlg::Setup(const ConverterSettings* settings) {
+void CConversionProgressDlg::Setup(const ConverterSettings* settings, const ConfFile* conf) {
     scheduler_ = std::make_unique<ConversionScheduler>(settings, lookup_);
+    scheduler_->SetConf(conf);
     scheduler_->SetCallbacks({
         // A row may be told twice (Done, then Done again with a warning that its source was
         // kept): it ends once, and keeps every warning the run gave it.

@@ -34,7 +34,7 @@ class CConversionProgressDlg : public QDialog {
     ~CConversionProgressDlg() override;
 
     // Given once by the main window; the live record outlives this dialog's runs.
-    void Setup(const ConverterSettings* settings);
+    void Setup(const ConverterSettings* settings, const ConfFile* conf = nullptr);
     // Plans the whole queue for these files; call before each exec(). relativeFolders (by
     // position) are the sub-folders files were found in under an added folder.
     void PlanTasks(int targetCode, const std::vector<std::string>& files,

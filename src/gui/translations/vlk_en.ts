@@ -187,8 +187,8 @@
         <translation>&amp;Defaults</translation>
     </message>
     <message>
-        <source>转换(&amp;C)</source>
-        <translation>&amp;Convert</translation>
+        <source>转换(&amp;V)</source>
+        <translation>Con&amp;vert</translation>
     </message>
     <message>
         <source>转换后删除源文件</source>

@@ -187,8 +187,8 @@
         <translation>恢复默认(&amp;D)</translation>
     </message>
     <message>
-        <source>转换(&amp;C)</source>
-        <translation>转换(&amp;C)</translation>
+        <source>转换(&amp;V)</source>
+        <translation>转换(&amp;V)</translation>
     </message>
     <message>
         <source>转换后删除源文件</source>
