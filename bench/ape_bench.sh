@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Monkey's Audio speed: our encoder and decoder (vlk_apetool) at each level on 60 seconds of three
 # 16-bit stereo signals, against ffmpeg's decoder and, when given, an earlier vlk_apetool build;
 # then the whole program: vlkconvert from APE to WAV against ffmpeg's decoder writing a WAV, and,

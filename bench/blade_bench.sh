@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Blade target speed against lame with the same options, on one 5-minute 16-bit stereo WAV: the
 # default Blade settings (stereo, 320 kbit/s, 44.1 kHz, CRC, copyright and original bits, no tag).
 source "$(dirname "$0")/lib.sh"

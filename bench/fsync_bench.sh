@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What flushing every committed output costs: 200 short files in one run with "delete sources"
 # (so that every output is flushed with its folder before its source goes), and the same run with
 # fsync made a no-op by a preloaded stand-in (the "reference" column). Each round copies the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # GoGo target speed against lame with the same options, on one 5-minute 16-bit stereo WAV: the
 # default GoGo settings (stereo CBR 128 kbit/s, 50/15 ms emphasis, quality 0, 16 kHz low-pass,
 # no tag frame).

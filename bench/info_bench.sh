@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Row-text speed against ffprobe doing the same work (format, channels, rate, bit rate and
 # duration from the headers): 1,000 files of mixed kinds (WAV, MP3 CBR/VBR/tagged, MP2, Ogg
 # Vorbis, APE and TwinVQ headers, unknown) described in one vlkconvert --info run versus ffprobe

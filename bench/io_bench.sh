@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Bytes written per conversion chain: every write and pwrite of vlkconvert and its threads to a
 # file, summed from strace (writes into a pipe between two steps stay in memory and are counted
 # apart), beside the size of the decoded audio and of the output. A chain that writes its decoded

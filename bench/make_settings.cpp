@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlk_make_settings: writes a Settings.dat with chosen fields, for benchmarks and manual runs.
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # MP3 speed: a 5-minute WAV to MP3 at 128 kbit/s CBR against `lame` doing the same work, the MP3 back to
 # WAV through libmpg123 against ffmpeg's decoder, and an Ogg Vorbis file to MP3 against ffmpeg with
 # libmp3lame and the same options.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # FLAC, Opus and AAC speed: three minutes of 16-bit stereo music-like noise, from WAV and from
 # MP3, one file at a time, against the reference tools doing the same work: `flac -5`,
 # `opusenc --bitrate 128` and `ffmpeg -c:a aac -b:a 192k` (an MP3 source decoded by ffmpeg into

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Ogg Vorbis speed: a 5-minute MP3 to Ogg Vorbis at quality 0.5 against
 # `ffmpeg -i in.mp3 -c:a libvorbis -q:a 5`.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A batch on every core: 100 ten-second WAV files to MP3 at 128 kbit/s, vlkconvert with its
 # default number of files at once against GNU parallel running one lame per core with the same
 # options, and against vlkconvert one file at a time; then 100 short MP3 files to Ogg Vorbis

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every benchmark and prints one table: name, our median time, the reference's, and the
 # median ratio ours/reference.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Scale: the peak memory of a 1,000-file batch at 8 files at once (WAV -> MP3 and MP3 -> Ogg), and
 # how the batch time would scale on a machine with more cores (the scheduler with a stand-in
 # engine that sleeps, 1 to 32 files at once).

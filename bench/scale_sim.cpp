@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a batch's time scales with the number of files at once, beyond the cores of this machine:
 // the real scheduler runs a batch whose one step per file is a stand-in that sleeps (as an
 // encoder would on a core of its own) and then writes its output, for N = 1 to 32.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sources read through the FFmpeg decoder plug-in: a 5-minute FLAC to MP3 (LAME, 128 kbit/s CBR,
 # plain stereo) against ffmpeg with libmp3lame and the same options, and a 5-minute AAC (M4A) to
 # Ogg Vorbis quality 0.5 against ffmpeg with libvorbis.

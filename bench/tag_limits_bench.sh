@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Peak memory of one conversion whose source carries a hostile tag, against the same source
 # untagged: an MP3 whose one APIC frame is zlib-compressed and inflates to 1 GB; an Ogg Vorbis
 # file and an Opus file with a 200 MB comment each; a FLAC file with 18 pictures of 16 MB (302 MB of pictures, more

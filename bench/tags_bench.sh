@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What copying tags costs: 200 tagged WAV files (title, artist, album and a ~300 KB JPEG cover, in
 # a LIST/INFO chunk and an ID3v2 "id3 " chunk) to MP3 at 128 kbit/s, against the same batch with
 # --no-tags, in wall-clock and in processor time. Goal: a ratio under 1.02. VLK_BENCH_FILE_SECONDS

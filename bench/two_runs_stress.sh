@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two vlkconvert processes into one output folder at once, ROUNDS times: every round converts a
 # different pair of sources with the same base name (a/x.wav and b/x.wav, two tones) to Monkey's
 # Audio, a chain with an intermediate file, and checks that each output decodes (ffmpeg) to the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A second --update run over a converted library of FILES files (5,000 by default, in folders
 # of 50): nothing has changed, so every file must read "up to date" without being decoded. The
 # reference is the walk over the same sources and outputs that any such check needs (find

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # PCM re-formatting speed against sox doing the same work: one 200 MB WAV to 8-bit mono without
 # dither (VLK's 16 to 8-bit step truncates; sox -D turns its dither off), and 200 short files as
 # one batch on each side: one vlkconvert run (one file per core) against GNU parallel running

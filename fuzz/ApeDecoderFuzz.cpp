@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: opens arbitrary bytes as a Monkey's Audio file and decodes what it can.
 #include <cstdint>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hands a fuzz input to code that reads files: one in-memory file, rewritten for every input.
 #pragma once
 

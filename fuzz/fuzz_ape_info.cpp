@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: GetApeFileInfo on arbitrary file content.
 #include <cstdlib>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the FFmpegDec plug-in's probe on arbitrary file content, then, for what it
 // accepts, an open and the first few reads, as the list and the decoder engine use them.
 #include <cstdlib>

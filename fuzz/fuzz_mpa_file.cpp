@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the MPEG frame library's first-frame search and VBR header reading.
 #include <cstdlib>
 

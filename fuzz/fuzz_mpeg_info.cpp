@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: GetMpegFileInfo on arbitrary file content.
 #include <cstdlib>
 

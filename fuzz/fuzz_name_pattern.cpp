@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: an output name pattern and the tag values it is expanded over. The input is split
 // at NUL bytes into the pattern, then artist, album artist, album, title, genre, date, base name
 // and relative folder. Whatever they hold, a pattern that passes the check must expand to a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the two settings files a user (or another program) can leave behind. The first
 // 1336 bytes are read as a Settings.dat image, the rest as vlk.conf text. After sanitising, every
 // option row must hold a value it allows; the conf file must give back what was set in it.

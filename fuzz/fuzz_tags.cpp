@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tag reader with its limits in force: the first byte picks the tag family, the rest is the
 // file. Run with a malloc limit, so a tag that still makes TagLib allocate without bound shows.
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the WAV header read forward from a pipe, and the audio after it read to the
 // stream's end, as an encoder reads a decoder's output.
 #include <fcntl.h>

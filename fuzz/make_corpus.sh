@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the small seed corpus of the reader fuzz targets (fuzz/corpus/<target>/) with the
 # encoders of the system and a few hand-built headers no tool here writes; the Monkey's Audio
 # decoder's seeds come from our own encoder. Usage: fuzz/make_corpus.sh BUILD_DIR/vlk_apetool

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the reader fuzz targets one after another, each on a working copy of its seed corpus
 # (fuzz/corpus-<target>/, not committed). Usage: fuzz/run.sh BUILD_DIR [target:seconds ...]
 # Default budget: 59 minutes, weighted towards the MPEG library, the largest parser.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a built tree (argument: the tree) and checks it: its control
 # fields and file list, then an extraction into a scratch root whose vlkconvert prints its
 # version and converts through every kind of plug-in, found only in the installed layout.

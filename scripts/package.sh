@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds the Release tree (build/, as scripts/run.sh does) and makes the Debian package
 # build/package/vlk_<version>_<arch>.deb from it.
 set -euo pipefail

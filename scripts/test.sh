@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds the test suites with AddressSanitizer and UndefinedBehaviorSanitizer (build-test/)
 # and runs them; the threaded units run once more under ThreadSanitizer (build-tsan/).
 set -euo pipefail

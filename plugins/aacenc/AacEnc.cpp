@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AacEnc.so: our AAC-LC encoder plug-in over FFmpeg's libraries (the native "aac" encoder and the
 // MP4 muxer), writing an .m4a into the file the engine holds. The encoder delay is written as an
 // edit list, so players trim it and the last packet's length, and the index is moved to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BladeEnc.so: the plain BladeEnc encoder interface over libmp3lame, limited as that interface
 // is: configuration kind 0 only, CBR at the listed bitrates, 32/44.1/48 kHz, stereo, dual
 // channel or mono, and the private, CRC, copyright and original header bits. One extension,

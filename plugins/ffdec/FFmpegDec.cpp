@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FFmpegDec.so: describes and decodes the first audio stream of any file FFmpeg reads, handing
 // out its own channels, rate and sample type, unmixed and undithered: the converter mixes down.
 extern "C" {

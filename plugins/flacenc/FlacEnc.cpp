@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FlacEnc.so: our FLAC encoder plug-in over libFLAC, writing into a descriptor the engine holds.
 // STREAMINFO (with the MD5 of the audio) and the seek table are completed at the end through
 // seeks on that descriptor.

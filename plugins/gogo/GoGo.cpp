@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GoGo.so: the GOGO encoder interface (MPGE_*) over libmp3lame. It reads the PCM WAV source and
 // writes the MP3 file itself, one frame of input per MPGE_processFrame, and completes the
 // requested tag frame (LAME or Xing) at the start of the file once the last frame is out. At a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BladeEnc-style MP3 encoder interface with the LAME extensions: entry-point types, the packed
 // configuration and version records, and their codes.
 //

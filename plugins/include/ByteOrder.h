@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Explicit little- and big-endian loads and stores for parsing and writing file headers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface of our encoder plug-ins that write a newer format into a file the engine holds
 // open (FlacEnc.so, OpusEnc.so, AacEnc.so): entry-point types, the records and the codes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FFmpegDec.so: our decoder plug-in over FFmpeg's libraries, for every source format the native
 // readers do not take. Entry-point types, the description record and the codes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GOGO MP3 encoder interface (MPGE_*): item numbers, return codes and entry-point types.
 //
 // A note on threads: the interface has one work area per process, not a handle. One encoding runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The size of an ID3v2 tag in front of audio: one rule for the file list, the MP3 decoder and the
 // Monkey's Audio plug-in, so they all find the audio where the others do.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Info tag of a constant-bitrate stream that libmp3lame encoded without a tag frame of its
 // own, for the plug-ins that reserve the frame themselves (Mp3InfoFrame.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The classic Monkey's Audio C interface as MACDll.so exports it: entry-point types, records,
 // codes.
 //

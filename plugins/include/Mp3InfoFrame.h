@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Info frame that leads a constant-bitrate MP3 stream: the silent layer III frame a writer
 // reserves before the first audio frame, and the Xing "Info" tag with the LAME extension that
 // fills it in once the stream is finished (frame and byte counts, seek table, encoder delay and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the PCM audio of a RIFF or RF64 WAVE file: one chunk walk and one length rule, shared
 // by the converter's engines, its file list and the GoGo plug-in.
 #pragma once

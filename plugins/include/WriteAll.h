@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a whole buffer to a descriptor, for the plug-ins that write into the engine's file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lame_Enc.so: the BladeEnc-style encoder interface (plain and LAME configuration kinds) over
 // libmp3lame, with beWriteVBRHeader completing the Xing/LAME header frame after the fact.
 #include <fcntl.h>

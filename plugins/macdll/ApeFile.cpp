@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Monkey's Audio container: descriptor, header, seek table, stored WAV header, frame data, MD5.
 #include "ApeFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Monkey's Audio files: the streaming compressor that writes them and the decompressor that reads
 // them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame coding of Monkey's Audio 3990: range coder, residual model, predictor, channel handling.
 #include "ApeFrame.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Coding of one Monkey's Audio frame (version 3990): PCM bytes to the frame's bit stream and back.
 #pragma once
 

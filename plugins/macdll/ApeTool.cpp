@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlk_apetool: encodes a PCM WAV file to APE or decodes an APE file to raw PCM with our codec.
 #include <chrono>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exported C interface of MACDll.so: handles over the compressor and decompressor.
 #include <new>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MD5 (RFC 1321): four rounds of sixteen steps over 512-bit blocks.
 #include "Md5.h"
 

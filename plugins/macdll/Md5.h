@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MD5 message digest (RFC 1321), streaming; Monkey's Audio stores one in its descriptor.
 #pragma once
 

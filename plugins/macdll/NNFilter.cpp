@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sign-sign LMS filters: per-sample steps and their vector kernels (C++, SSE2, AVX2, AVX-512).
 #include "NNFilter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sign-sign LMS ("NN") filters of Monkey's Audio: state and whole-array filtering.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OpusEnc.so: our Opus encoder plug-in over libopusenc, writing Ogg Opus into a descriptor the
 // engine holds. The engine hands over 48 kHz audio; libopusenc writes the pre-skip and ends the
 // stream on a granule position that gives back exactly the samples it was handed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing vlkconvert's options (getopt_long over the option table's shorthands) and applying
 // them to the settings record.
 #include "cli/CliOptions.h"

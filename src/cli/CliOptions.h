@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlkconvert's command line: the parsed options, and how they change a copy of the settings
 // record (and of vlk.conf) for one run. The shorthands come from the option table's rows.
 #pragma once

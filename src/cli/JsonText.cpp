@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JSON string escaping for vlkconvert's --json rows.
 #include "cli/JsonText.h"
 

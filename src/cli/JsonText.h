@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JSON string literals for vlkconvert --json, built from the raw bytes of paths and texts.
 #pragma once
 

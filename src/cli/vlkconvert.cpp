@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlkconvert: converts files from a terminal with the program's settings file, planner and
 // scheduler, the options changing the settings for one run; or describes them (--info) exactly
 // as the file list would. Rows are tab-separated lines or JSON objects.

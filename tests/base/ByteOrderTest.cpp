@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte cursor never reads past the delivered bytes.
 #include "ByteOrder.h"
 

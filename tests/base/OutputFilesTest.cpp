@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Temporary files held from creation to commit: a name swapped for a link or another file is
 // never written through, reopened or committed.
 #include "base/OutputFiles.h"

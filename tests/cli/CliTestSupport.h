@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the vlkconvert suites: where the program is and how its output splits.
 #pragma once
 

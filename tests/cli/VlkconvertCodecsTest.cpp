@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlkconvert end to end through the codec plug-ins: every chain between WAV, MP3, Ogg and APE
 // sources and the WAV, LAME, Ogg and APE targets, checked with ffprobe and ffmpeg; bad codec input.
 #include <filesystem>

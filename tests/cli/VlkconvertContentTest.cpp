@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlkconvert end to end on files whose names do not say what they hold: each is decoded by its
 // content, checked against ffmpeg's decode of the same file; text, empty files and images under
 // every audio name never convert.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlkconvert under faults, for every target: a full disk, a missing codec plug-in and Ctrl-C.
 // Whatever happens, the folders hold exactly what they held before the run, sources included.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlkconvert end to end on the sources the FFmpeg plug-in decodes: FLAC, Opus, AAC, ALAC, AIFF and
 // WavPack files made by their usual tools, through every target, against ffmpeg's own decode;
 // damaged and empty files of each kind.

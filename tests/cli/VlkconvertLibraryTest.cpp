@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlkconvert over a music library: the folder tree kept or flattened, names from a pattern,
 // --update runs after nothing, a touched source or a deleted output changed, and --files-from
 // lists with odd names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlkconvert with what a user's system can throw at it: FIFOs and devices as sources or settings,
 // names holding control characters, and stop signals in the middle of a conversion.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlkconvert's per-run options: each knob's effect on a real output read back by ffprobe, the
 // output place and existing-file policies, every bad value's one line and exit status, --json
 // rows read by Python's JSON parser, -r over a folder tree and --write-settings read back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlkconvert and its settings files: which file a run reads, --write-settings with and without a
 // file, writes that fail loudly and never follow a link, --set, --list-options, --list-targets
 // and vlk.conf.

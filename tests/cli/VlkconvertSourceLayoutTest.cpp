@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lossless targets keeping what their sources have (--bits source, --channels source): bit
 // depth and channels read back by ffprobe, samples compared through ffmpeg, the WAV format tag
 // read from the file; and the options and stored choice of the newer targets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tags and cover art through vlkconvert: sources tagged by ffmpeg and mutagen, every source kind
 // into every target, read back by ffprobe and mutagen; untagged sources, --no-tags and a
 // damaged ID3v2 frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlkconvert end to end on WAV files made by sox and ffmpeg, checked by reading the outputs back
 // with ffprobe and ffmpeg; bad input, also audio named as another kind; usage.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the codec engine tests: synthetic sources, running an engine on a task, and the
 // independent readers (ffprobe for container facts, ffmpeg for samples).
 #pragma once

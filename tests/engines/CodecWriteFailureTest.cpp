@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A codec step whose output cannot be written (a full disk) ends with result 0 in every engine.
 #include "engines/CodecTestSupport.h"
 #include "engines/Engines.h"

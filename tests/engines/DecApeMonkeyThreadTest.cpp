@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The APE decoder engine through the MACDll plug-in, on files made by the reference encoder.
 #include <gtest/gtest.h>
 

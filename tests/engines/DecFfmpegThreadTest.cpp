@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecFfmpegThread: sources of every kind the FFmpeg plug-in reads, made by the usual tools,
 // decoded against ffmpeg's own decode; layouts, bad sources with their reasons, and cancel.
 #include <filesystem>

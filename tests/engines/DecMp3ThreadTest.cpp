@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecMp3Thread and DitherToPcm16: exact dither values, WAV header, gapless length, agreement
 // with ffmpeg's decoder, bad inputs (PCM named .mp3 among them), ID3v2 tags and cancel.
 #include "engines/DecMp3Thread.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecOggVorbisThread: WAV header and samples against the source and ffmpeg, channel counts,
 // chained streams, bad inputs and cancel.
 #include "engines/DecOggVorbisThread.h"

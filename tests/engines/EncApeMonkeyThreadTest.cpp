@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The APE encoder engine through the MACDll plug-in, checked by ffmpeg's decoder.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FLAC encoder engine through the FlacEnc plug-in, checked by ffmpeg's decoder, flac -t
 // (which also checks the MD5 of the audio) and metaflac.
 #include <gtest/gtest.h>

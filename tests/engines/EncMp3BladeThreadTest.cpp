@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncMp3BladeThread: encodes checked by ffprobe, ffmpeg and the first frame's header bits; the
 // settings' rate reached by resampling; only the audio of a WAV encoded; failures, also of a
 // missing plug-in (for both MP3 plug-ins); and whole conversions through vlkconvert.

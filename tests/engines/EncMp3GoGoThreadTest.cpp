@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncMp3GoGoThread: the settings as the output shows them (ffprobe, ffmpeg, frame header bits,
 // tag frame), sources the plug-in reads itself, a source without frames, failures, and whole
 // conversions from WAV, MP3 and Ogg sources through vlkconvert.

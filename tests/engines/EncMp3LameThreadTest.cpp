@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncMp3LameThread: the configuration record, encodes checked by ffprobe and ffmpeg (channels,
 // rates, modes, the completed Xing/LAME header), header bytes kept out of the audio, failures.
 #include "engines/EncMp3LameThread.h"

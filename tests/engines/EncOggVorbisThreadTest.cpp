@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncOggVorbisThread: the nominal bitrate rule, encodes checked by ffprobe and ffmpeg in the
 // three bitrate modes, mono and stereo, resampling to the declared rate, and failures.
 #include "engines/EncOggVorbisThread.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PCM re-format engine: every layout pair with its exact sample arithmetic, in-place mode,
 // progress, cancel and the failure paths.
 #include <gtest/gtest.h>

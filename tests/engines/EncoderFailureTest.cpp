@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every encoder engine over the ways a step can fail: the reason it gives, the progress it leaves
 // inside its range, and no output that looks like a result.
 #include <gtest/gtest.h>

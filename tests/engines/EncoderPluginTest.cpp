@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lossy engines over our encoder plug-ins (Opus, AAC in MP4): the length they give back,
 // their channels and how close the decoded audio is to the source, by ffmpeg's decoders, plus
 // what each container must hold (the Opus pre-skip, the MP4 edit list and its index in front).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine list and what is derived from it: every row that names an engine finds one, and the
 // turns of an engine with a limit.
 #include <gtest/gtest.h>

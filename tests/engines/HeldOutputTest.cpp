@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every encoder, and the plug-ins that open the output themselves (GoGo, Monkey's Audio, the LAME
 // header rewrite), writes through the held temporary file it is handed, even when someone has
 // put a link to another file in place of the temporary's name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each codec engine fails with "plug-in missing" and the loader's own words, without output, when
 // one of its plug-ins or one of their entry points is missing. Each case runs this test binary
 // again with VLK_PLUGIN_DIR naming a folder with its own plug-in set, so no library stays loaded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exact lengths of the three MP3 encoders: ffmpeg and our own decoder give back exactly the
 // samples encoded (at the output rate), in place, for odd, short, mono, stereo and resampled
 // sources; the Info tag's checksum holds. Also the Blade engine with a plug-in that cannot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the MP3 encoder tests: the first frame header's fields and tag frame of a file,
 // and a signal-to-noise ratio that finds the encoder delay of an untagged MP3 itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sources that are not regular files: every engine refuses a FIFO (which would block in open)
 // and a device (which never ends) at once, with the reason a user can act on.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resampler: length and fidelity of converted sines, repeatable output at any chunking, refusal
 // of impossible rates.
 #include "engines/Resampler.h"

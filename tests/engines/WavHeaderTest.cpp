@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the audio of WAV files by walking chunks, the PCM length rule past 4 GiB (on fake and
 // sparse files), and the RF64 header as other tools read it.
 #include "engines/WavHeader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window over stand-in engines: row states, the status line, Skip, the close
 // request, Esc and Enter during a run, the wake-up that starts a step as soon as the last one
 // ended, and a line per file when several convert at once.

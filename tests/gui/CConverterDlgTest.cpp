@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up with and without Settings.dat, saving at close and at every saved
 // settings window, keys that must not end it, adding files (picker, drops, command line),
 // removing and clearing them, growing, converting and its summary (with a tag warning),

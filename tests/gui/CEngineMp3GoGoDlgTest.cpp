@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GoGo settings window: its choices, what it shows, how the modes enable their controls,
 // what Save writes; the shared cases do the rest.
 #include "dialogs/CEngineMp3GoGoDlg.h"

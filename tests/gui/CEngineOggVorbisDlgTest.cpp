@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Ogg Vorbis settings window: its choices, what it shows, the three modes, the quality table
 // behind what Save writes; the shared cases do the rest.
 #include "dialogs/CEngineOggVorbisDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WAV settings window: what it shows and what Save writes; the shared cases do the rest.
 #include "dialogs/CEngineWavPcmDlg.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The multi-file picker: filter text, the selection in the chooser's order, cancel.
 #include "support/CFECFileDialog.h"
 

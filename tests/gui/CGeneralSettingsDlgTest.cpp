@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The general settings window: what it shows and what Save writes, the folder field and Browse;
 // the shared cases do the rest.
 #include "dialogs/CGeneralSettingsDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window made from the option table: a line per option of its section, showing the
 // stored values, writing the record (or vlk.conf) on Save only.
 #include "dialogs/CGenericSettingsDlg.h"

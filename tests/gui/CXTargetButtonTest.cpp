@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon push button: icon and caption geometry, and the hover, focus, pressed and disabled
 // looks as painted.
 #include "support/CXTargetButton.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the settings windows' screenshots for docs/ under xvfb-run and reports layout faults.
 #include <QDir>
 #include <QPixmap>

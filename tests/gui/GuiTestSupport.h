@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the GUI suites: answering modal windows, keeping the current directory, settings
 // files.
 #pragma once

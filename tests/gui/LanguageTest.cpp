@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface's language: chosen from the environment; in English no Chinese text is left in
 // any window, and in Chinese Qt's own dialogs speak Chinese as well.
 #include <QFileDialog>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the README's screenshots under a real X server (xvfb-run), in the language LANG
 // chooses (English shots get "-en" in their names): the main window with a few hundred files
 // after a run with failures, the progress window during a run, the run's summary and the About

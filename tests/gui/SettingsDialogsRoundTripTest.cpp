@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every settings window opened from the main window: changes survive a restart, defaults reach it.
 #include <QDir>
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings windows' table and the cases they share.
 #include "SettingsDlgSuite.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cases every settings window shares, run from one row per window: frame and keys, what an
 // opening shows, what Save writes, leaving without saving, Enter on Save, a saved change shown
 // again. Each window's suite derives from the driver and adds its own data and cases.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SingleInstance: a second start's files reach the running program, odd names intact; without
 // a running program nothing takes them.
 #include "app/SingleInstance.h"

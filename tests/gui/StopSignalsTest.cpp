@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program on SIGTERM, SIGHUP and SIGINT: a running conversion ends through its close
 // path (no temporary file stays, the source is kept), the settings are saved and the window's run
 // ends. Its own executable: ending every event loop leaves the application unable to run more.

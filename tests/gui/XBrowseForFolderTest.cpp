@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder picker: the buffer contract, the starting folder, and an OK that takes only
 // existing folders.
 #include "support/XBrowseForFolder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The info readers on files made by real encoders (checked against ffprobe), on hand-built
 // headers for what no tool here writes, and on bad input.
 #include "inspection/InfoReaders.h"

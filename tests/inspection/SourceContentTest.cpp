@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling content from the first bytes: frame chains (with a tag, junk, free format, a file of
 // one frame), Ogg's first packet, signatures, and what is not audio.
 #include "inspection/SourceContent.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MPEG frame library on hand-built streams: frame search, successor check, VBR headers.
 #include "library/MPAFile.h"
 

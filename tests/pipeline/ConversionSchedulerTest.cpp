@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scheduler with stand-in engines: outcomes per file, dropped steps, Skip, the close request,
 // the wake-up after each step and the cleanup at the end of a run.
 #include "pipeline/ConversionScheduler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-list rows: size text, reader chosen by content then extension, state text, hidden flag.
 #include "pipeline/FileRow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder's sources, as both front ends add a folder: hidden entries, links, order and what could
 // not be read.
 #include "pipeline/FolderSources.h"

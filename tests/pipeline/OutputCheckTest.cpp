@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comparing an output with the audio it was made from: lossless sample for sample, lossy by
 // length and by not being silent, and an output that does not decode.
 #include "pipeline/OutputCheck.h"

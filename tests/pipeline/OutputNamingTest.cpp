@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output names: the table of layouts and patterns (missing tags, unsafe and very long values),
 // pattern checking, tags read from a real file, and the up-to-date test.
 #include "pipeline/OutputNaming.h"

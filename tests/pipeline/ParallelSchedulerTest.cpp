@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several files at once: the same outputs at any number of files in flight, Skip and close with
 // several files running, failures and source deletion per file.
 #include <gtest/gtest.h>

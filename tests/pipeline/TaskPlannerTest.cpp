@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Planning: chains by source and target, output names under each policy, list positions.
 #include "pipeline/TaskPlanner.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BladeEnc.so through its plain interface alone: configurations accepted and refused with the
 // interface's codes, the header bits of the frames, chunk sizes, the flush and handle checks;
 // and its Info tag extension, which fills in only the frame reserved for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GoGo.so through the MPGE interface alone: the item table as the output shows it, the frame
 // count and processFrame's return codes, call order, refused items and sources, write errors.
 #include <list>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lame_Enc.so through its published entry points: both configuration kinds, chunk sizes, handle
 // checks, and beWriteVBRHeader completing the header frame of the stream finished last.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MACDll.so against the outside world: the reference encoder's files and ffmpeg's decoder.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MACDll.so's C interface as the engines use it, and its behaviour on damaged or foreign input.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The codec's vector kernels (NN filters, stereo predictor) against the plain C++ ones.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test helpers for MACDll.so: loading it as the program does, coding through its C interface,
 // synthetic PCM, and reading the layout of Monkey's Audio files.
 #pragma once

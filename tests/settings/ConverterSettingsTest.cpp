@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings record: defaults and their bytes, the check value, loading, saving, sanitising.
 #include "settings/ConverterSettings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option table: the defaults it makes are the record's known bytes, every Settings.dat field
 // has exactly one row, each row keeps its values and its sanitising, and vlk.conf rows read and
 // fall back as they should.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings live: the configuration folder from XDG_CONFIG_HOME or HOME, the one-time
 // import from the start folder, vlkconvert's order of choice, and writes that replace a file
 // whole, never through a link, and say when they fail.

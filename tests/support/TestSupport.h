@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared test helpers: scratch folders, byte files, running commands, tool paths.
 #pragma once
 

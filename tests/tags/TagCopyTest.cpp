@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tag record through each written format and back, what crosses from lossy to lossless,
 // and files the tag code must refuse without throwing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile tags read with the limits in force: a compressed-frame bomb, an oversized comment, too
 // many or too large pictures. Each source keeps its title; what is past the limits is left out
 // with a warning.

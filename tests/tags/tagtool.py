@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Independent tagging and reading for the tag tests, with mutagen.
 
 tag KIND FILE COVER KEY=VALUE...  adds the fields (ogg, opus, ape) and the JPEG front cover

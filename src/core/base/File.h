@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RAII POSIX file handle and the few file-system queries the core needs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checking and expanding output name patterns, and the rules that make a value a safe name.
 #include "base/NamePattern.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output name patterns: "%albumartist%/%album%/%track% %title%" and the like, checked, expanded
 // over one source's values and made safe to use as a relative path.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exclusive temporary files held open, file identities and stamps, flushing, and no-replace
 // renames.
 #include "base/OutputFiles.h"

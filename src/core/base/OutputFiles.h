@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-system side of committed outputs: exclusive temporary files beside the output, held
 // open from creation to commit, file identities and stamps, flushing, and moving a finished file
 // under its final name with or without replacing.

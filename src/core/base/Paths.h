@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Path rules shared by the planner and the engines: splitting a path and finding a free name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dlopen-based plug-in loading.
 #include "base/PluginLibrary.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one plug-in loader: a codec library from the plug-in folder, owned for the length of one
 // engine run or one description for the file list.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a small file whole: the new contents appear under the name all at once or not at all.
 #pragma once
 

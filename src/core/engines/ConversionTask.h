@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One step of one file's conversion: its plan, the signals it shares while it runs, and its
 // outcome; the settings its engine gets, and the engine identifiers.
 //

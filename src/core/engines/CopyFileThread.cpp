@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copy engine: a source already in the form its output should take (the target's own
 // format, or a lossy file that converting would only make worse) is copied byte for byte, its
 // tags with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecApeMonkeyThread: decodes a Monkey's Audio file to PCM WAV through the MACDll plug-in.
 #include <memory>
 #include <string>

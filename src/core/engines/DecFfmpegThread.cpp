@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecFfmpegThread: any source FFmpeg reads to PCM WAV in the next step's layout (16-bit stereo
 // when it names none) through the FFmpegDec plug-in, which hands over the source's own channels.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecMp3Thread: MPEG audio to 16-bit stereo PCM WAV through the libmpg123 plug-in, or the libMAD
 // plug-in where libmpg123 is absent.
 #include "engines/DecMp3Thread.h"

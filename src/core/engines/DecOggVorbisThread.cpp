@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecOggVorbisThread: Ogg Vorbis (chained streams too) to 16-bit PCM WAV through the Ogg and
 // Vorbis plug-ins, channels in WAV order, leading samples before a stream's start dropped.
 #include "engines/DecOggVorbisThread.h"

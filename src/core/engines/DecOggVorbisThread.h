@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Ogg Vorbis decoder's sample conversion, shared with its tests.
 #pragma once
 

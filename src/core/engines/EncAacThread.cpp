@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncAacThread: encodes PCM WAV (8, 16 or 24 bits, 1 to 8 channels) into AAC-LC in an MP4 file
 // (.m4a) through the AacEnc plug-in. Rates AAC has no table for are resampled to 48 kHz first.
 #include "engines/EncoderPlugin.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncApeMonkeyThread: compresses PCM WAV into a Monkey's Audio file through the MACDll plug-in.
 #include <algorithm>
 #include <array>

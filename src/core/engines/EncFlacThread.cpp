@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncFlacThread: compresses PCM WAV (8, 16 or 24 bits, 1 to 8 channels) into FLAC through the
 // FlacEnc plug-in, which writes into the step's held output.
 #include "engines/EncoderPlugin.h"

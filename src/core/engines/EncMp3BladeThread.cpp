@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncMp3BladeThread: 16-bit PCM WAV to MP3 through the BladeEnc plug-in (plain interface), led
 // by an Info frame with the encoder delay and padding where the plug-in can complete one.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncMp3GoGoThread: PCM WAV to MP3 through the GoGo plug-in, which reads the source and writes
 // the MP3 itself, one frame per call.
 #include <algorithm>

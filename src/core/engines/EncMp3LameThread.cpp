@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncMp3LameThread: 16-bit PCM WAV to MP3 through the Lame_Enc plug-in.
 #include "engines/EncMp3LameThread.h"
 

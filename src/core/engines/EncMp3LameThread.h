@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LAME encoder engine's configuration record, shared with its tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncOggVorbisThread: 16-bit PCM WAV to Ogg Vorbis through the Ogg, Vorbis and VorbisEnc
 // plug-ins, resampled with libsoxr when the settings declare another rate.
 #include "engines/EncOggVorbisThread.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Ogg Vorbis encoder engine's bitrate choice, shared with its tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncOpusThread: encodes PCM WAV (8, 16 or 24 bits, 1 to 8 channels) into Ogg Opus through the
 // OpusEnc plug-in. Opus runs at 48 kHz: other rates are resampled first (libsoxr), so the decoded
 // length is the source's duration at 48 kHz.

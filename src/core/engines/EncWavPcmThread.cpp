@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // EncWavPcmThread: rewrites PCM WAV into mono or stereo, 8 or 16 bits, at the same sample rate.
 // 8- and 16-bit mono or stereo sources are copied sample by sample; every other PCM WAV (24- and
 // 32-bit integer, 32- and 64-bit float, up to 8 channels) is mixed down and reduced with dither.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The step every engine over our newer encoder plug-ins runs: WAV source in, the plug-in's file
 // out, resampled first when the format does not hold the source's rate.
 #include "engines/EncoderPlugin.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the engines over our newer encoder plug-ins (FlacEnc, OpusEnc, AacEnc) share: the whole
 // step from the WAV source to the plug-in's output, its codes as step outcomes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine list, what is derived from the engines' declarations (lookup, stream rule, turns),
 // the shared way a step that cannot start ends, and the encoders' shared opening.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine routines: what each engine declares about itself, the list built from those
 // declarations, the frame every routine runs in, and what their openings share. Every routine
 // runs on a worker thread as the note on threads in ConversionTask.h says.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a WAV source's audio in chunks, and 16-bit PCM frame conversion for the encoders.
 #include "engines/PcmFrames.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the audio of a WAV source in chunks, and turning its 16-bit PCM frames into the
 // samples an encoder takes.
 #pragma once

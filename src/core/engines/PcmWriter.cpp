@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PCM step's conversion (channels, width, down-mix, dither) and the WAV file it writes.
 #include "engines/PcmWriter.h"
 

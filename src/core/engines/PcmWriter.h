@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PCM step's conversion as a stream: the WAV writer that the PCM step and every decoder write
 // their audio through, so that a decoder's output is already in the layout the next step takes.
 #pragma once

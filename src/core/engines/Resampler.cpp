@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libsoxr behind the Resampler interface.
 #include "engines/Resampler.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streaming sample-rate conversion of interleaved 16-bit or float PCM (libsoxr), for encoders that
 // declare a rate other than the source's.
 #pragma once

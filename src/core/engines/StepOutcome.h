@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How one conversion step ended: done, cancelled, or failed with a reason a user can act on.
 #pragma once
 

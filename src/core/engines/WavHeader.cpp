@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WAV header writing (canonical and RF64) and finding the audio of a WAV source.
 #include "engines/WavHeader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The canonical 44-byte PCM WAV header, the RF64 header of files past 4 GiB, and finding the
 // audio of a PCM WAV source.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Describes a Monkey's Audio file (format version 3990 and later) from its header. The header is
 // found where the codec plug-in finds it: after an ID3v2 tag, within the same search distance.
 #include <cstring>

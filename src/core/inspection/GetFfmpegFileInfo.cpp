@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Describes a file the FFmpegDec plug-in reads: codec, channels, width or bit rate, sample rate.
 #include <cstring>
 #include <optional>

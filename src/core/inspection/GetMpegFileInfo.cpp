@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Describes an MPEG audio file (".mp3", ".mp2") by the header of its first frame, which comes
 // after an ID3v2 tag when there is one (cover art makes such tags large).
 #include "Id3v2.h"

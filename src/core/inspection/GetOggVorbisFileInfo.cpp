@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Describes an Ogg Vorbis file from the identification header on its first page.
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Describes a TwinVQ file from its common chunk.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Describes a PCM WAV file from its "fmt " chunk, found by the same chunk walk the conversion
 // uses, so that a file the list describes is one the conversion finds audio in.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Non-blocking, regular-files-only opening and positioned reads for the info readers.
 #include "inspection/InfoFile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a file for the info readers and reading its leading bytes.
 #pragma once
 

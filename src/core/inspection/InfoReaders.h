@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The format info readers: each describes one audio file in one line for the file list.
 #pragma once
 

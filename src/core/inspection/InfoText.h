@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // printf-style composition of the readers' one-line texts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling a file's content from its first bytes: container signatures, MPEG and ADTS frame
 // chains, Ogg's first packet, and the common files that are not audio at all.
 #include "inspection/SourceContent.h"

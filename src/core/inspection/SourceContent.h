@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a file holds, told from its first bytes: the signature of each audio container and codec
 // the program reads, and of the few other kinds of file people drop on the list by mistake.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Messages and diagnostic text of the MPEG library's exception.
 #include "library/MPAException.h"
 

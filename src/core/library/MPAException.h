@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exception the MPEG audio frame library raises, with its error codes and diagnostic text.
 #pragma once
 

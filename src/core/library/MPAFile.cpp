@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening an MPEG audio file, its growing read buffer, and locating its first frame and VBR header.
 #include "library/MPAFile.h"
 

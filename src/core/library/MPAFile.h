@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An MPEG audio file opened for inspection: its first frame, optional VBR header and stream rate.
 #pragma once
 

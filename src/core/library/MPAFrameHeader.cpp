@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame search, header decoding and frame arithmetic of the MPEG audio library.
 #include "library/MPAFrameHeader.h"
 

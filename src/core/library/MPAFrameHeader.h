@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One MPEG audio frame located in a file: finding it, decoding its header word, its length.
 #pragma once
 

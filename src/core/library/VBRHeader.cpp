@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Detection and reading of Xing/Info and VBRI headers.
 #include "library/VBRHeader.h"
 

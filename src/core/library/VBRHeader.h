@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Xing/Info or VBRI header in the first MPEG audio frame, and the average byte rate it gives.
 #pragma once
 

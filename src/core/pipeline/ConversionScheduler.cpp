@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the planned steps: the scheduling tick, private temporary files, committing outputs,
 // Skip, the close request and the final cleanup.
 #include "pipeline/ConversionScheduler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scheduler behind the progress window and vlkconvert: runs the planned steps of up to N
 // files at once, each file's steps in order on a worker thread of its own, and reports row states
 // and the status line through callbacks. N = 1 runs one step at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-list row texts: size, the reader of the file's content, scheduled state and why not,
 // hidden flag.
 #include "pipeline/FileRow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of one file-list row, computed from the file's path.
 #pragma once
 

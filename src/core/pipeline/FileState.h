@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of one listed file and the one place its row text is decided.
 #pragma once
 

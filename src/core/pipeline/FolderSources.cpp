@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walking a folder for sources: hidden entries out, unreadable ones reported, sorted.
 #include "pipeline/FolderSources.h"
 

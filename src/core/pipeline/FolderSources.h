@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sources inside a folder, as both front ends add a folder: one walk, one rule.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding a finished output and comparing it with the audio it was made from.
 #include "pipeline/OutputCheck.h"
 

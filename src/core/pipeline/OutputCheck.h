@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checking a finished output before it is committed: it is decoded by our own decoder and
 // compared with the audio its last step was given, sample for sample when the target is
 // lossless, by length and by not being silent where that audio is not when it is lossy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output names: folders, sub-folders, patterns over tags, numbering and the up-to-date test.
 #include "pipeline/OutputNaming.h"
 

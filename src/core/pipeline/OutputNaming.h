@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one place a run's output names come from: the folder (the output folder or the source's),
 // the sub-folder a folder walk found the source in, the name pattern over the source's tags, the
 // extension, the numbered name an output takes when its own is taken, and whether an existing

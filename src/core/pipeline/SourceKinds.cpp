@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The source kind table, and choosing a file's kind by its content first and its name second.
 #include "pipeline/SourceKinds.h"
 

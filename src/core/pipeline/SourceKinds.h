@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The source kinds: which files the list describes, with which reader, and how each is decoded.
 #pragma once
 

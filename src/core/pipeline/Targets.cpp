@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lookups in the target table.
 #include "pipeline/Targets.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The target formats: one row per format a run can produce, and everything that depends on it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Task planning: output names, the existing-file policy and the chain of engines per file.
 #include "pipeline/TaskPlanner.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning the file list and the chosen target into the queue of conversion steps.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading, editing and writing vlk.conf.
 #include "settings/ConfFile.h"
 

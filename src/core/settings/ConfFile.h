@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vlk.conf: a small INI file of "key = value" lines in [sections], kept line for line so that a
 // rewrite changes only the values it sets and keeps comments and keys it does not know.
 #pragma once

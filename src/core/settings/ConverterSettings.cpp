@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings record defaults, file image encoding, check value, sanitising and Settings.dat I/O.
 #include "settings/ConverterSettings.h"
 

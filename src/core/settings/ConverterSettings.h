@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 1336-byte settings record (the exact image of Settings.dat), its lists, defaults and file.
 #pragma once
 

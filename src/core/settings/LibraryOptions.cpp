@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the music-library options through their option rows.
 #include "settings/LibraryOptions.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options of vlk.conf that decide how a run treats a music library: where outputs go under
 // the output folder, which files are converted at all, and whether outputs are checked.
 #pragma once

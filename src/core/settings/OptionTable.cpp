@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows of the option table and the reading and writing of a row's value.
 #include "settings/OptionTable.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option table: one row per setting the program has, whether Settings.dat holds it (at a
 // fixed place in the 1336 bytes) or vlk.conf does. The defaults, the sanitiser, vlkconvert's
 // flags, --set and --list-options all read these rows instead of naming fields again.

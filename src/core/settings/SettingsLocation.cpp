@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration folder and the choice of settings file for each front end.
 #include "settings/SettingsLocation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings files live: the user's configuration folder, and which file a run reads.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The descriptor-backed TagLib stream: positioned reads and writes, and the tail moves TagLib
 // asks for when a tag grows or shrinks in place.
 #include "tags/FdStream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TagLib stream over an open file descriptor, so tags are read and written on the very file
 // that was opened and checked, never on whatever a path names later.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ogg pages walked for the second packet of the first logical stream, which is the comment
 // header of Vorbis and Opus alike; the packet is read through in file order, never assembled.
 #include "tags/OggComments.h"

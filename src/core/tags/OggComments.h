@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comment packet of an Ogg Vorbis, Opus or FLAC file, read field by field from the pages with
 // the tag limits in force, so an oversized comment is skipped without ever being held.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing the neutral tag record with TagLib, one routine per tag family, through
 // descriptors this module opens and checks itself.
 #include "tags/TagCopy.h"

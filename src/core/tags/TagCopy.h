@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Carrying a source's tags and pictures into a converted output: one neutral record, read from
 // MP3/MP2, Ogg Vorbis, Monkey's Audio and WAV files (and FLAC, Opus, MP4, AIFF and WavPack
 // sources) and written in each output's own tag format.

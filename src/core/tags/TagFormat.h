@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tag families the tag module reads and writes; the target and source-kind tables name one
 // per row.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan of tag headers before TagLib reads a file. It walks the same items, in the same way,
 // as TagLib will, and patches what is past the limits into something TagLib skips: an ID3v2
 // frame into an unknown, uncompressed one; a FLAC block into padding; an APE text item into a

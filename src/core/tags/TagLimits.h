@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a tag may bring along when it is read: the limits, and the scan of a file's own tag
 // headers that hides from TagLib every item past them before TagLib reads anything.
 #pragma once

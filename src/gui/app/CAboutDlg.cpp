@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: program icon, name and the version of this build, where the codecs are loaded
 // from, the licence, and the libraries the program uses with theirs.
 #include "app/CAboutDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: style, font and icon of the program, then the main window's run.
 #include "app/CConverterApp.h"
 

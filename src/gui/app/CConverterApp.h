@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: sets up Qt, runs the main window and ends with it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: building the controls, the commands, adding files, the end of a run, and
 // saving the settings and the window's state on the way out.
 #include "app/CConverterDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window (dialog 102): file list, target buttons, command buttons, toolbar, menu and
 // status line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File list rows: texts from MakeFileRow, icons from the desktop's icon theme, dimmed hidden
 // files, sorting, column widths and drops.
 #include "app/CFileListView.h"

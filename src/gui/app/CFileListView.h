@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's file list (control 1135): one row per listed path, four columns, drops of
 // files and folders, sorting by a header click.
 #pragma once

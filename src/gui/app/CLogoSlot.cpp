@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logo slot: the logo drawn with black as the transparent colour.
 #include "app/CLogoSlot.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logo in the menu bar's first slot: hand cursor over it, a click opens the About box.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar's style: items as tall as the logo in the bar's first slot, so the menu titles
 // are centred beside it instead of hanging at the top of a taller bar.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picking the interface's language and installing the translators for it.
 #include "app/Language.h"
 

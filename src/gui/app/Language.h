@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface's language: Chinese (the texts as written) or English, chosen from the
 // environment the way gettext programs choose theirs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One program per user session through a local socket: the newcomer writes its file paths, one
 // per line in UTF-8, and closes; the running program adds them to its list.
 #include "app/SingleInstance.h"

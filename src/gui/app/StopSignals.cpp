@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The self-pipe behind StopSignals: an async-signal-safe handler on one end, a socket notifier on
 // the other.
 #include "app/StopSignals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's string table: texts looked up by number (toolbar tooltips, menu items).
 #pragma once
 

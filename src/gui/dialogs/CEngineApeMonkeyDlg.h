@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Monkey's Audio target's settings window (template 172): compression level and PCM format.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Blade MP3 target's settings window: no control depends on another, each shows an option.
 #include "dialogs/CEngineMp3BladeDlg.h"
 

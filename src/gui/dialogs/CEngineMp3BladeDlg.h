@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Blade MP3 target's settings window (template 130).
 #pragma once
 

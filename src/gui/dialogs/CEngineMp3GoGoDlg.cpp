@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GoGo MP3 target's settings window: mode enabling, the VBR range and every field's control.
 #include "dialogs/CEngineMp3GoGoDlg.h"
 

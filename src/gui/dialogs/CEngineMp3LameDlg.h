@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LAME MP3 target's settings window (template 132).
 #pragma once
 

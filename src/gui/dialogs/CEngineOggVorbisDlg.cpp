@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Ogg Vorbis target's settings window: mode rules and the quality slider's table.
 #include "dialogs/CEngineOggVorbisDlg.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Ogg Vorbis target's settings window (template 170).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WAV target's settings window: two radio groups, each bound to its option.
 #include "dialogs/CEngineWavPcmDlg.h"
 

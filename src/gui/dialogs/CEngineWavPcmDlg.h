@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WAV target's settings window (template 142): channel count and sample width.
 #pragma once
 

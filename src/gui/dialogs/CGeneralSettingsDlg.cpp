@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The general settings window: three radio groups, the folder field, the folder picker, the
 // number of files converted at once, the switch for tags and the music-library options.
 #include "dialogs/CGeneralSettingsDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The general settings window (template 141): output place, existing outputs, the sources, how
 // many files convert at once, whether outputs keep the sources' tags, and how a music library is
 // converted: the layout of the outputs (sub-folders kept, flat, or named by a pattern, with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window built from the option table.
 #include "dialogs/CGenericSettingsDlg.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings window made from a target's rows of the option table, for a target that has no
 // window of its own: one line per option, a check box, a list or a number field.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings windows' common frame, keys, Save and Cancel, and control helpers.
 #include "dialogs/CSettingsDlgBase.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every settings window does alike: frame, keys, Save and Cancel, control helpers.
 #pragma once
 

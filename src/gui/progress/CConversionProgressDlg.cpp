@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window: timers, the lines of the files in flight, Skip and the close request over
 // the conversion scheduler.
 #include "progress/CConversionProgressDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window (dialog 175): a Qt shell over the conversion scheduler that runs one
 // planned conversion, shows a line per file in flight (name, bar, Skip) over the whole run's
 // count, bar and times, and announces each file's outcome.

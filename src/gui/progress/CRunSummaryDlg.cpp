@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The summary of a run: counts, one row per file with its outcome, the output folder button.
 #include "progress/CRunSummaryDlg.h"
 

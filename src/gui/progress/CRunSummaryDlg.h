@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window shown when a run ends: how many files converted, failed and were cancelled, what
 // became of each file, and a way to the output folder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The multi-file picker over QFileDialog.
 #include "support/CFECFileDialog.h"
 

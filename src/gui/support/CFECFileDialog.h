@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file picker for any number of files: full paths in the chooser's order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder picker's window: a directory chooser whose OK takes only existing folders.
 #pragma once
 

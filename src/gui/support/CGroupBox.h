@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A group box drawn the way dialog layouts expect: an etched frame whose top line runs through
 // the middle of the caption, so controls placed just below the caption sit inside the frame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon push button behind every command button: icon beside the caption, hover fill and
 // corner brackets in place of the dotted focus frame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog-unit geometry: turns layouts given in dialog units into pixels of the dialog font.
 #pragma once
 

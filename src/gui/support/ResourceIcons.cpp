@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Icons and the logo by resource number: SVG rendering through Qt SVG.
 #include "support/ResourceIcons.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Icons and the logo by resource number, drawn from the SVG files compiled into the program.
 #pragma once
 

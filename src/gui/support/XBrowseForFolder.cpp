@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder picker and its buffer contract.
 #include "support/XBrowseForFolder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder picker: shows a directory chooser and copies the chosen folder into a buffer.
 #pragma once
 
