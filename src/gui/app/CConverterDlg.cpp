@@ -497,15 +497,19 @@ void CConverterDlg::OnAddFiles() {
     RebuildFileList();
 }
 
-void CConverterDlg::OnRemoveFiles() {
-    const std::vector<int> rows = fileList_->SelectedRows();
-    // From the bottom up, so the rows still to go keep their numbers.
+void CConverterDlg::EraseRows(const std::vector<int>& rows) {
+    // From the bottom up (rows ascending), so the rows still to go keep their numbers.
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         if (*it >= 0 && size_t(*it) < filePaths_.size()) {
             filePaths_.erase(filePaths_.begin() + *it);
             relativeFolders_.erase(relativeFolders_.begin() + *it);
         }
     }
+}
+
+void CConverterDlg::OnRemoveFiles() {
+    const std::vector<int> rows = fileList_->SelectedRows();
+    EraseRows(rows);
     RebuildFileList();
     // The row that took the first removed one's place is selected, so Delete can go on.
     if (!rows.empty() && !filePaths_.empty()) {
@@ -567,10 +571,7 @@ bool CConverterDlg::ConvertedRowsSettled() {
     box.exec();
     if (box.clickedButton() == again) return true;
     if (box.clickedButton() != remove) return false;
-    for (auto it = converted.rbegin(); it != converted.rend(); ++it) {
-        filePaths_.erase(filePaths_.begin() + *it);
-        relativeFolders_.erase(relativeFolders_.begin() + *it);
-    }
+    EraseRows(converted);
     RebuildFileList();
     return !filePaths_.empty();
 }

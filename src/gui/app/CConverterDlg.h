@@ -122,6 +122,8 @@ class CConverterDlg : public QDialog {
     // Rows converted by an earlier run: removed, converted again, or the run is called off.
     bool ConvertedRowsSettled();
     void ShowDeleteState();
+    // Takes list positions (ascending) out of the paths and their relative folders.
+    void EraseRows(const std::vector<int>& rows);
     void RestoreUiState();
     void SaveUiState();
     // Saves the settings files; a file that cannot be written is said in a message box.
