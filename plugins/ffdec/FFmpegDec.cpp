@@ -24,6 +24,7 @@ extern "C" {
 #include <vector>
 
 #include "FFmpegDecInterface.h"
+#include "OggCrc.h"
 
 #define FFDEC_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -188,17 +189,6 @@ void HideFlacTags(SourceFile& file) {
     }
 }
 
-// The CRC of an Ogg page: polynomial 0x04C11DB7, most significant bit first, no reflection.
-uint32_t OggCrc(const uint8_t* data, size_t size) {
-    uint32_t crc = 0;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= uint32_t(data[i]) << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    return crc;
-}
-
 uint32_t Le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -260,7 +250,7 @@ void HideOggComments(SourceFile& file) {
         const size_t countAt = headerSize + size_t(count);
         std::memset(page.data() + countAt, 0, 4);
         std::memset(page.data() + 22, 0, 4);
-        const uint32_t crc = OggCrc(page.data(), page.size());
+        const uint32_t crc = vlk::OggCrc(page.data(), page.size());
         for (size_t i = 0; i < 4; ++i) {
             file.patches.emplace_back(at + int64_t(countAt + i), uint8_t(0));
             file.patches.emplace_back(at + 22 + int64_t(i), uint8_t(crc >> (8 * i)));

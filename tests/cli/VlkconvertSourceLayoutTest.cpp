@@ -143,6 +143,36 @@ TEST_F(VlkconvertSourceLayout, TheOlderTargetsKeepSixteenBitStereoUnlessAskedAnd
     EXPECT_EQ(Layout(dir / "out/s.flac"), std::pair(2, 16));
 }
 
+// A lossy target asked to keep the source's channels encodes a mono source as mono (doubling it
+// costs bits for nothing) and anything wider as its stereo; by default mono becomes stereo.
+TEST_F(VlkconvertSourceLayout, LossyTargetsKeepAMonoSourceMonoWhenAsked) {
+    ASSERT_EQ(RunCommand("sox -D -n -r 44100 -b 16 -c 1 " + ShellQuote(dir / "mono.wav") +
+                         " synth 0.5 sine 440"),
+              0);
+    ASSERT_EQ(RunCommand("sox -D -n -r 44100 -b 24 -c 1 " + ShellQuote(dir / "mono24.wav") +
+                         " synth 0.5 sine 440"),
+              0);
+    ASSERT_EQ(RunCommand("sox -D -n -r 44100 -b 16 -c 6 " + ShellQuote(dir / "six.wav") +
+                         " synth 0.5 sine 200 sine 300 sine 400 sine 500 sine 600 sine 700"),
+              0);
+    for (const char* target : {"lame", "gogo", "blade", "ogg"}) {
+        SCOPED_TRACE(target);
+        const std::string ext = std::string(target) == "ogg" ? ".ogg" : ".mp3";
+        ASSERT_EQ(Run(std::string("--target ") + target + " --channels source " +
+                      ShellQuote(dir / "mono.wav") + " " + ShellQuote(dir / "mono24.wav") + " " +
+                      ShellQuote(dir / "six.wav")),
+                  0);
+        EXPECT_EQ(Layout(dir / ("out/mono" + ext)).first, 1);
+        EXPECT_EQ(Layout(dir / ("out/mono24" + ext)).first, 1);
+        EXPECT_EQ(Layout(dir / ("out/six" + ext)).first, 2);
+        std::filesystem::remove(dir / ("out/mono" + ext));
+        ASSERT_EQ(Run(std::string("--target ") + target + " " + ShellQuote(dir / "mono.wav")), 0);
+        EXPECT_EQ(Layout(dir / ("out/mono" + ext)).first, 2);
+        std::filesystem::remove_all(dir / "out");
+        std::filesystem::create_directory(dir / "out");
+    }
+}
+
 TEST_F(VlkconvertSourceLayout, OptionRowsOfTheNewerTargets) {
     struct Case {
         const char* args;
@@ -152,7 +182,11 @@ TEST_F(VlkconvertSourceLayout, OptionRowsOfTheNewerTargets) {
     const Case cases[] = {
         {"--target flac --level 9 x.wav", 2, "--level: flac takes 0 to 8, not 9"},
         {"--target opus --bitrate 5 x.wav", 2, "--bitrate: opus takes 6 to 510, not 5"},
-        {"--target lame --channels source x.wav", 2, "lame cannot keep the source's"},
+        {"--target lame --bits source x.wav", 2, "the lame target has no such setting"},
+        {"--target lame --channels source --list-options", 0,
+         "lame.source_channels\tflag\t0\t0 or 1\t1"},
+        {"--target ogg --channels source --channels 2 --list-options", 0,
+         "ogg.source_channels\tflag\t0\t0 or 1\t0"},
         {"--target opus --channels source --list-options", 0, "opus.channels\tchoice\tsource"},
         {"--set flac.level=8 --list-options", 0, "flac.level\tinteger\t5\t0 to 8\t8\tvlk.conf"},
         {"--target opus --level 3 --bitrate 96 --list-options", 0,

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 
+#include "OggCrc.h"
 #include "engines/CodecTestSupport.h"
 #include "engines/Engines.h"
 
@@ -127,16 +128,6 @@ TEST_F(DecOggVorbisTest, SixChannelsStaySix) {
         // The LFE (channel 3) is coded for low frequencies only; its tone is not.
         if (c != 3) EXPECT_GT(SnrDb(Channel(source, 6, c), Channel(pcm, 6, c)), 20.0);
     }
-}
-
-// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, no final inversion.
-uint32_t OggCrc(const uint8_t* p, size_t n) {
-    uint32_t crc = 0;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= uint32_t(p[i]) << 24;
-        for (int b = 0; b < 8; ++b) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    return crc;
 }
 
 // The stream with every positive granule position moved back by shift, as a stream whose first

@@ -38,6 +38,11 @@ void CEngineMp3GoGoDlgTest::choices() {
     QCOMPARE(slider->maximum(), 9);
     QCOMPARE(test::Control<QComboBox>(f.dialog.get(), 1065)->count(), 17);
     QCOMPARE(test::Control<QComboBox>(f.dialog.get(), 1076)->count(), 3);
+    // The processor-unit flags change nothing in our encoder: not offered, still carried.
+    QVERIFY(test::Open(*f.dialog));
+    for (const int id : {1055, 1056, 1057, 1058, 1059, 1062, 1060, 1061})
+        QVERIFY(!test::Control(f.dialog.get(), id)->isVisible());
+    QVERIFY(test::Control(f.dialog.get(), 1070)->isVisible());
 }
 
 void CEngineMp3GoGoDlgTest::AddShowRows() const {

@@ -17,6 +17,7 @@ class CGenericSettingsDlgTest : public QObject {
   private slots:
     void showsAndSavesTheRecordsOptions();
     void editsConfOptionsInTheConfFile();
+    void newerTargetsShowWordsAndSaveValues();
 };
 
 namespace {
@@ -24,7 +25,7 @@ namespace {
 template <class Control>
 Control* Named(QWidget& window, const char* accessibleName) {
     for (Control* c : window.findChildren<Control*>()) {
-        if (c->accessibleName() == QLatin1String(accessibleName)) return c;
+        if (c->accessibleName() == QString::fromUtf8(accessibleName)) return c;
     }
     return nullptr;
 }
@@ -87,6 +88,30 @@ void CGenericSettingsDlgTest::editsConfOptionsInTheConfFile() {
     dlg.SaveButton()->click();
     QCOMPARE(conf.Get("cli.lang").value_or(""), std::string("en"));
     QVERIFY(EncodeSettings(record) == EncodeSettings(DefaultSettings()));
+}
+
+// The newer targets' windows speak the interface's language: their options and values have
+// words of their own, while what is saved is still the value the option takes.
+void CGenericSettingsDlgTest::newerTargetsShowWordsAndSaveValues() {
+    ConverterSettings record = DefaultSettings();
+    ConfFile conf;
+    CGenericSettingsDlg dlg("opus", QStringLiteral("Opus"));
+    dlg.SetSettings(&record);
+    dlg.SetConf(&conf);
+    dlg.show();
+    auto* mode = Named<QComboBox>(dlg, "比特率模式");
+    auto* channels = Named<QComboBox>(dlg, "声道");
+    QVERIFY(mode && channels);
+    QCOMPARE(mode->currentText(), QStringLiteral("可变比特率 (VBR)"));
+    QCOMPARE(channels->currentText(), QStringLiteral("与源文件相同"));
+    QCOMPARE(channels->itemText(channels->findData(QStringLiteral("1"))), QStringLiteral("单声道"));
+    mode->setCurrentIndex(mode->findData(QStringLiteral("cbr")));
+    channels->setCurrentIndex(channels->findData(QStringLiteral("2")));
+    dlg.SaveButton()->click();
+    QCOMPARE(conf.Get("opus.mode").value_or(""), std::string("cbr"));
+    QCOMPARE(conf.Get("opus.channels").value_or(""), std::string("2"));
+    dlg.show();
+    QCOMPARE(mode->currentText(), QStringLiteral("固定比特率 (CBR)"));
 }
 
 }  // namespace vlk

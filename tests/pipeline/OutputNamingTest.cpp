@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -158,6 +161,56 @@ TEST(OutputNamingTest, AnOutputIsUpToDateOnlyWhenNewerThanItsSource) {
     fs::last_write_time(output, now);
     EXPECT_FALSE(OutputNaming::UpToDate(output, source));
     EXPECT_FALSE(OutputNaming::UpToDate(output, dir / "gone.wav"));
+}
+
+// The existing-file policy over a folder where some names are taken: what is replaced, which
+// numbered name is tried next, where a "skip" stops, and an error that ends the walk.
+TEST(OutputNamingTest, PlacesAnOutputByTheExistingFilePolicy) {
+    using P = ExistingFilePolicy;
+    struct Case {
+        P policy;
+        bool replacesOlder;
+        std::set<std::string> taken, kept;  // kept: taken and never to be replaced
+        std::string placed;
+        int error;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {P::Overwrite, false, {}, {}, "/o/a.ogg", 0, false},
+        {P::Overwrite, false, {"/o/a.ogg"}, {}, "/o/a.ogg", 0, true},
+        // Another listed source is never overwritten: the output is numbered instead.
+        {P::Overwrite, false, {"/o/a.ogg"}, {"/o/a.ogg"}, "/o/a(1).ogg", 0, false},
+        {P::Rename, false, {"/o/a.ogg", "/o/a(1).ogg"}, {}, "/o/a(2).ogg", 0, false},
+        // An update replaces its own older output, and only under the name it wants.
+        {P::Rename, true, {"/o/a.ogg"}, {}, "/o/a.ogg", 0, true},
+        {P::Skip, false, {"/o/a.ogg"}, {}, "", EEXIST, false},
+        {P::Rename, false, {"/o/a.ogg", "/o/a(1).ogg"}, {"/o/a(1).ogg"}, "/o/a(2).ogg", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.policy));
+        SCOPED_TRACE(c.placed);
+        bool replaced = false;
+        std::vector<std::string> tried;
+        const auto placed = OutputNaming::Place(
+            "/o/a.ogg", c.policy, c.replacesOlder,
+            [&](const std::string& p) { return c.taken.count(p) && !c.kept.count(p); },
+            [&](const std::string& p, bool replace) {
+                tried.push_back(p);
+                replaced = replace;
+                return c.taken.count(p) && !replace ? EEXIST : 0;
+            });
+        EXPECT_EQ(placed.path, c.placed);
+        EXPECT_EQ(placed.error, c.error);
+        EXPECT_EQ(replaced, c.replaced);
+        if (c.policy == P::Skip) EXPECT_EQ(tried.size(), 1u);
+    }
+    // A failure other than a taken name ends the walk at once.
+    int calls = 0;
+    const auto failed = OutputNaming::Place(
+        "/o/a.ogg", P::Rename, false, [](const std::string&) { return false; },
+        [&](const std::string&, bool) { return ++calls, EIO; });
+    EXPECT_EQ(failed.error, EIO);
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -254,12 +254,13 @@ bool IsConvertible(const PcmFormat& f) {
 }
 
 bool IsPcmLayout(const WavPcmSettings& l) {
-    return l.channelCount <= 2 && l.bytesPerSample <= 3;
+    return (l.channelCount <= 2 || l.channelCount == kMonoOrStereo) && l.bytesPerSample <= 3;
 }
 
 WavPcmSettings ResolveLayout(const WavPcmSettings& layout, const PcmFormat& source) {
     WavPcmSettings out = layout;
     if (out.channelCount == kSameAsSource) out.channelCount = source.channels;
+    if (out.channelCount == kMonoOrStereo) out.channelCount = source.channels == 1 ? 1 : 2;
     if (out.bytesPerSample == kSameAsSource) {
         out.bytesPerSample = uint16_t(source.isFloat ? 3 : std::min(source.bytes, 3u));
     }

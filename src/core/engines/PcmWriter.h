@@ -43,8 +43,11 @@ bool IsConvertible(const PcmFormat& format);
 // In a layout a step asks for: keep what the source has. Samples wider than 24 bits and float
 // samples become 24-bit with dither.
 inline constexpr uint16_t kSameAsSource = 0;
-// Whether a step may ask for this layout (mono, stereo or the source's channels; 8, 16, 24 bits
-// or the source's width).
+// As a channel count: a mono source stays mono, any other becomes stereo (for encoders that take
+// one or two channels).
+inline constexpr uint16_t kMonoOrStereo = 0xFFFF;
+// Whether a step may ask for this layout (mono, stereo, the source's channels or mono-or-stereo;
+// 8, 16, 24 bits or the source's width).
 bool IsPcmLayout(const WavPcmSettings& layout);
 // The layout that a source of this format is written in.
 WavPcmSettings ResolveLayout(const WavPcmSettings& layout, const PcmFormat& source);

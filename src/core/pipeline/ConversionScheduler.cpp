@@ -559,38 +559,34 @@ StepOutcome ConversionScheduler::Commit(FinishedFile& file, std::string& committ
     // for it: a file it replaces, or its source, deleted at the end of the run. Otherwise the
     // source is still there after a power cut, and a flush per file would slow a batch of short
     // files several times over (bench/fsync_bench.sh).
-    bool synced = false;
-    for (unsigned long long n = 0; n < 100000; ++n) {
-        const std::string candidate = OutputNaming::Candidate(file.finalPath, n);
+    bool synced = false, replaced = false;
+    const auto replaceable = [&](const std::string& candidate) {
         const auto existing = IdOf(candidate);
-        const bool replace =
-            (policy == ExistingFilePolicy::Overwrite || (n == 0 && file.replacesOutput)) &&
-            existing && !isProtected(*existing);
+        return existing && !isProtected(*existing);
+    };
+    const auto attempt = [&](const std::string& candidate, bool replace) {
         if ((replace || deleting) && !synced) {
-            if (!SyncFile(file.output.file)) {
-                return StepOutcome::Failed(FailReason::WriteFailed, std::strerror(errno));
-            }
+            if (!SyncFile(file.output.file)) return errno != 0 ? errno : EIO;
             synced = true;
         }
-        const int error = CommitCreatedFile(file.output.path, file.output.id, candidate, replace);
-        if (error == 0) {
-            committed = candidate;
-            // Without this the rename itself may not outlast a power cut. When it fails, the
-            // output stays (it may have replaced a file already) but its source is kept.
-            file.flushed = !(replace || deleting) || SyncFolder(SplitPath(candidate).folder);
-            return StepOutcome::Done();
-        }
-        if (error == ESTALE) {
-            return StepOutcome::Failed(FailReason::WriteFailed,
-                                       "the temporary file was replaced by another");
-        }
-        if (error != EEXIST) {
-            return StepOutcome::Failed(FailReason::WriteFailed, std::strerror(error));
-        }
-        if (policy == ExistingFilePolicy::Skip)
-            return StepOutcome::Failed(FailReason::OutputExists);
+        replaced = replace;
+        return CommitCreatedFile(file.output.path, file.output.id, candidate, replace);
+    };
+    const OutputNaming::Placement placed =
+        OutputNaming::Place(file.finalPath, policy, file.replacesOutput, replaceable, attempt);
+    if (placed.error == 0) {
+        committed = placed.path;
+        // Without this the rename itself may not outlast a power cut. When it fails, the output
+        // stays (it may have replaced a file already) but its source is kept.
+        file.flushed = !(replaced || deleting) || SyncFolder(SplitPath(committed).folder);
+        return StepOutcome::Done();
     }
-    return StepOutcome::Failed(FailReason::OutputExists);
+    if (placed.error == EEXIST) return StepOutcome::Failed(FailReason::OutputExists);
+    if (placed.error == ESTALE) {
+        return StepOutcome::Failed(FailReason::WriteFailed,
+                                   "the temporary file was replaced by another");
+    }
+    return StepOutcome::Failed(FailReason::WriteFailed, std::strerror(placed.error));
 }
 
 // Waits for the slot's worker and drops what its file left; the slot is free afterwards.

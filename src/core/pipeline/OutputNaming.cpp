@@ -2,6 +2,7 @@
 // Output names: folders, sub-folders, patterns over tags, numbering and the up-to-date test.
 #include "pipeline/OutputNaming.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/OutputFiles.h"
@@ -39,7 +40,7 @@ NameValues NameValuesOf(const std::string& source, const std::string& relativeFo
 }
 
 OutputNaming::OutputNaming(const GeneralOptions& general, const LibraryOptions& library)
-    : library_(library) {
+    : library_(library), policy_(general.existingFilePolicy) {
     if (general.outputLocation != OutputLocation::BesideSource) {
         outputFolder_.assign(general.outputFolder,
                              strnlen(general.outputFolder, sizeof general.outputFolder));
@@ -88,6 +89,29 @@ bool OutputNaming::UpToDate(const std::string& output, const std::string& source
 
 std::string OutputNaming::Candidate(const std::string& path, unsigned long long n) {
     return NumberedName(path, n);
+}
+
+bool OutputNaming::SkipsExisting(const std::string& path,
+                                 const std::function<bool(const std::string&)>& planned) const {
+    return policy_ == ExistingFilePolicy::Skip && MakeUniqueFileName(path, planned) != path;
+}
+
+OutputNaming::Placement OutputNaming::Place(
+    const std::string& wanted, ExistingFilePolicy policy, bool replacesOlder,
+    const std::function<bool(const std::string&)>& replaceable,
+    const std::function<int(const std::string&, bool)>& attempt) {
+    // A bound, so that a folder full of numbered names cannot keep a run here for ever.
+    constexpr unsigned long long kMostNumbers = 100000;
+    for (unsigned long long n = 0; n < kMostNumbers; ++n) {
+        std::string candidate = Candidate(wanted, n);
+        const bool replace =
+            (policy == ExistingFilePolicy::Overwrite || (n == 0 && replacesOlder)) &&
+            replaceable(candidate);
+        const int error = attempt(candidate, replace);
+        if (error != EEXIST) return {std::move(candidate), error};
+        if (policy == ExistingFilePolicy::Skip) break;
+    }
+    return {{}, EEXIST};
 }
 
 }  // namespace vlk

@@ -5,6 +5,7 @@
 // output is already up to date.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,9 +40,31 @@ class OutputNaming {
     // The name-th candidate for an output that wants path: path itself, then "name(n).ext".
     static std::string Candidate(const std::string& path, unsigned long long n);
 
+    // Whether the existing-file policy leaves out, before converting, an output that wants
+    // path: with "skip", when a file is there or planned(path) says another output of the run
+    // has the name.
+    bool SkipsExisting(const std::string& path,
+                       const std::function<bool(const std::string&)>& planned) const;
+
+    // Where a finished output goes under the existing-file policy. The names wanted, then
+    // "name(n).ext", are offered in turn to attempt(name, replace), which returns 0 when the
+    // output took the name, EEXIST when the name is taken, or the error that ends the walk.
+    // replace says whether a file found there is given up: with "overwrite", or for the wanted
+    // name when replacesOlder (an update replacing its own older output), and only where
+    // replaceable(name) allows (it keeps other sources and this run's outputs). With "skip" a
+    // taken name ends the walk.
+    struct Placement {
+        std::string path;  // the name taken
+        int error = 0;     // 0, EEXIST when no name could be had, or what attempt returned
+    };
+    static Placement Place(const std::string& wanted, ExistingFilePolicy policy, bool replacesOlder,
+                           const std::function<bool(const std::string&)>& replaceable,
+                           const std::function<int(const std::string&, bool)>& attempt);
+
   private:
     std::string outputFolder_;  // with its trailing '/'; empty for outputs beside their sources
     LibraryOptions library_;
+    ExistingFilePolicy policy_;
     bool readTags_ = false;
 };
 

@@ -2,6 +2,8 @@
 // Lookups in the target table.
 #include "pipeline/Targets.h"
 
+#include "engines/PcmWriter.h"
+
 #include <string>
 
 namespace vlk {
@@ -30,6 +32,9 @@ WavPcmSettings WavLayout(const ConverterSettings& s, const ConfFile& conf) {
 }
 WavPcmSettings ApeLayout(const ConverterSettings& s, const ConfFile& conf) {
     return LayoutFromRows("ape", s.apeMonkey.pcm, conf);
+}
+WavPcmSettings LossyLayout(std::string_view section, const ConfFile& conf) {
+    return {KeepsMono(section, conf) ? kMonoOrStereo : uint16_t(2), 2};
 }
 WavPcmSettings FlacLayout(const ConverterSettings&, const ConfFile& conf) {
     return FlacSettingsFrom(conf).pcm;

@@ -37,6 +37,8 @@ constexpr WavPcmSettings Stereo16(const ConverterSettings&, const ConfFile&) {
 WavPcmSettings WavLayout(const ConverterSettings& s, const ConfFile& conf);
 WavPcmSettings ApeLayout(const ConverterSettings& s, const ConfFile& conf);
 WavPcmSettings FlacLayout(const ConverterSettings& s, const ConfFile& conf);
+// 16-bit stereo, or mono for a mono source when the section's source_channels row says so.
+WavPcmSettings LossyLayout(std::string_view section, const ConfFile& conf);
 }  // namespace detail
 
 // In code order: the code of row i is i + 1.
@@ -48,16 +50,20 @@ inline constexpr std::array<Target, 9> kTargets{{
      detail::Stereo16, tags::TagFormat::Wav, true},
     {2, "gogo", "Mp3 (GoGo)", ".mp3", engine_ids::kEncMp3GoGo,
      [](const ConverterSettings& s, const ConfFile&) -> EngineSettings { return s.mp3GoGo; },
-     detail::Stereo16, tags::TagFormat::Mpeg, false},
+     [](const ConverterSettings&, const ConfFile& c) { return detail::LossyLayout("gogo", c); },
+     tags::TagFormat::Mpeg, false},
     {3, "lame", "Mp3 (Lame)", ".mp3", engine_ids::kEncMp3Lame,
      [](const ConverterSettings& s, const ConfFile&) -> EngineSettings { return s.mp3Lame; },
-     detail::Stereo16, tags::TagFormat::Mpeg, false},
+     [](const ConverterSettings&, const ConfFile& c) { return detail::LossyLayout("lame", c); },
+     tags::TagFormat::Mpeg, false},
     {4, "blade", "Mp3 (Blade)", ".mp3", engine_ids::kEncMp3Blade,
      [](const ConverterSettings& s, const ConfFile&) -> EngineSettings { return s.mp3Blade; },
-     detail::Stereo16, tags::TagFormat::Mpeg, false},
+     [](const ConverterSettings&, const ConfFile& c) { return detail::LossyLayout("blade", c); },
+     tags::TagFormat::Mpeg, false},
     {5, "ogg", "Ogg", ".ogg", engine_ids::kEncOggVorbis,
      [](const ConverterSettings& s, const ConfFile&) -> EngineSettings { return s.oggVorbis; },
-     detail::Stereo16, tags::TagFormat::OggVorbis, false},
+     [](const ConverterSettings&, const ConfFile& c) { return detail::LossyLayout("ogg", c); },
+     tags::TagFormat::OggVorbis, false},
     {6, "ape", "Ape", ".ape", engine_ids::kEncApeMonkey,
      [](const ConverterSettings& s, const ConfFile& c) -> EngineSettings {
          ApeMonkeySettings ape = s.apeMonkey;

@@ -158,8 +158,7 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
                 continue;
             }
             plan.replacesOutput[n] = true;
-        } else if (general.existingFilePolicy == ExistingFilePolicy::Skip &&
-                   MakeUniqueFileName(final, alreadyPlanned) != final) {
+        } else if (naming.SkipsExisting(final, alreadyPlanned)) {
             continue;
         }
 

@@ -93,6 +93,13 @@ constexpr OptionRow SameAsSourceRow(std::string_view key, std::string_view help)
         .key = key, .type = kFlag, .store = OptionStore::Conf, .defaultValue = "0", .help = help};
 }
 
+// The same flag for a lossy target: a mono source stays mono, wider ones become its stereo.
+constexpr OptionRow MonoKeptRow(std::string_view key) {
+    return SameAsSourceRow(key,
+                           "a mono source stays mono (others are encoded as the channel setting "
+                           "says); --channels source sets it");
+}
+
 // A code with a name for each value.
 constexpr OptionRow NamedRow(std::string_view key, FieldRef field,
                              std::span<const std::string_view> names,
@@ -110,6 +117,13 @@ constexpr OptionRow NamedRow(std::string_view key, FieldRef field,
 
 constexpr OptionRow WithUse(OptionRow row, FlagUse use) {
     row.flagUse = use;
+    return row;
+}
+
+// A channel choice of a lossy target, which a number given for it takes back from "the source's".
+constexpr OptionRow LossyChannelRow(OptionRow row, std::string_view alsoSet) {
+    row.flagUse = FlagUse::Mp3Channels;
+    row.alsoSet = alsoSet;
     return row;
 }
 
@@ -270,9 +284,11 @@ constexpr OptionRow kRows[] = {
             "output sample rate when resampling", "--rate", "gogo.sample_rate_mode=resample"),
     NamedRow("gogo.bitrate_mode", VLK_FIELD(I32, mp3GoGo.bitrateMode), kMp3BitrateModes,
              kOneTwoThree, "cbr", "bitrate mode"),
-    WithUse(NamedRow("gogo.channel_mode", VLK_FIELD(I32, mp3GoGo.channelMode), kMp3ChannelModes,
-                     kOneTwoThree, "stereo", "channel mode", "--channels"),
-            FlagUse::Mp3Channels),
+    LossyChannelRow(
+        NamedRow("gogo.channel_mode", VLK_FIELD(I32, mp3GoGo.channelMode), kMp3ChannelModes,
+                 kOneTwoThree, "stereo", "channel mode", "--channels"),
+        "gogo.source_channels=0"),
+    MonoKeptRow("gogo.source_channels"),
     NamedRow("gogo.sample_rate_mode", VLK_FIELD(I32, mp3GoGo.sampleRateMode), kRateModes, kOneTwo,
              "keep", "keep the source's rate or resample"),
     NamedRow("gogo.tag_kind", VLK_FIELD(I32, mp3GoGo.tagKind), kGoGoTagKinds, kOneTwo, "vbr",
@@ -307,9 +323,11 @@ constexpr OptionRow kRows[] = {
             "output sample rate when resampling", "--rate", "lame.sample_rate_mode=resample"),
     NamedRow("lame.bitrate_mode", VLK_FIELD(I32, mp3Lame.bitrateMode), kMp3BitrateModes,
              kOneTwoThree, "cbr", "bitrate mode"),
-    WithUse(NamedRow("lame.channel_mode", VLK_FIELD(I32, mp3Lame.channelMode), kMp3ChannelModes,
-                     kOneTwoThree, "stereo", "channel mode", "--channels"),
-            FlagUse::Mp3Channels),
+    LossyChannelRow(
+        NamedRow("lame.channel_mode", VLK_FIELD(I32, mp3Lame.channelMode), kMp3ChannelModes,
+                 kOneTwoThree, "stereo", "channel mode", "--channels"),
+        "lame.source_channels=0"),
+    MonoKeptRow("lame.source_channels"),
     NamedRow("lame.sample_rate_mode", VLK_FIELD(I32, mp3Lame.sampleRateMode), kRateModes, kOneTwo,
              "keep", "keep the source's rate or resample"),
     NamedRow("lame.mpeg_version", VLK_FIELD(I32, mp3Lame.mpegVersion), kMpegVersions, kOneTwo,
@@ -328,9 +346,11 @@ constexpr OptionRow kRows[] = {
     ListRow("blade.sample_rate", VLK_FIELD(I32, mp3Blade.sampleRateIndex),
             VLK_FIELD(I32, mp3Blade.sampleRate), kBladeGoGoSampleRates, "44100",
             "output sample rate", "--rate"),
-    WithUse(NamedRow("blade.channel_mode", VLK_FIELD(I32, mp3Blade.channelMode), kBladeChannelModes,
-                     kOneTwoThree, "stereo", "channel mode", "--channels"),
-            FlagUse::Mp3Channels),
+    LossyChannelRow(
+        NamedRow("blade.channel_mode", VLK_FIELD(I32, mp3Blade.channelMode), kBladeChannelModes,
+                 kOneTwoThree, "stereo", "channel mode", "--channels"),
+        "blade.source_channels=0"),
+    MonoKeptRow("blade.source_channels"),
 
     // Ogg Vorbis.
     NamedRow("ogg.bitrate_mode", VLK_FIELD(I32, oggVorbis.bitrateMode), kOggModes, kOneTwoThree,
@@ -343,7 +363,9 @@ constexpr OptionRow kRows[] = {
      .values = kChannels,
      .defaultValue = "2",
      .flags = "--channels",
+     .alsoSet = "ogg.source_channels=0",
      .help = "channels of the output"},
+    MonoKeptRow("ogg.source_channels"),
     {.key = "ogg.quality",
      .type = kChoice,
      .field = VLK_FIELD(F32, oggVorbis.quality),
@@ -798,6 +820,10 @@ WavPcmSettings LayoutFromRows(std::string_view section, const WavPcmSettings& st
     if (ConfFlag(prefix + ".source_bits", conf)) layout.bytesPerSample = 0;
     if (ConfFlag(prefix + ".source_channels", conf)) layout.channelCount = 0;
     return layout;
+}
+
+bool KeepsMono(std::string_view section, const ConfFile& conf) {
+    return ConfFlag(std::string(section) + ".source_channels", conf);
 }
 
 OpusSettings OpusSettingsFrom(const ConfFile& conf) {

@@ -113,6 +113,8 @@ bool SetByIndex(const OptionRow& row, ConverterSettings& settings, size_t index)
 // source_bits or source_channels row in vlk.conf says so.
 WavPcmSettings LayoutFromRows(std::string_view section, const WavPcmSettings& stored,
                               const ConfFile& conf);
+// Whether a lossy target section (lame, gogo, blade, ogg) keeps a mono source mono.
+bool KeepsMono(std::string_view section, const ConfFile& conf);
 // The FLAC rows of vlk.conf as the encoder takes them.
 FlacSettings FlacSettingsFrom(const ConfFile& conf);
 // The Opus rows of vlk.conf as the encoder takes them.

@@ -697,6 +697,7 @@ void CConverterDlg::BuildSettingsDialogs() {
         CSettingsDlgBase* dialog = nullptr;
         if (controls.makeDialog) {
             dialog = controls.makeDialog(this, record);
+            dialog->SetLayoutConf(&settings_.Conf());
         } else {
             // A target without a window of its own gets one made from its options.
             auto* generic = new CGenericSettingsDlg(

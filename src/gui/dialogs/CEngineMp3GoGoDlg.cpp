@@ -2,6 +2,7 @@
 // The GoGo MP3 target's settings window: mode enabling, the VBR range and every field's control.
 #include "dialogs/CEngineMp3GoGoDlg.h"
 
+#include <QGroupBox>
 #include <QSlider>
 
 namespace vlk {
@@ -25,21 +26,25 @@ CEngineMp3GoGoDlg::CEngineMp3GoGoDlg(QWidget* parent)
     CoupleVbrRange(vbrMinBitrate, vbrMaxBitrate);
     connect(bitrateMode, &QButtonGroup::idClicked, this, &CEngineMp3GoGoDlg::ApplyBitrateMode);
 
-    AddGroupBox(tr("指定单位"), 99, 4, 98, 62);
-    Bind(AddCheckBox(1055, QStringLiteral("MMX"), 104, 16, 48, 10), "gogo.use_mmx");
-    Bind(AddCheckBox(1056, QStringLiteral("EMMX"), 104, 28, 48, 10), "gogo.use_emmx");
-    Bind(AddCheckBox(1057, QStringLiteral("3DNow"), 104, 40, 48, 10), "gogo.use_3dnow");
-    Bind(AddCheckBox(1058, QStringLiteral("E3DNow"), 104, 52, 48, 10), "gogo.use_e3dnow");
-    Bind(AddCheckBox(1059, QStringLiteral("KNI"), 154, 16, 40, 10), "gogo.use_kni");
-    Bind(AddCheckBox(1062, QStringLiteral("SSE2"), 154, 28, 40, 10), "gogo.use_sse2");
-    Bind(AddCheckBox(1060, QStringLiteral("CMov"), 154, 40, 40, 10), "gogo.use_cmov");
-    Bind(AddCheckBox(1061, QStringLiteral("Altivec"), 154, 52, 40, 10), "gogo.use_altivec");
+    // The plug-in picks its own processor instructions, so these flags change nothing: they are
+    // kept in the record as stored (the boxes still carry them) but not offered.
+    QGroupBox* units = AddGroupBox(tr("指定单位"), 99, 56, 98, 62);
+    Bind(AddCheckBox(1055, QStringLiteral("MMX"), 104, 68, 48, 10), "gogo.use_mmx");
+    Bind(AddCheckBox(1056, QStringLiteral("EMMX"), 104, 80, 48, 10), "gogo.use_emmx");
+    Bind(AddCheckBox(1057, QStringLiteral("3DNow"), 104, 92, 48, 10), "gogo.use_3dnow");
+    Bind(AddCheckBox(1058, QStringLiteral("E3DNow"), 104, 104, 48, 10), "gogo.use_e3dnow");
+    Bind(AddCheckBox(1059, QStringLiteral("KNI"), 154, 68, 40, 10), "gogo.use_kni");
+    Bind(AddCheckBox(1062, QStringLiteral("SSE2"), 154, 80, 40, 10), "gogo.use_sse2");
+    Bind(AddCheckBox(1060, QStringLiteral("CMov"), 154, 92, 40, 10), "gogo.use_cmov");
+    Bind(AddCheckBox(1061, QStringLiteral("Altivec"), 154, 104, 40, 10), "gogo.use_altivec");
 
-    AddGroupBox(tr("通道"), 99, 70, 98, 50);
+    units->hide();
+
+    AddGroupBox(tr("通道"), 99, 4, 98, 50);
     QButtonGroup* channelMode = Bind(AddRadioGroup(), "gogo.channel_mode");
-    AddRadio(channelMode, 1, 1070, tr("单声道"), 105, 82, 80, 10);
-    AddRadio(channelMode, 2, 1071, tr("立体声"), 105, 94, 80, 10);
-    AddRadio(channelMode, 3, 1072, tr("联合立体声"), 105, 106, 80, 10);
+    AddRadio(channelMode, 1, 1070, tr("单声道"), 105, 16, 80, 10);
+    AddRadio(channelMode, 2, 1071, tr("立体声"), 105, 28, 80, 10);
+    AddRadio(channelMode, 3, 1072, tr("联合立体声"), 105, 40, 80, 10);
 
     AddGroupBox(tr("可用"), 201, 4, 76, 62);
     QButtonGroup* tagKind = Bind(AddRadioGroup(), "gogo.tag_kind");

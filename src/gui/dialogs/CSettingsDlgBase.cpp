@@ -26,6 +26,8 @@ constexpr int kCancelIcon = 195;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonGap = 12;
+// The code of a "same as the source" button: below 0, so the group's option never takes it.
+constexpr int kSourceRadioCode = -10;
 
 }  // namespace
 
@@ -172,6 +174,21 @@ QRadioButton* CSettingsDlgBase::AddRadio(QButtonGroup* group, int code, int id, 
     return InBox(button);
 }
 
+QRadioButton* CSettingsDlgBase::AddSourceRadio(QButtonGroup* group, std::string_view key, int id,
+                                               const QString& text, int x, int y, int w, int h) {
+    // A negative code: the group's own option never stores it (see SaveToRecord).
+    QRadioButton* button = AddRadio(group, kSourceRadioCode, id, text, x, y, w, h);
+    sourceRadios_.push_back({button, RowOf(key, OptionStore::Conf)});
+    button->setVisible(layoutConf_ != nullptr);
+    return button;
+}
+
+void CSettingsDlgBase::SetLayoutConf(ConfFile* conf) {
+    layoutConf_ = conf;
+    for (const Binding& b : sourceRadios_)
+        static_cast<QWidget*>(b.control)->setVisible(conf != nullptr);
+}
+
 QComboBox* CSettingsDlgBase::AddList(int id, const QStringList& items, int x, int y, int w, int h) {
     auto* list = units_.Place(new QComboBox(this), id, x, y, w, h);
     list->addItems(items);
@@ -216,9 +233,9 @@ void CSettingsDlgBase::CoupleVbrRange(QComboBox* minimum, QComboBox* maximum) {
     });
 }
 
-const OptionRow* CSettingsDlgBase::RowOf(std::string_view key) {
+const OptionRow* CSettingsDlgBase::RowOf(std::string_view key, OptionStore store) {
     const OptionRow* row = FindOption(key);
-    if (!row || row->store != OptionStore::SettingsFile) {
+    if (!row || row->store != store) {
         std::fprintf(stderr, "vlk: no option %.*s\n", int(key.size()), key.data());
         std::abort();
     }
@@ -254,6 +271,11 @@ void CSettingsDlgBase::LoadFromRecord() {
             slider->setValue(listed ? StoredIndex(row, *record_) : StoredNumber(row, *record_));
         }
     }
+    if (!layoutConf_) return;
+    for (const Binding& b : sourceRadios_) {
+        if (OptionValue(*b.row, *record_, *layoutConf_) == "1")
+            static_cast<QRadioButton*>(b.control)->setChecked(true);
+    }
 }
 
 void CSettingsDlgBase::SaveToRecord() {
@@ -274,6 +296,11 @@ void CSettingsDlgBase::SaveToRecord() {
                 SetStoredNumber(row, *record_, slider->value());
             }
         }
+    }
+    if (!layoutConf_) return;
+    for (const Binding& b : sourceRadios_) {
+        const bool source = static_cast<QRadioButton*>(b.control)->isChecked();
+        SetOptionValue(*b.row, source ? "1" : "0", *record_, *layoutConf_);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/ConfFile.h"
 #include "settings/ConverterSettings.h"
 #include "settings/OptionTable.h"
 #include "support/DialogUnits.h"
@@ -42,6 +43,8 @@ class CSettingsDlgBase : public QDialog {
 
     // The record edited in place, handed over once by the main window.
     void SetSettings(ConverterSettings* record) { record_ = record; }
+    // vlk.conf, where "same as the source" choices are kept; without it they are not offered.
+    void SetLayoutConf(ConfFile* conf);
 
     CXTargetButton* SaveButton() const { return saveButton_; }
     CXTargetButton* CancelButton() const { return cancelButton_; }
@@ -97,6 +100,11 @@ class CSettingsDlgBase : public QDialog {
     QRadioButton* AddRadio(QButtonGroup* group, int code, int id, const QString& text, int x, int y,
                            int w, int h);
     QButtonGroup* AddRadioGroup();
+    // A button of a radio group bound to a Settings.dat option that stands for the vlk.conf
+    // flag of key instead ("wav.source_bits"): checked, the flag is set and the stored code is
+    // kept as it was; another button clears the flag.
+    QRadioButton* AddSourceRadio(QButtonGroup* group, std::string_view key, int id,
+                                 const QString& text, int x, int y, int w, int h);
     QComboBox* AddList(int id, const QStringList& items, int x, int y, int w, int h);
     QSlider* AddSlider(int id, int x, int y, int w, int h);
 
@@ -112,7 +120,8 @@ class CSettingsDlgBase : public QDialog {
         QObject* control;
         const OptionRow* row;
     };
-    static const OptionRow* RowOf(std::string_view key);
+    static const OptionRow* RowOf(std::string_view key,
+                                  OptionStore store = OptionStore::SettingsFile);
     // Moves a control placed inside a group box's frame into the box.
     template <class Control>
     Control* InBox(Control* control);
@@ -120,7 +129,9 @@ class CSettingsDlgBase : public QDialog {
     void Name(QWidget* control);
 
     ConverterSettings* record_ = nullptr;
+    ConfFile* layoutConf_ = nullptr;
     std::vector<Binding> bindings_;
+    std::vector<Binding> sourceRadios_;
     DialogUnits units_;
     CXTargetButton* saveButton_ = nullptr;
     CXTargetButton* cancelButton_ = nullptr;

@@ -333,6 +333,10 @@
         <source>位深度</source>
         <translation>Bit depth</translation>
     </message>
+    <message>
+        <source>与源文件相同</source>
+        <translation>Same as source</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CEngineMp3BladeDlg</name>
@@ -676,6 +680,10 @@
         <source>位深度</source>
         <translation>Bit depth</translation>
     </message>
+    <message>
+        <source>与源文件相同</source>
+        <translation>Same as source</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CFileListView</name>
@@ -928,6 +936,81 @@
     <message>
         <source>输出文件名预览</source>
         <translation>Output name preview</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CGenericSettingsDlg</name>
+    <message>
+        <source>压缩级别 (0 最快, 8 最小)</source>
+        <translation>Compression level (0 fastest, 8 smallest)</translation>
+    </message>
+    <message>
+        <source>编码时解码校验每一帧</source>
+        <translation>Decode each frame again while encoding to check it</translation>
+    </message>
+    <message>
+        <source>位深度</source>
+        <translation>Bit depth</translation>
+    </message>
+    <message>
+        <source>声道</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>比特率 (kbit/s)</source>
+        <translation>Bitrate (kbit/s)</translation>
+    </message>
+    <message>
+        <source>比特率模式</source>
+        <translation>Bitrate mode</translation>
+    </message>
+    <message>
+        <source>复杂度 (0 最快, 10 最好)</source>
+        <translation>Complexity (0 fastest, 10 best)</translation>
+    </message>
+    <message>
+        <source>适用于</source>
+        <translation>Tuned for</translation>
+    </message>
+    <message>
+        <source>与源文件相同</source>
+        <translation>Same as source</translation>
+    </message>
+    <message>
+        <source>单声道</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>立体声</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>16 位</source>
+        <translation>16-bit</translation>
+    </message>
+    <message>
+        <source>24 位</source>
+        <translation>24-bit</translation>
+    </message>
+    <message>
+        <source>可变比特率 (VBR)</source>
+        <translation>Variable bitrate (VBR)</translation>
+    </message>
+    <message>
+        <source>受限可变比特率</source>
+        <translation>Constrained VBR</translation>
+    </message>
+    <message>
+        <source>固定比特率 (CBR)</source>
+        <translation>Constant bitrate (CBR)</translation>
+    </message>
+    <message>
+        <source>音乐和声音</source>
+        <translation>Music and sound</translation>
+    </message>
+    <message>
+        <source>语音</source>
+        <translation>Speech</translation>
     </message>
 </context>
 <context>

@@ -333,6 +333,10 @@
         <source>位深度</source>
         <translation>位深度</translation>
     </message>
+    <message>
+        <source>与源文件相同</source>
+        <translation>与源文件相同</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CEngineMp3BladeDlg</name>
@@ -676,6 +680,10 @@
         <source>位深度</source>
         <translation>位深度</translation>
     </message>
+    <message>
+        <source>与源文件相同</source>
+        <translation>与源文件相同</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CFileListView</name>
@@ -928,6 +936,81 @@
     <message>
         <source>输出文件名预览</source>
         <translation>输出文件名预览</translation>
+    </message>
+</context>
+<context>
+    <name>vlk::CGenericSettingsDlg</name>
+    <message>
+        <source>压缩级别 (0 最快, 8 最小)</source>
+        <translation>压缩级别 (0 最快, 8 最小)</translation>
+    </message>
+    <message>
+        <source>编码时解码校验每一帧</source>
+        <translation>编码时解码校验每一帧</translation>
+    </message>
+    <message>
+        <source>位深度</source>
+        <translation>位深度</translation>
+    </message>
+    <message>
+        <source>声道</source>
+        <translation>声道</translation>
+    </message>
+    <message>
+        <source>比特率 (kbit/s)</source>
+        <translation>比特率 (kbit/s)</translation>
+    </message>
+    <message>
+        <source>比特率模式</source>
+        <translation>比特率模式</translation>
+    </message>
+    <message>
+        <source>复杂度 (0 最快, 10 最好)</source>
+        <translation>复杂度 (0 最快, 10 最好)</translation>
+    </message>
+    <message>
+        <source>适用于</source>
+        <translation>适用于</translation>
+    </message>
+    <message>
+        <source>与源文件相同</source>
+        <translation>与源文件相同</translation>
+    </message>
+    <message>
+        <source>单声道</source>
+        <translation>单声道</translation>
+    </message>
+    <message>
+        <source>立体声</source>
+        <translation>立体声</translation>
+    </message>
+    <message>
+        <source>16 位</source>
+        <translation>16 位</translation>
+    </message>
+    <message>
+        <source>24 位</source>
+        <translation>24 位</translation>
+    </message>
+    <message>
+        <source>可变比特率 (VBR)</source>
+        <translation>可变比特率 (VBR)</translation>
+    </message>
+    <message>
+        <source>受限可变比特率</source>
+        <translation>受限可变比特率</translation>
+    </message>
+    <message>
+        <source>固定比特率 (CBR)</source>
+        <translation>固定比特率 (CBR)</translation>
+    </message>
+    <message>
+        <source>音乐和声音</source>
+        <translation>音乐和声音</translation>
+    </message>
+    <message>
+        <source>语音</source>
+        <translation>语音</translation>
     </message>
 </context>
 <context>
