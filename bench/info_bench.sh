@@ -36,13 +36,16 @@ for ((i = 0; i < COUNT; i++)); do
 done
 files=("$work/files"/*)
 
-ours() { "$BUILD/vlkconvert" --info "${files[@]}"; }
+# Both exit non-zero for the files they cannot describe (the text file, TwinVQ for ffprobe); that
+# is part of the work, not a failure of the benchmark.
+ours() { "$BUILD/vlkconvert" --info "${files[@]}" || true; }
 ref() {
   parallel -j "$(nproc)" ffprobe -v quiet -show_entries \
-    stream=codec_name,channels,sample_rate,bit_rate:format=duration -of csv {} ::: "${files[@]}"
+    stream=codec_name,channels,sample_rate,bit_rate:format=duration -of csv {} ::: "${files[@]}" ||
+    true
 }
 startups() { parallel -j "$(nproc)" ffprobe -version ::: "${files[@]}"; }
-ours >/dev/null
-ref >/dev/null  # both start from a warm page cache
+ours >/dev/null 2>&1
+ref >/dev/null 2>&1  # both start from a warm page cache
 median_ratio "info: row texts of $COUNT mixed files (ffprobe per file)" ours ref
 median_ratio "info: ($COUNT ffprobe start-ups alone, against the batch above)" startups ref
