@@ -4,7 +4,8 @@
 # 16-bit stereo signals, against ffmpeg's decoder and, when given, an earlier vlk_apetool build;
 # then the whole program: vlkconvert from APE to WAV against ffmpeg's decoder writing a WAV, and,
 # when VLK_BENCH_MAC names the reference encoder's command-line tool (built outside this
-# repository), vlkconvert from WAV to APE and back against it.
+# repository), vlkconvert from WAV to APE against its encoder and from APE to WAV against its
+# decoder (-d).
 # Times are CPU seconds (user + system) of the whole process, median of RUNS runs taken in turns,
 # so other load on the machine disturbs them less than wall time and hits every column alike.
 # Usage: bench/ape_bench.sh [BUILD_DIR] [RUNS] [SIGNALS] [BASELINE_TOOL]
@@ -134,22 +135,28 @@ convert="$build/vlkconvert"
 mac=${VLK_BENCH_MAC:-}
 echo
 echo "== vlkconvert on $signal (CPU seconds)"
-printf "%-6s %9s %9s %11s %9s %9s %11s\n" level to_wav ffmpeg ours/ffmpeg to_ape mac ours/mac
+printf "%-6s %9s %9s %11s %9s %11s %9s %9s %11s\n" level to_wav ffmpeg ours/ffmpeg mac_dec \
+    ours/mac_dec to_ape mac ours/mac
 for level in 1000 2000 3000 4000 5000; do
     ape="$work/l$level.ape"
     mkdir -p "$work/conv"
-    w=() f=() a=() m=()
+    w=() f=() a=() m=() md=()
     for ((r = 0; r < runs; r++)); do
         rm -f "$work/conv"/*
         w+=("$(cpu "$convert" --quiet --overwrite --target wav -o "$work/conv" "$ape")")
         f+=("$(cpu ffmpeg -nostdin -v error -i "$ape" -y "$work/ff.wav")")
         a+=("$(cpu "$convert" --quiet --overwrite --target ape --level $((level / 1000)) -o "$work/conv" "$work/src.wav")")
-        [[ -n $mac ]] && m+=("$(cpu "$mac" "$work/src.wav" "$work/mac.ape" -c$level)")
+        if [[ -n $mac ]]; then
+            m+=("$(cpu "$mac" "$work/src.wav" "$work/mac.ape" -c$level)")
+            md+=("$(cpu "$mac" "$ape" "$work/mac.wav" -d)")
+        fi
     done
     wm=$(echo "${w[@]}" | median) fm=$(echo "${f[@]}" | median) am=$(echo "${a[@]}" | median)
-    mm=nan
-    [[ -n $mac ]] && mm=$(echo "${m[@]}" | median)
-    awk -v l=$level -v w=$wm -v f=$fm -v a=$am -v m=$mm 'BEGIN {
-        printf "%-6s %9.3f %9.3f %11.2f %9.3f %9s %11s\n", l, w, f, w / (f > 0.001 ? f : 0.001), a,
+    mm=nan dm=nan
+    [[ -n $mac ]] && mm=$(echo "${m[@]}" | median) && dm=$(echo "${md[@]}" | median)
+    awk -v l=$level -v w=$wm -v f=$fm -v a=$am -v m=$mm -v d=$dm 'BEGIN {
+        printf "%-6s %9.3f %9.3f %11.2f %9s %11s %9.3f %9s %11s\n", l, w, f,
+            w / (f > 0.001 ? f : 0.001), d == "nan" ? "-" : sprintf("%.3f", d),
+            d == "nan" ? "-" : sprintf("%.2f", w / d), a,
             m == "nan" ? "-" : sprintf("%.3f", m), m == "nan" ? "-" : sprintf("%.2f", a / m) }'
 done

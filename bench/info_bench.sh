@@ -4,7 +4,8 @@
 # duration from the headers): 1,000 files of mixed kinds (WAV, MP3 CBR/VBR/tagged, MP2, Ogg
 # Vorbis, APE and TwinVQ headers, unknown) described in one vlkconvert --info run versus ffprobe
 # over the same files, one process per file (it takes one input), one per core through GNU
-# parallel. A second line shows what ffprobe's start-ups alone cost in that batch.
+# parallel. A second line shows what ffprobe's start-ups alone cost in that batch, a third pits
+# ours against one ffmpeg process describing all the WAV, MP3 and Ogg files at once.
 source "$(dirname "$0")/lib.sh"
 bench_begin
 COUNT=${VLK_BENCH_INFO_FILES:-1000}
@@ -36,13 +37,27 @@ for ((i = 0; i < COUNT; i++)); do
 done
 files=("$work/files"/*)
 
-ours() { "$BUILD/vlkconvert" --info "${files[@]}"; }
+# Both exit non-zero for the files they cannot describe (the text file, TwinVQ for ffprobe); that
+# is part of the work, not a failure of the benchmark.
+ours() { "$BUILD/vlkconvert" --info "${files[@]}" || true; }
 ref() {
   parallel -j "$(nproc)" ffprobe -v quiet -show_entries \
-    stream=codec_name,channels,sample_rate,bit_rate:format=duration -of csv {} ::: "${files[@]}"
+    stream=codec_name,channels,sample_rate,bit_rate:format=duration -of csv {} ::: "${files[@]}" ||
+    true
 }
 startups() { parallel -j "$(nproc)" ffprobe -version ::: "${files[@]}"; }
-ours >/dev/null
-ref >/dev/null  # both start from a warm page cache
+# ffmpeg describes every input it is given in one process, but stops at the first it cannot open:
+# this pair takes the WAV, MP3 and Ogg files only, ours on the same files.
+opened=()
+for f in "${files[@]}"; do [[ $f == *.wav || $f == *.mp3 || $f == *.ogg ]] && opened+=("$f"); done
+inputs=()
+for f in "${opened[@]}"; do inputs+=(-i "$f"); done
+ours_opened() { "$BUILD/vlkconvert" --info "${opened[@]}" || true; }
+# It exits non-zero for want of an output once the inputs are described.
+ref_one() { ffmpeg -nostdin -hide_banner "${inputs[@]}" || true; }
+ours >/dev/null 2>&1
+ref >/dev/null 2>&1  # both start from a warm page cache
 median_ratio "info: row texts of $COUNT mixed files (ffprobe per file)" ours ref
 median_ratio "info: ($COUNT ffprobe start-ups alone, against the batch above)" startups ref
+median_ratio "info: row texts of ${#opened[@]} WAV/MP3/Ogg files (one ffmpeg -i ... -i ...)" \
+  ours_opened ref_one

@@ -10,7 +10,11 @@ bench_begin
 
 # 200 MB of 16-bit stereo at 44.1 kHz is about 19.8 minutes.
 sox -n -r 44100 -c 2 -b 16 "$work/big.wav" synth 1189 sine 440 sine 550 vol 0.5
-"$BUILD/vlk_make_settings" "$work/mono8.dat" wav.channels=1 wav.bytes=1 policy=1
+# The output goes into a folder of its own: beside the source it would replace it, and every
+# later round would convert the small result of the first.
+mkdir "$work/bigout"
+"$BUILD/vlk_make_settings" "$work/mono8.dat" wav.channels=1 wav.bytes=1 policy=1 location=2 \
+  "folder=$work/bigout/"
 big_ours() { "$BUILD/vlkconvert" --settings "$work/mono8.dat" --target wav "$work/big.wav"; }
 big_ref() { sox -D "$work/big.wav" -b 8 "$work/big-sox.wav" remix 1; }
 

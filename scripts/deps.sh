@@ -9,7 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libmpg123-dev
   libflac-dev libopusenc-dev libopus-dev
   fonts-wqy-zenhei
-  ffmpeg sox lame vorbis-tools twolame xvfb xauth imagemagick bc ccache parallel strace python3-mutagen
+  ffmpeg sox lame mpg123 vorbis-tools twolame xvfb xauth imagemagick bc ccache parallel strace python3-mutagen
   appstream dpkg-dev fakeroot file python3 flac wavpack opus-tools
 )
 

@@ -3,6 +3,8 @@
 // chained streams, bad inputs and cancel.
 #include "engines/DecOggVorbisThread.h"
 
+#include <bit>
+#include <cmath>
 #include <fstream>
 #include <limits>
 
@@ -30,6 +32,63 @@ TEST(FloatToPcm16, ScalesTruncatesAndClips) {
         {std::numeric_limits<float>::infinity(), 32767},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(FloatToPcm16(in), out) << in;
+}
+
+// The block conversion must give the very samples the one-sample-at-a-time version gave before it:
+// every edge of the ranges, half steps, the float values either side of full scale, NaN and
+// infinities, and a sweep over the float bit patterns, in one, two and six channels reordered.
+TEST(FloatToPcm16, BlockConversionMatchesScalarResults) {
+    const auto scalar = [](float value) -> int16_t {
+        const float scaled = value * 32767.0f;
+        if (!(scaled > -32768.0f)) return std::isnan(scaled) ? 0 : -32768;
+        if (scaled > 32767.0f) return 32767;
+        return int16_t(scaled);
+    };
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 1.0f,
+                                 -1.0f,
+                                 std::nextafter(1.0f, 2.0f),
+                                 std::nextafter(1.0f, 0.0f),
+                                 std::nextafter(-1.0f, -2.0f),
+                                 std::nextafter(-1.0f, 0.0f),
+                                 -32768.0f / 32767.0f,
+                                 std::nextafter(-32768.0f / 32767.0f, 0.0f),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 -std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::max(),
+                                 -std::numeric_limits<float>::max()};
+    for (int step = -65540; step <= 65540; step += 7)
+        values.push_back((float(step) / 2) / 32767.0f);
+    for (uint64_t bits = 0; bits < (uint64_t(1) << 32); bits += 4093)
+        values.push_back(std::bit_cast<float>(uint32_t(bits)));
+
+    const uint8_t swapped[2] = {1, 0};
+    const uint8_t sixOrder[6] = {0, 2, 1, 5, 3, 4};
+    for (unsigned channels : {1u, 2u, 6u}) {
+        const uint8_t* order = channels == 1 ? nullptr : channels == 2 ? swapped : sixOrder;
+        const size_t frames = values.size() / channels;
+        std::vector<std::vector<float>> planes(channels);
+        std::vector<const float*> pointers;
+        for (unsigned c = 0; c < channels; ++c) {
+            for (size_t i = 0; i < frames; ++i) planes[c].push_back(values[i * channels + c]);
+            pointers.push_back(planes[c].data());
+        }
+        std::vector<int16_t> out(frames * channels);
+        FloatChannelsToPcm16(pointers.data(), order, channels, frames, out.data());
+        size_t wrong = 0;
+        for (size_t i = 0; i < frames; ++i) {
+            for (unsigned c = 0; c < channels; ++c) {
+                const float in = planes[order ? order[c] : c][i];
+                if (out[i * channels + c] != scalar(in) && ++wrong < 5)
+                    ADD_FAILURE() << channels << " channels, sample " << in;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << channels << " channels";
+    }
 }
 
 class DecOggVorbisTest : public ::testing::Test {

@@ -8,24 +8,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "ByteOrder.h"
 #include "base/File.h"
 #include "base/PluginLibrary.h"
 #include "engines/Engines.h"
 #include "engines/PcmWriter.h"
 
 namespace vlk {
-
-int16_t FloatToPcm16(float value) {
-    const float scaled = value * 32767.0f;
-    if (!(scaled > -32768.0f)) return std::isnan(scaled) ? 0 : -32768;
-    if (scaled > 32767.0f) return 32767;
-    return int16_t(scaled);  // truncation toward zero
-}
 
 namespace {
 
@@ -156,6 +147,9 @@ class Decoder {
     size_t ReadMore(File& in, ogg_sync_state& oy);
     bool WritePcm(LogicalStream& s);
     bool DecodePacket(LogicalStream& s, ogg_packet& op);
+    size_t HeldFrames() const { return held_.size() / (2 * size_t(channels_)); }
+    // Writes the held start of a stream but its first dropFrames, and holds nothing more.
+    bool ReleaseHeld(size_t dropFrames);
 
     ConversionTask& task_;
     int32_t base_;
@@ -168,9 +162,9 @@ class Decoder {
     bool writeFailed_ = false;    // decoding stopped because the output could not be written
     int channels_ = 0;
     long sampleRate_ = 0;
-    std::array<uint8_t, kConvertValues * 2> convert_{};
-    // The start of a stream: its audio is held until the first granule position says how much
-    // of it comes before the stream's first sample.
+    std::array<int16_t, kConvertValues> convert_{};
+    // The start of a stream, 16-bit samples in the machine's byte order: its audio is held until
+    // the first granule position says how much of it comes before the stream's first sample.
     bool startKnown_ = false;
     std::vector<uint8_t> held_;
     // Added to every later granule position, so that the library's own bookkeeping (which cuts
@@ -194,17 +188,12 @@ bool Decoder::WritePcm(LogicalStream& s) {
     int ready;
     while ((ready = api_.synthesisPcmout(&s.vd, &pcm)) > 0) {
         const int frames = std::min(ready, maxFrames);
-        for (int i = 0; i < channels; ++i) {
-            const float* channel = pcm[channels <= 8 ? kVorbisToWav[channels - 1][i] : i];
-            for (int j = 0; j < frames; ++j) {
-                StoreLe16(&convert_[2 * size_t(j * channels + i)],
-                          uint16_t(FloatToPcm16(channel[j])));
-            }
-        }
-        const size_t bytes = 2 * size_t(channels) * size_t(frames);
+        FloatChannelsToPcm16(pcm, channels <= 8 ? kVorbisToWav[channels - 1] : nullptr,
+                             unsigned(channels), size_t(frames), convert_.data());
         if (!startKnown_) {
-            held_.insert(held_.end(), convert_.data(), convert_.data() + bytes);
-        } else if (!writer_->Write(convert_.data(), bytes)) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(convert_.data());
+            held_.insert(held_.end(), bytes, bytes + 2 * size_t(channels) * size_t(frames));
+        } else if (!writer_->WriteNative(convert_.data(), size_t(frames))) {
             return !(writeFailed_ = true);
         }
         api_.synthesisRead(&s.vd, frames);
@@ -227,20 +216,19 @@ bool Decoder::DecodePacket(LogicalStream& s, ogg_packet& op) {
     if (api_.synthesis(&s.vb, &op) == 0) api_.synthesisBlockin(&s.vd, &s.vb);
     if (!WritePcm(s)) return false;
     // A stream that goes on without a position is not held for ever: it starts where it starts.
-    if (!startKnown_ && granule == -1 && held_.size() > kMaxHeldBytes) {
-        startKnown_ = true;
-        const bool written = writer_->Write(held_.data(), held_.size());
-        held_.clear();
-        return written || !(writeFailed_ = true);
-    }
+    if (!startKnown_ && granule == -1 && held_.size() > kMaxHeldBytes) return ReleaseHeld(0);
     if (startKnown_ || granule == -1) return true;
-    startKnown_ = true;
-    const size_t frameBytes = 2 * size_t(s.vi.channels);
-    const int64_t decoded = int64_t(held_.size() / frameBytes);
+    const int64_t decoded = int64_t(HeldFrames());
     const int64_t early = op.e_o_s ? 0 : std::clamp<int64_t>(decoded - granule, 0, decoded);
     granuleShift_ = early;
-    const size_t drop = size_t(early) * frameBytes;
-    const bool written = writer_->Write(held_.data() + drop, held_.size() - drop);
+    return ReleaseHeld(size_t(early));
+}
+
+bool Decoder::ReleaseHeld(size_t dropFrames) {
+    startKnown_ = true;
+    const size_t frameBytes = 2 * size_t(channels_);
+    const bool written =
+        writer_->WriteNative(held_.data() + dropFrames * frameBytes, HeldFrames() - dropFrames);
     held_.clear();
     held_.shrink_to_fit();
     return written || !(writeFailed_ = true);
@@ -358,14 +346,7 @@ Decoder::Outcome Decoder::DecodeStream(File& in, ogg_sync_state& oy) {
         if (!eos && ReadMore(in, oy) == 0) eos = true;
     }
     // A stream cut off before any page gave a position: what it decoded is all there is.
-    if (!startKnown_ && !held_.empty()) {
-        startKnown_ = true;
-        if (!writer_->Write(held_.data(), held_.size())) {
-            writeFailed_ = true;
-            return Outcome::kFailed;
-        }
-        held_.clear();
-    }
+    if (!startKnown_ && !held_.empty() && !ReleaseHeld(0)) return Outcome::kFailed;
     return Outcome::kNextStream;
 }
 

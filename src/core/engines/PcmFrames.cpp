@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading a WAV source's audio in chunks, and 16-bit PCM frame conversion for the encoders.
+// Reading a WAV source's audio in chunks, 16-bit PCM frame conversion for the encoders, and float
+// decoder output to 16-bit PCM.
 #include "engines/PcmFrames.h"
 
 #include <algorithm>
+#include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ByteOrder.h"
 #include "RiffWave.h"
@@ -67,6 +73,80 @@ void PcmToInt32(const uint8_t* raw, size_t count, unsigned bytes, int32_t* out) 
                     int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
             }
             break;
+    }
+}
+
+namespace {
+
+// Written as compare-and-select steps so that the tail loop below needs no branch per sample; the
+// results are those of testing the ranges one by one.
+inline int16_t ScaleToPcm16(float value) {
+    float scaled = value * 32767.0f;
+    scaled = scaled == scaled ? scaled : 0.0f;  // NaN
+    scaled = scaled < 32767.0f ? scaled : 32767.0f;
+    scaled = scaled > -32768.0f ? scaled : -32768.0f;
+    return int16_t(int32_t(scaled));
+}
+
+// Converts a block of one channel; kept apart from the interleave so that each runs as vector
+// code. For baseline x86-64 the compiler turned the plain loop into long mask-and-select and
+// narrowing sequences (it cannot tell that a saturating pack is exact here); the SSE2 form takes a
+// handful of instructions for eight samples. Other machines, and the tail, take the plain loop.
+void ScaleBlock(const float* in, size_t count, int16_t* out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(32767.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const auto clipped = [&](const float* at) {
+        __m128 v = _mm_mul_ps(_mm_loadu_ps(at), scale);
+        v = _mm_and_ps(v, _mm_cmpord_ps(v, v));  // NaN to 0
+        return _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(v, high), low));
+    };
+    for (; i + 8 <= count; i += 8) {
+        // Every value is in range by now, so the saturating pack only narrows.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packs_epi32(clipped(in + i), clipped(in + i + 4)));
+    }
+#endif
+    for (; i < count; ++i) out[i] = ScaleToPcm16(in[i]);
+}
+
+}  // namespace
+
+int16_t FloatToPcm16(float value) {
+    return ScaleToPcm16(value);
+}
+
+void FloatChannelsToPcm16(const float* const* channels, const uint8_t* order, unsigned channelCount,
+                          size_t frames, int16_t* out) {
+    if (channelCount == 1) {
+        ScaleBlock(channels[0], frames, out);
+        return;
+    }
+    // Converted a block at a time into planes that stay in the first-level cache, then
+    // interleaved.
+    constexpr size_t kBlock = 256;
+    std::array<int16_t, kBlock * 2> pair{};
+    std::array<int16_t, kBlock> plane{};
+    for (size_t at = 0; at < frames; at += kBlock) {
+        const size_t n = std::min(kBlock, frames - at);
+        int16_t* dst = out + at * channelCount;
+        if (channelCount == 2) {
+            const float* left = channels[order ? order[0] : 0] + at;
+            const float* right = channels[order ? order[1] : 1] + at;
+            ScaleBlock(left, n, pair.data());
+            ScaleBlock(right, n, pair.data() + kBlock);
+            for (size_t j = 0; j < n; ++j) {
+                dst[2 * j] = pair[j];
+                dst[2 * j + 1] = pair[kBlock + j];
+            }
+            continue;
+        }
+        for (unsigned c = 0; c < channelCount; ++c) {
+            ScaleBlock(channels[order ? order[c] : c] + at, n, plane.data());
+            for (size_t j = 0; j < n; ++j) dst[j * channelCount + c] = plane[j];
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the audio of a WAV source in chunks, and turning its 16-bit PCM frames into the
-// samples an encoder takes.
+// Reading the audio of a WAV source in chunks, turning its 16-bit PCM frames into the samples an
+// encoder takes, and turning a decoder's float channels into interleaved 16-bit PCM.
 #pragma once
 
 #include <cstddef>
@@ -44,5 +44,15 @@ size_t ConvertPcm16Frames(const uint8_t* raw, size_t bytes, unsigned sourceChann
 // Turns count little-endian integer samples of 1 to 3 bytes (8-bit ones unsigned, as WAV keeps
 // them) into signed values of their own width.
 void PcmToInt32(const uint8_t* raw, size_t count, unsigned bytes, int32_t* out);
+
+// One decoded float sample (nominally -1..1) to 16-bit PCM: scaled by 32767 and truncated toward
+// zero, clipped to the 16-bit range; NaN gives silence.
+int16_t FloatToPcm16(float value);
+
+// Interleaves frames of channelCount float channels as 16-bit PCM in the machine's byte order,
+// each sample converted as FloatToPcm16 does. Output channel i comes from
+// channels[order[i]], or from channels[i] when order is null.
+void FloatChannelsToPcm16(const float* const* channels, const uint8_t* order, unsigned channelCount,
+                          size_t frames, int16_t* out);
 
 }  // namespace vlk
