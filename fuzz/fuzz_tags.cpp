@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using vlk::tags::TagFormat;
     if (size < 1) return 0;
     static constexpr TagFormat kFormats[] = {
-        TagFormat::Mpeg,    TagFormat::OggVorbis, TagFormat::Ape, TagFormat::Wav,
-        TagFormat::Flac,    TagFormat::Opus,      TagFormat::Mp4, TagFormat::Aiff,
-        TagFormat::WavPack, TagFormat::OggFlac};
+        TagFormat::Mpeg,    TagFormat::OggVorbis, TagFormat::Ape,     TagFormat::Wav,
+        TagFormat::Flac,    TagFormat::Opus,      TagFormat::Mp4,     TagFormat::Aiff,
+        TagFormat::WavPack, TagFormat::OggFlac,   TagFormat::Matroska};
     const TagFormat format = kFormats[data[0] % std::size(kFormats)];
     const int fd = ::memfd_create("fuzz_tags", MFD_CLOEXEC);
     if (fd < 0) return 0;

@@ -31,6 +31,8 @@ tags_seeds() {
   cover -c:a aac "$w/g.m4a" 2>/dev/null && seed 6 "$w/g.m4a" cover.m4a
   tag -write_id3v2 1 "$w/h.aiff" && seed 7 "$w/h.aiff" id3.aiff
   tag -c:a wavpack -f wv "$w/i.wv" && seed 8 "$w/i.wv" ape.wv
+  tag -write_bext 1 -metadata origination_date=2016-05-04 "$w/j.wav" && seed 3 "$w/j.wav" bext.wav
+  tag -c:a libopus "$w/k.mka" && seed 10 "$w/k.mka" tags.mka
 }
 for t in wav_info twinvq_info mpeg_info ogg_info ape_info mpa_file ape_decoder ffdec_probe; do mkdir -p "$corpus/$t"; done
 

@@ -171,7 +171,8 @@ namespace {
 bool MakeTag(const Stream& s, std::vector<uint8_t>& frame) {
     const int64_t padding = int64_t(lame_get_frameNum(s.gfp)) * kFrameSamples -
                             lame_get_encoder_delay(s.gfp) - int64_t(s.samples);
-    return vlk::mp3info::FillLameTag(s.gfp, frame, s.handed, padding);
+    // MPEG-1 frames only: the decoder's start drop ends inside the first frame, no lead needed.
+    return vlk::mp3info::FillLameTag(s.gfp, frame, s.handed, padding, {});
 }
 
 // Whether the reserved frame suits the stream: its version, rate and channel mode, silent.

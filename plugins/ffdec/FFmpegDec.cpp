@@ -584,6 +584,25 @@ FFDEC_EXPORT int32_t ffdecProbe(const char* path, FFDEC_INFO* info, FFDEC_STOP s
     }
 }
 
+FFDEC_EXPORT int32_t ffdecTags(const char* path, FFDEC_TAG tag, void* tagOpaque, FFDEC_STOP stop,
+                               void* opaque) {
+    if (!path || !tag) return FFDEC_ERR_ARGUMENT;
+    try {
+        Demuxer demuxer;
+        if (const int32_t result = demuxer.Open(path, nullptr, stop, opaque); result != FFDEC_OK)
+            return result;
+        for (const AVDictionary* tags : {demuxer.format->metadata, demuxer.Stream()->metadata}) {
+            const AVDictionaryEntry* e = nullptr;
+            while ((e = av_dict_get(tags, "", e, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+                if (tag(tagOpaque, e->key, e->value) != 0) return FFDEC_OK;
+            }
+        }
+        return FFDEC_OK;
+    } catch (...) {
+        return FFDEC_ERR_MEMORY;
+    }
+}
+
 FFDEC_EXPORT int32_t ffdecOpen(const char* path, FFDEC_INFO* info, FFDEC_STOP stop, void* opaque,
                                FFDEC_STREAM** stream) {
     if (!path || !stream) return FFDEC_ERR_ARGUMENT;

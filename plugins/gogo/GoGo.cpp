@@ -90,6 +90,7 @@ struct Work {
     // Our Info frame as reserved, and the audio bytes written after it with their checksum.
     std::vector<uint8_t> reserved;
     vlk::mp3info::MusicTally music;
+    vlk::mp3info::Lead lead;  // silence before the source, for streams whose tag has a delay
 
     ~Work() {
         if (gfp) lame_close(gfp);
@@ -220,6 +221,12 @@ bool ValidBitrate(UPARAM kbps) {
     return std::find(kList.begin(), kList.end(), kbps) != kList.end();
 }
 
+// Encoded bytes to the output, counted for our Info frame.
+bool WriteAudio(Work& w, int n) {
+    w.music.Add(w.mp3.data(), size_t(n));
+    return WriteAll(w.out.fd, w.mp3.data(), size_t(n));
+}
+
 MERET Detect(Work& w) {
     if (!w.haveInput || !w.haveOutput) return ME_PARAMERROR;
     w.in.fd = ::open(w.inputName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -322,13 +329,14 @@ MERET Detect(Work& w) {
     // LAME's bound for one call (1.25 × samples + 7200) with room for resampling up; it also
     // covers the flush.
     w.mp3.resize(size_t(std::max(w.inputFrame, frameSize)) * 2 * 5 / 4 + 7200);
+    // Only a LAME tag tells the decoder to drop the lead again.
+    if (w.tag == Tag::Info || w.tag == Tag::Lame) {
+        w.lead = vlk::mp3info::LeadFor(gfp);
+        const int n = vlk::mp3info::EncodeLead(gfp, w.lead, w.mp3.data(), int(w.mp3.size()));
+        if (n < 0) return ME_INTERNALERROR;
+        if (!WriteAudio(w, n)) return ME_WRITEERROR;
+    }
     return ME_NOERR;
-}
-
-// Encoded bytes to the output, counted for our Info frame.
-bool WriteAudio(Work& w, int n) {
-    w.music.Add(w.mp3.data(), size_t(n));
-    return WriteAll(w.out.fd, w.mp3.data(), size_t(n));
 }
 
 // Replaces the placeholder frame at the start of the file with the finished tag frame.
@@ -338,13 +346,18 @@ MERET WriteTag(Work& w) {
     if (w.tag == Tag::Info) {
         // LAME resamples inside, so only its own padding figure counts the samples it made.
         frame = w.reserved;
-        if (!vlk::mp3info::FillLameTag(w.gfp, frame, w.music, lame_get_encoder_padding(w.gfp))) {
+        if (!vlk::mp3info::FillLameTag(w.gfp, frame, w.music, lame_get_encoder_padding(w.gfp),
+                                       w.lead)) {
             return ME_INTERNALERROR;
         }
     } else {
         frame.resize(lame_get_lametag_frame(w.gfp, nullptr, 0));
         if (frame.empty() ||
             lame_get_lametag_frame(w.gfp, frame.data(), frame.size()) != frame.size()) {
+            return ME_INTERNALERROR;
+        }
+        if (w.tag == Tag::Lame && w.lead.output > 0 &&
+            !vlk::mp3info::AddToDelay(frame.data(), frame.size(), w.lead.output)) {
             return ME_INTERNALERROR;
         }
     }

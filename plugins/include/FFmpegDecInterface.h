@@ -85,6 +85,15 @@ typedef double (*FFDEC_PROGRESS)(const FFDEC_STREAM* stream);
 // Releases everything the stream holds; null is allowed.
 typedef void (*FFDEC_CLOSE)(FFDEC_STREAM* stream);
 
+// Handed each tag of a file in turn (the container's, then the audio stream's), key and value
+// NUL-terminated UTF-8, on the calling thread; nonzero stops the walk.
+typedef int32_t (*FFDEC_TAG)(void* opaque, const char* key, const char* value);
+// Exported as ffdecTags: opens the file as ffdecProbe does and hands its tags to tag. Keys are
+// FFmpeg's: lower case where FFmpeg knows the field ("title", "album_artist", "track"), else as the
+// file wrote them ("ARTIST", "DATE_RELEASED"). An older library may lack this entry point.
+typedef int32_t (*FFDEC_TAGS)(const char* path, FFDEC_TAG tag, void* tagOpaque, FFDEC_STOP stop,
+                              void* opaque);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

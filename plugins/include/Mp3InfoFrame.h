@@ -139,6 +139,7 @@ struct Facts {
     uint32_t padding = 0;    // samples after the last one, up to the end of the last frame
     uint32_t lowpassHz = 0;  // 0 when unknown
     uint8_t quality = 0;     // the encoder's quality figure, 0 (best) .. 100
+    uint8_t athFlags = 0;    // the ATH type (low 4 bits) and psychoacoustic flags, as LAME has
     char encoder[9] = {};    // the encoder's short name and version, e.g. "LAME3.100"
 };
 
@@ -163,6 +164,7 @@ inline bool FillTag(uint8_t* frame, size_t length, const Facts& f) {
     std::memcpy(e, f.encoder, 9);
     e[9] = 1;  // revision 0, constant bitrate
     e[10] = uint8_t(std::min<uint32_t>(255, (f.lowpassHz + 50) / 100));
+    e[19] = f.athFlags;
     e[20] = uint8_t(std::min<uint32_t>(255, h->kbps));
     e[21] = uint8_t(f.delay >> 4);
     e[22] = uint8_t(((f.delay & 0x0F) << 4) | (f.padding >> 8));
@@ -174,6 +176,33 @@ inline bool FillTag(uint8_t* frame, size_t length, const Facts& f) {
     StoreBe32(e + 28, f.bytes);
     StoreBe16(e + 32, f.musicCrc);
     StoreBe16(e + 34, Crc16(frame, size_t(e + 34 - frame)));
+    return true;
+}
+
+// Adds extra samples to the encoder delay that a finished tag frame's LAME extension records, and
+// renews the extension's checksum. False when the frame holds no LAME extension or the sum does
+// not fit the field.
+inline bool AddToDelay(uint8_t* frame, size_t length, uint32_t extra) {
+    if (length < 4) return false;
+    const std::optional<Header> h = ParseHeader(frame);
+    if (!h || length < h->Bytes()) return false;
+    // With CRC protection LAME still puts the tag where it goes without: look at both places.
+    const auto tagAt = [&](size_t at) {
+        return at + 8 <= h->Bytes() &&
+               (std::memcmp(frame + at, "Info", 4) == 0 || std::memcmp(frame + at, "Xing", 4) == 0);
+    };
+    size_t at = h->TagOffset();
+    if (!tagAt(at) && !tagAt(at += 2)) return false;
+    // The Xing part holds only the fields its flags name.
+    const uint32_t flags = LoadBe32(frame + at + 4);
+    const size_t e = at + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) +
+                     ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+    if (e + kLameBytes > h->Bytes() || std::memcmp(frame + e, "LAME", 4) != 0) return false;
+    const uint32_t delay = ((uint32_t(frame[e + 21]) << 4) | (frame[e + 22] >> 4)) + extra;
+    if (delay > 0xFFF) return false;
+    frame[e + 21] = uint8_t(delay >> 4);
+    frame[e + 22] = uint8_t(((delay & 0x0F) << 4) | (frame[e + 22] & 0x0F));
+    StoreBe16(frame + e + 34, Crc16(frame, e + 34));
     return true;
 }
 

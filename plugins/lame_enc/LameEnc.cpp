@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BladeEncInterface.h"
+#include "LameInfoTag.h"
 
 #define VLK_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -21,7 +22,17 @@ struct Stream {
     lame_global_flags* gfp = nullptr;
     int channels = 2;
     uint32_t samplesPerChunk = 0;  // the most beEncodeChunk takes, so the output always fits
+    vlk::mp3info::Lead lead;       // silence before the source, for streams with a tag frame
+    std::vector<uint8_t> held;     // its bytes, handed out with the first ones of the source
 };
+
+// Puts the lead's bytes in front of what the caller gets next.
+size_t HandOutHeld(Stream& s, uint8_t* mp3) {
+    const size_t n = s.held.size();
+    if (n > 0) std::memcpy(mp3, s.held.data(), n);
+    s.held.clear();
+    return n;
+}
 
 // Every handle we gave out and have not closed: a foreign or stale handle is refused, not used.
 // The Xing/LAME frame of the stream finished last waits here for beWriteVBRHeader, which gets
@@ -194,8 +205,21 @@ VLK_EXPORT BE_ERR beInitStream(PBE_CONFIG config, uint32_t* samplesPerChunk,
         const int channels = lame_get_num_channels(gfp);
         const auto frame = uint32_t(lame_get_framesize(gfp));
         auto* s = new Stream{gfp, channels, frame * uint32_t(channels)};
+        // Only the tag frame tells the decoder to drop the lead again.
+        if (lame_get_bWriteVbrTag(gfp) != 0) {
+            s->lead = vlk::mp3info::LeadFor(gfp);
+            s->held.resize(BufferFor(s->lead.input));
+            const int n =
+                vlk::mp3info::EncodeLead(gfp, s->lead, s->held.data(), int(s->held.size()));
+            if (n < 0) {
+                lame_close(gfp);
+                delete s;
+                return BE_ERR_INVALID_FORMAT_PARAMETERS;
+            }
+            s->held.resize(size_t(n));
+        }
         *samplesPerChunk = s->samplesPerChunk;
-        *mp3BufferSize = BufferFor(frame);
+        *mp3BufferSize = BufferFor(frame) + uint32_t(s->held.size());
         {
             Registry& r = TheRegistry();
             std::lock_guard lock(r.mutex);
@@ -218,13 +242,15 @@ VLK_EXPORT BE_ERR beEncodeChunk(HBE_STREAM stream, uint32_t samples, int16_t* pc
     *mp3Bytes = 0;
     const int perChannel = int(samples / uint32_t(s->channels));
     if (perChannel == 0) return BE_ERR_SUCCESSFUL;
+    const size_t held = HandOutHeld(*s, mp3);
     const int room = int(BufferFor(uint32_t(perChannel)));
+    uint8_t* const at = mp3 + held;
     const int n = s->channels == 1
-                      ? lame_encode_buffer(s->gfp, pcm, pcm, perChannel, mp3, room)
-                      : lame_encode_buffer_interleaved(s->gfp, pcm, perChannel, mp3, room);
+                      ? lame_encode_buffer(s->gfp, pcm, pcm, perChannel, at, room)
+                      : lame_encode_buffer_interleaved(s->gfp, pcm, perChannel, at, room);
     if (n == -1) return BE_ERR_BUFFER_TOO_SMALL;
     if (n < 0) return BE_ERR_INVALID_FORMAT_PARAMETERS;
-    *mp3Bytes = uint32_t(n);
+    *mp3Bytes = uint32_t(held + size_t(n));
     return BE_ERR_SUCCESSFUL;
 }
 
@@ -233,15 +259,21 @@ VLK_EXPORT BE_ERR beDeinitStream(HBE_STREAM stream, uint8_t* mp3, uint32_t* mp3B
     if (!IsLive(s)) return BE_ERR_INVALID_HANDLE;
     if (!mp3 || !mp3Bytes) return BE_ERR_INVALID_FORMAT_PARAMETERS;
     *mp3Bytes = 0;
-    const int n = lame_encode_flush(s->gfp, mp3, 7200);
+    const size_t held = HandOutHeld(*s, mp3);
+    const int n = lame_encode_flush(s->gfp, mp3 + held, 7200);
     if (n < 0) return n == -1 ? BE_ERR_BUFFER_TOO_SMALL : BE_ERR_INVALID_FORMAT_PARAMETERS;
-    *mp3Bytes = uint32_t(n);
+    *mp3Bytes = uint32_t(held + size_t(n));
     try {
         std::vector<uint8_t> tag;
         const size_t size = lame_get_lametag_frame(s->gfp, nullptr, 0);
         if (size > 0) {
             tag.resize(size);
             if (lame_get_lametag_frame(s->gfp, tag.data(), tag.size()) != size) tag.clear();
+            // Without the lead in its delay the tag would keep the silence in front.
+            if (!tag.empty() && s->lead.output > 0 &&
+                !vlk::mp3info::AddToDelay(tag.data(), tag.size(), s->lead.output)) {
+                return BE_ERR_INVALID_FORMAT;
+            }
         }
         Registry& r = TheRegistry();
         std::lock_guard lock(r.mutex);

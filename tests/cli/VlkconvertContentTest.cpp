@@ -175,24 +175,36 @@ TEST_F(VlkconvertContent, TagsAreReadAsTheContentKeepsThem) {
     }
 }
 
-// A date stated twice is one date; a YEAR comment stands for a missing DATE.
+// A date stated twice is one date; a YEAR comment stands for a missing DATE, and so does a
+// broadcast WAV's origination date, which gives way to a tag's date.
 TEST_F(VlkconvertContent, DatesAreOneValue) {
     const std::string wav = dir / "dated.wav";
     ASSERT_EQ(RunCommand("sox -n -r 44100 -c 2 -b 16 " + ShellQuote(wav) + " synth 1 sine 440"), 0);
     const std::pair<std::string, std::string> cases[] = {
-        {"twice.flac", "-T DATE=2014 -T DATE=2014"},
-        {"year.flac", "-T YEAR=2015"},
+        {"twice.flac", "flac -s -T DATE=2014 -T DATE=2014 -o $OUT $IN"},
+        {"year.flac", "flac -s -T YEAR=2015 -o $OUT $IN"},
+        // Mono, so that the WAV target converts it instead of copying it.
+        {"bext.wav",
+         "ffmpeg -v error -i $IN -ac 1 -write_bext 1 "
+         "-metadata origination_date=2016-05-04 $OUT"},
+        {"bextzero.wav",
+         "ffmpeg -v error -i $IN -ac 1 -write_bext 1 "
+         "-metadata origination_date=0000-00-00 $OUT"},
+        {"bextandinfo.wav",
+         "ffmpeg -v error -i $IN -ac 1 -write_bext 1 "
+         "-metadata origination_date=2016-05-04 -metadata date=2017 $OUT"},
     };
     std::vector<std::string> files;
-    for (const auto& [name, tags] : cases) {
-        ASSERT_EQ(
-            RunCommand("flac -s " + tags + " -o " + ShellQuote(dir / name) + " " + ShellQuote(wav)),
-            0);
+    for (const auto& [name, command] : cases) {
+        std::string c = command;
+        c.replace(c.find("$OUT"), 4, ShellQuote(dir / name));
+        c.replace(c.find("$IN"), 3, ShellQuote(wav));
+        ASSERT_EQ(RunCommand(c), 0) << c;
         files.push_back(dir / name);
     }
     std::string errors;
     ASSERT_EQ(Convert(files, &errors).size(), files.size()) << errors;
-    const char* dates[] = {"2014\n", "2015\n"};
+    const char* dates[] = {"2014\n", "2015\n", "2016-05-04\n", "\n", "2017\n"};
     for (size_t i = 0; i < files.size(); ++i) {
         std::string out;
         RunCommand("ffprobe -v error -show_entries format_tags=date -of csv=p=0 " +

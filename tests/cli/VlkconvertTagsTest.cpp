@@ -76,9 +76,9 @@ class VlkconvertTags : public ::testing::Test {
         }
     }
 
-    // Converts source to every target; each output must hold every field and the cover, as
-    // ffprobe and mutagen read them.
-    void ExpectCarriedToEveryTarget(const std::string& source) {
+    // Converts source to every target; each output must hold every field and (when the source
+    // has one) the cover, as ffprobe and mutagen read them.
+    void ExpectCarriedToEveryTarget(const std::string& source, bool withCover = true) {
         const auto coverBytes = ReadBytes(cover);
         for (const auto& [target, ext] : std::map<std::string, std::string>{{"wav", ".wav"},
                                                                             {"lame", ".mp3"},
@@ -98,6 +98,7 @@ class VlkconvertTags : public ::testing::Test {
             if (!tags.contains("date") && tags.contains("year")) tags["date"] = tags["year"];
             for (const auto& [k, v] : fields) EXPECT_EQ(tags[k], v) << k;
             EXPECT_TRUE(tags["track"].starts_with("3")) << tags["track"];
+            if (!withCover) continue;
 
             const std::string probePic = dir / "probe.jpg", mutagenPic = dir / "mutagen.jpg";
             std::filesystem::remove(probePic);
@@ -170,6 +171,19 @@ TEST_F(VlkconvertTags, EveryFfmpegSourceKindIntoEveryTarget) {
         " tracknumber=3/12");
     for (const std::string& source : {flac, opus, m4a, aiff, wv})
         ExpectCarriedToEveryTarget(source);
+}
+
+// Matroska and WebM tags as ffmpeg writes them, read through the FFmpeg plug-in. Covers travel in
+// Matroska as attachments, which are not carried.
+TEST_F(VlkconvertTags, MatroskaAndWebmTagsIntoEveryTarget) {
+    MakeCoverAndFields();
+    const std::string mka = dir / "mkasrc.mka", webm = dir / "webmsrc.webm";
+    for (const auto& [file, codec] : {std::pair{mka, "flac"}, std::pair{webm, "libopus"}}) {
+        const std::string command = "ffmpeg -v error -i " + ShellQuote(plain) + " -c:a " + codec +
+                                    metadata + " " + ShellQuote(file);
+        ASSERT_EQ(RunCommand(command), 0) << command;
+        ExpectCarriedToEveryTarget(file, false);
+    }
 }
 
 // The tag format comes from the source's kind, so every name the kind lists carries tags.

@@ -170,6 +170,33 @@ TEST_F(Mp3ExactLengthTest, DecodesToTheSamplesEncodedInPlace) {
     }
 }
 
+// Sources of a few samples and around the frame sizes of MPEG-1 (1152) and MPEG-2 (576), at
+// rates of both: ffmpeg, which drops the encoder delay frame by frame, and our own decoder give
+// every one back whole. ffmpeg is told the format: a file of fewer than seven frames scores low
+// when it guesses, and a few bytes of audio can make it take the file for H.263.
+TEST_F(Mp3ExactLengthTest, ShortSourcesComeOutWhole) {
+    const size_t lengths[] = {1, 5, 7, 10, 575, 576, 577, 1151, 1152, 1153};
+    for (const Encoder encoder : {Encoder::Lame, Encoder::GoGo, Encoder::Blade}) {
+        for (const uint32_t rate : {44100u, 22050u, 8000u}) {
+            // Blade has MPEG-1 rates only and brings the others to its setting's 44100.
+            const uint32_t outRate = encoder == Encoder::Blade ? 44100 : rate;
+            for (const size_t frames : lengths) {
+                const Case c{"", encoder, rate, 2, frames, Keep, outRate, 2};
+                SCOPED_TRACE(testing::Message() << "encoder " << int(encoder) << ", " << rate
+                                                << " Hz, " << frames << " samples");
+                const std::string wav = dir / "in.wav", mp3 = dir / "out.mp3";
+                WriteWavFile(wav, 2, rate, TwoTones(rate, frames, {kLeftTones, kRightTones}));
+                ASSERT_TRUE(Encode(c, wav, mp3));
+                const auto expected = size_t(std::llround(double(frames) * outRate / double(rate)));
+                std::string pcm;
+                RunCommand("ffmpeg -v error -f mp3 -i " + ShellQuote(mp3) + " -f s16le -", &pcm);
+                EXPECT_EQ(pcm.size(), 4 * expected);
+                EXPECT_EQ(OurDecode(mp3), expected);
+            }
+        }
+    }
+}
+
 // An older plain plug-in knows no beWriteInfoTag: the engine reserves nothing and the output is
 // bare frames, one encoder delay longer, as before.
 TEST_F(Mp3ExactLengthTest, BladeWithoutTheTagEntryWritesBareFrames) {

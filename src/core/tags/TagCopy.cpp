@@ -34,8 +34,10 @@
 #include <exception>
 #include <utility>
 
+#include "FFmpegDecInterface.h"
 #include "base/File.h"
 #include "base/Paths.h"
+#include "base/PluginLibrary.h"
 #include "tags/FdStream.h"
 #include "tags/OggComments.h"
 
@@ -316,8 +318,89 @@ std::string ReadApeTagged(FdStream& s, TagRecord& r) {
     return {};
 }
 
+// A WAV file that also answers where its chunks are: TagLib keeps that to subclasses.
+class WavChunks : public TagLib::RIFF::WAV::File {
+  public:
+    using TagLib::RIFF::WAV::File::File;
+
+    // The broadcast extension's origination date, "yyyy-mm-dd", or empty. The field is ten
+    // characters after the description, originator and its reference (256 + 32 + 32 bytes); its
+    // standard allows any of - _ : space . between the numbers.
+    std::string OriginationDate() {
+        constexpr unsigned kDateAt = 320, kDateSize = 10;
+        for (unsigned i = 0; i < chunkCount(); ++i) {
+            if (chunkName(i) != "bext" || chunkDataSize(i) < kDateAt + kDateSize) continue;
+            seek(chunkOffset(i) + kDateAt);
+            const ByteVector d = readBlock(kDateSize);
+            if (d.size() != kDateSize) return {};
+            const auto digits = [&](unsigned from, unsigned n) {
+                for (unsigned k = from; k < from + n; ++k)
+                    if (d[k] < '0' || d[k] > '9') return false;
+                return true;
+            };
+            // Writers that know no date leave zeros.
+            if (!digits(0, 4) || !digits(5, 2) || !digits(8, 2) || d.startsWith("0000")) return {};
+            std::string date(d.data(), kDateSize);
+            date[4] = date[7] = '-';
+            return date;
+        }
+        return {};
+    }
+};
+
+// Tags TagLib has no reader for here (Matroska, WebM), as FFmpeg's demuxer reads them through
+// our plug-in. Keys become the ones Merge knows; each value and all of them together are held to
+// the limits as they come, and nothing else of the file is kept.
+struct FfmpegTags {
+    PropertyMap map;
+    const TagLimits* limits = nullptr;
+    uint64_t text = 0;
+    bool cut = false;
+
+    static int32_t Take(void* opaque, const char* key, const char* value) noexcept {
+        try {
+            auto& t = *static_cast<FfmpegTags*>(opaque);
+            const size_t size = std::strlen(value);
+            if (size > t.limits->text) {
+                t.cut = true;
+                return 0;
+            }
+            t.text += size;
+            if (t.text > t.limits->allText) {
+                t.cut = true;
+                return 1;
+            }
+            String name = String(key, String::UTF8).upper();
+            // FFmpeg's names for the fields it knows; the release or recording date only stands
+            // in for a DATE the file does not state.
+            if (name == "TRACK") name = "TRACKNUMBER";
+            if (name == "DISC") name = "DISCNUMBER";
+            if (name == "ALBUM_ARTIST") name = "ALBUMARTIST";
+            if (name == "DATE_RELEASED" || name == "DATE_RECORDED") name = "YEAR";
+            t.map.insert(name, StringList(String(value, String::UTF8)));
+            return 0;
+        } catch (...) {
+            return 1;
+        }
+    }
+};
+
+std::string ReadThroughFfmpeg(int fd, const TagLimits& limits, TagRecord& r) {
+    const PluginLibrary lib("FFmpegDec");
+    FFDEC_TAGS read = nullptr;
+    if (!lib.IsLoaded() || !lib.Resolve("ffdecTags", read)) return "the tags could not be read";
+    FfmpegTags tags;
+    tags.limits = &limits;
+    // The plug-in opens the very file this descriptor holds, not whatever the path names now.
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (read(path.c_str(), &FfmpegTags::Take, &tags, nullptr, nullptr) != FFDEC_OK)
+        return "the tags could not be read";
+    Merge(tags.map, r);
+    return tags.cut ? "tag items larger than allowed were left out" : "";
+}
+
 std::string ReadWav(FdStream& s, TagRecord& r) {
-    TagLib::RIFF::WAV::File f(&s, false);
+    WavChunks f(&s, false);
     if (!f.isValid()) return "the tags could not be read";
     if (f.hasID3v2Tag()) ReadId3v2(f.ID3v2Tag(), r);
     if (f.hasInfoTag()) {
@@ -337,6 +420,8 @@ std::string ReadWav(FdStream& s, TagRecord& r) {
         field("ITRK", "TRACKNUMBER");
         Merge(map, r);
     }
+    // Recorders state the day a take was made here and nowhere else; a tag's date comes first.
+    if (r.date.empty()) r.date = f.OriginationDate();
     return {};
 }
 
@@ -680,6 +765,7 @@ TagCopyResult WriteRecord(const TagCopyJob& job, TagRecord record) {
             case TagFormat::Aiff:
             case TagFormat::WavPack:
             case TagFormat::OggFlac:
+            case TagFormat::Matroska:
             case TagFormat::None:
                 return {};
         }
@@ -722,6 +808,10 @@ std::string ReadSource(const std::string& path, FileId identity, TagFormat forma
             const std::string warning = ReadOgg(fd.Descriptor(), codec, limits, record);
             return Either(warning, CapPictures(record, limits));
         }
+        if (format == TagFormat::Matroska) {
+            const std::string warning = ReadThroughFfmpeg(fd.Descriptor(), limits, record);
+            return Either(warning, CapPictures(record, limits));
+        }
         TagVetting vetting = VetTags(fd.Descriptor(), format, limits);
         FdStream stream(fd.Descriptor(), false, path);
         stream.SetPatches(std::move(vetting.patches));
@@ -752,6 +842,7 @@ std::string ReadSource(const std::string& path, FileId identity, TagFormat forma
             case TagFormat::OggVorbis:
             case TagFormat::Opus:
             case TagFormat::OggFlac:
+            case TagFormat::Matroska:
             case TagFormat::None:
                 break;
         }

@@ -369,6 +369,8 @@ TagVetting VetTags(int fd, TagFormat format, const TagLimits& limits) {
         case TagFormat::OggVorbis:
         case TagFormat::Opus:
         case TagFormat::OggFlac:
+        // FFmpeg reads Matroska tags; their values are held to the limits as they come.
+        case TagFormat::Matroska:
         case TagFormat::None:
             break;
     }
