@@ -34,7 +34,7 @@ depends=$(field Depends)
 # The libraries the plug-ins load at run time, and some of those the binaries link, which only
 # dpkg-shlibdeps can have added.
 for package in libmpg123-0 libmad0 libogg0 libvorbis0a libvorbisenc2 libmp3lame0 libc6 libsoxr0 \
-  libqt6widgets6 libflac12 libopusenc0; do
+  libqt6widgets6 libflac12 libopusenc0 libebur128-1; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 

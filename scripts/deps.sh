@@ -7,10 +7,10 @@ packages=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libmad0-dev libogg-dev libvorbis-dev libmp3lame-dev libsoxr-dev libtag1-dev libgtest-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libmpg123-dev
-  libflac-dev libopusenc-dev libopus-dev
+  libflac-dev libopusenc-dev libopus-dev libebur128-dev
   fonts-wqy-zenhei
   ffmpeg sox lame mpg123 vorbis-tools twolame xvfb xauth imagemagick bc ccache parallel strace python3-mutagen
-  appstream dpkg-dev fakeroot file python3 flac wavpack opus-tools
+  appstream dpkg-dev fakeroot file python3 flac wavpack opus-tools loudgain
 )
 
 missing=()

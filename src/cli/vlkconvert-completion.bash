@@ -13,6 +13,8 @@ _vlkconvert() {
             compopt -o nospace 2>/dev/null
             values=$(vlkconvert --list-options 2>/dev/null | cut -f1 | sed 's/$/=/') ;;
         --lang) values='zh en' ;;
+        --replaygain) values='off track album' ;;
+        --normalize) values='off -14 -16 -18 -23' ;;
         --channels) values='1 2 source' ;;
         --bits) values='8 16 24 source' ;;
         --level) values='1 2 3 4 5' ;;
@@ -40,7 +42,7 @@ _vlkconvert() {
             --level --channels --rate --bits -j --jobs --no-tags -r --recursive -q --quiet --json
             --lang --info --write-settings --set --list-options --list-targets --version -h
             --help --flat --keep-folders --name-pattern --update --files-from -0 --null --relative-to --verify --no-verify
-            --copy-same-format --copy-lossy' \
+            --copy-same-format --copy-lossy --replaygain --normalize' \
             -- "$cur")
         return
     fi

@@ -273,6 +273,8 @@ void CGeneralSettingsDlgTest::libraryOptionsAndPreview() {
     // Defaults: sub-folders kept, nothing written to vlk.conf by a plain Save.
     QVERIFY(test::Control<QRadioButton>(&dialog, 1150)->isChecked());
     QVERIFY(!test::Control<QCheckBox>(&dialog, 1155)->isChecked());
+    auto* gain = test::Control<QComboBox>(&dialog, 1157);
+    QCOMPARE(gain->currentIndex(), 0);
 
     // Typing a pattern chooses naming by it, and the preview follows each key.
     test::Control<QRadioButton>(&dialog, 1152)->click();
@@ -286,17 +288,20 @@ void CGeneralSettingsDlgTest::libraryOptionsAndPreview() {
     pattern->setEditText(QStringLiteral("%album%/%track%"));
     test::Control<QCheckBox>(&dialog, 1155)->click();
     test::Control<QCheckBox>(&dialog, 1156)->click();
+    gain->setCurrentIndex(2);
     QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
     QCOMPARE(conf.Get("library.layout").value_or(""), std::string("pattern"));
     QCOMPARE(conf.Get("library.name_pattern").value_or(""), std::string("%album%/%track%"));
     QCOMPARE(conf.Get("library.update").value_or(""), std::string("1"));
     QCOMPARE(conf.Get("library.copy_same_format").value_or(""), std::string("1"));
     QVERIFY(!conf.Get("library.verify"));
+    QCOMPARE(conf.Get("loudness.replaygain").value_or(""), std::string("album"));
 
     // Shown again as saved.
     QVERIFY(test::Open(dialog));
     QVERIFY(test::Control<QRadioButton>(&dialog, 1152)->isChecked());
     QCOMPARE(pattern->currentText(), QStringLiteral("%album%/%track%"));
+    QCOMPARE(gain->currentIndex(), 2);
 }
 
 }  // namespace vlk

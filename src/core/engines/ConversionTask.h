@@ -15,11 +15,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "base/OutputFiles.h"
+#include "engines/Loudness.h"
 #include "engines/StepOutcome.h"
 #include "settings/ConverterSettings.h"
 
@@ -49,6 +51,11 @@ struct StepPlan {
     int32_t destinationPipe = -1;
     std::string engineId;
     bool lastStep = false;  // its output is committed under destination's name
+    // Measure the loudness of the audio this step writes or encodes (a last step only).
+    bool measureLoudness = false;
+    // Bring that audio to this loudness (LUFS) before it is encoded; 0: leave it as it is. Only
+    // lossy targets' steps get one, and never from a pipe: the level is read before encoding.
+    double normalizeTo = 0;
 
     // The typed settings of this step, or null when the planner gave none of that type.
     template <class T>
@@ -67,11 +74,17 @@ struct StepSignals {
 // a running worker holds its address.
 struct ConversionTask : StepPlan, StepSignals {
     StepOutcome outcome;  // a done last step may carry a tag warning in its detail
+    // What a step that measured found, for the tags; written by its worker like the outcome.
+    std::optional<LoudnessResult> loudness;
 
     ConversionTask() = default;
     explicit ConversionTask(const StepPlan& plan) : StepPlan(plan) { progress.store(plan.base); }
 
     StepStatus Status() const { return outcome.status; }
+    // Keeps what a meter measured, when it was started.
+    void KeepLoudness(LoudnessMeter& meter) {
+        if (meter.Started()) loudness = meter.Take();
+    }
     const StepOutcome& Outcome() const { return outcome; }
 };
 

@@ -73,6 +73,7 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
     if (totalBlocks == 0) return StepOutcome::Failed(FailReason::NoAudio);
     const PcmFormat format{uint16_t(channels), unsigned(bits / 8), false, uint32_t(sampleRate)};
     PcmWriter writer(output, StepLayout(task));
+    writer.MeasureFor(task);
     if (bits % 8 != 0 || int64_t(format.FrameBytes()) != blockAlign || !writer.SetFormat(format)) {
         return StepOutcome::Failed(FailReason::LayoutNotSupported);
     }

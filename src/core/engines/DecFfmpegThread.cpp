@@ -83,6 +83,7 @@ StepOutcome Decode(ConversionTask& task, int32_t base) {
     // The writer mixes the source's channels down and reduces its samples to the layout, the same
     // way for every source.
     PcmWriter writer(out, StepLayout(task).value_or(WavPcmSettings{2, 2}));
+    writer.MeasureFor(task);
     if (format.channels < 1 || format.channels > 8 ||
         !writer.SetFormat({uint16_t(format.channels), unsigned(format.bytesPerSample),
                            format.isFloat != 0, uint32_t(format.sampleRate), format.channelMask}))

@@ -252,6 +252,7 @@ StepOutcome Decoder::Run() {
     File out = CreateStepDestination(task_);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PcmWriter writer(out, StepLayout(task_));
+    writer.MeasureFor(task_);
     writer_ = &writer;
     PluginLibrary mpg123Lib("libMPG123");
     Mpg123Api mpg123{};

@@ -357,6 +357,7 @@ StepOutcome Decoder::Run() {
     File out = CreateStepDestination(task_);
     if (!out) return StepOutcome::Failed(FailReason::WriteFailed);
     PcmWriter writer(out, StepLayout(task_));
+    writer.MeasureFor(task_);
     writer_ = &writer;
     PluginLibrary ogg("Ogg");
     PluginLibrary vorbis("Vorbis");

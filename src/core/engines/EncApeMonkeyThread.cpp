@@ -71,6 +71,9 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
 
     std::vector<uint8_t> buffer(kReadSize);
     AudioChunks chunks(source, total);
+    LoudnessMeter meter;
+    if (!chunks.TakeLevel(task, meter, header, header.channels))
+        return StepOutcome::Failed(FailReason::SourceUnreadable);
     while (const size_t read = chunks.Next(buffer)) {
         for (size_t offset = 0; offset < read; offset += kBytesPerCall) {
             const size_t n = std::min(kBytesPerCall, read - offset);
@@ -88,6 +91,7 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     if (!chunks.Complete()) return StepOutcome::Failed(FailReason::SourceUnreadable);
     if (api.finish(handle.get(), nullptr, 0, 0) != 0)
         return StepOutcome::Failed(FailReason::WriteFailed);
+    task.KeepLoudness(meter);
     return StepOutcome::Done();
 }
 

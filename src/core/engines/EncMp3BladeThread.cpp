@@ -204,6 +204,9 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
                                                          : FailReason::CodecError);
     };
     AudioChunks chunks(in, total);
+    LoudnessMeter meter;
+    if (!chunks.TakeLevel(task, meter, header, channels))
+        return StepOutcome::Failed(FailReason::SourceUnreadable);
     while (const size_t n = chunks.Next(raw)) {
         const size_t frames =
             ConvertPcm16Frames(raw.data(), n, sourceChannels, channels, pcm.data());
@@ -230,6 +233,7 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     if (!encoder.Complete(task.destination)) {
         return StepOutcome::Failed(FailReason::CodecError, "the Info tag could not be completed");
     }
+    task.KeepLoudness(meter);
     return StepOutcome::Done();
 }
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "GoGoInterface.h"
 #include "base/File.h"
 #include "base/PluginLibrary.h"
 #include "engines/Engines.h"
+#include "engines/PcmFrames.h"
 #include "engines/Resampler.h"
 #include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"
@@ -142,8 +144,23 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     // anything else would only be refused later); the plug-in opens it again itself.
     EncoderSource source;
     if (auto failure = OpenEncoderSource(task, kEncMp3GoGoEngine, source)) return *failure;
-    source.in.Close();
     const WavAudio& header = source.wav;
+    // The plug-in reads the source itself, so its loudness is read here in a pass of its own
+    // (a read of the PCM, not a decode), and it cannot be given other samples to normalise.
+    LoudnessMeter meter;
+    if (task.measureLoudness) {
+        AudioChunks chunks(source.in, header.dataLength);
+        ConversionTask measuring(static_cast<const StepPlan&>(task));
+        measuring.normalizeTo = 0;
+        if (!chunks.TakeLevel(measuring, meter, header, header.channels))
+            return StepOutcome::Failed(FailReason::SourceUnreadable);
+        std::vector<uint8_t> buffer(size_t(header.blockAlign ? header.blockAlign : 4) * 16384);
+        while (chunks.Next(buffer) != 0) {
+            if (task.cancel.load() != 0) return StepOutcome::Cancelled();
+        }
+        if (!chunks.Complete()) return StepOutcome::Failed(FailReason::SourceUnreadable);
+    }
+    source.in.Close();
     PluginLibrary lib("GoGo");
     GoGoApi api{};
     if (!lib.IsLoaded() || !api.Resolve(lib)) return PluginFailure(lib);
@@ -183,6 +200,9 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     }
     if (!coder.Finish()) return StepOutcome::Failed(FailReason::WriteFailed);
     task.progress.store(base + int32_t(span));
+    task.KeepLoudness(meter);
+    if (task.normalizeTo < 0)
+        return StepOutcome::Done("not normalised: the GoGo plug-in reads its source itself");
     return StepOutcome::Done();
 }
 

@@ -135,6 +135,9 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     std::vector<int16_t> pcm(framesPerChunk * encoderChannels);
 
     AudioChunks chunks(in, total);
+    LoudnessMeter meter;
+    if (!chunks.TakeLevel(task, meter, header, encoderChannels))
+        return StepOutcome::Failed(FailReason::SourceUnreadable);
     while (const size_t n = chunks.Next(raw)) {
         const size_t frames =
             ConvertPcm16Frames(raw.data(), n, sourceChannels, encoderChannels, pcm.data());
@@ -169,6 +172,7 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
         return StepOutcome::Failed(FailReason::CodecError,
                                    "the Xing header could not be completed");
     }
+    task.KeepLoudness(meter);
     return StepOutcome::Done();
 }
 

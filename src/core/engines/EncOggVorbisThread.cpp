@@ -263,6 +263,9 @@ StepOutcome Encoder::Run() {
     std::vector<int16_t> pcm(kFramesPerRead * size_t(channels));
     std::vector<int16_t> resampled;
     AudioChunks chunks(in, total);
+    LoudnessMeter meter;
+    if (!chunks.TakeLevel(task_, meter, header, unsigned(channels)))
+        return StepOutcome::Failed(FailReason::SourceUnreadable);
     while (const size_t n = chunks.Next(raw)) {
         const size_t frames =
             ConvertPcm16Frames(raw.data(), n, header.channels, unsigned(channels), pcm.data());
@@ -295,6 +298,7 @@ StepOutcome Encoder::Run() {
         if (api_.pageEos(&og)) eos_ = true;
     }
     if (!out.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
+    task_.KeepLoudness(meter);
     return StepOutcome::Done();
 }
 

@@ -37,6 +37,7 @@ StepOutcome Convert(ConversionTask& task, int32_t base, const WavPcmSettings& to
     File output = CreateStepDestination(task);
     if (!output) return StepOutcome::Failed(FailReason::WriteFailed);
     PcmWriter writer(output, to);
+    writer.MeasureFor(task);
     // The output's length is known now, so past 4 GiB it gets an exact RF64 header.
     if (!writer.BeginKnown(from, frames)) return StepOutcome::Failed(FailReason::WriteFailed);
 

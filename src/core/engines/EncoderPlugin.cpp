@@ -101,6 +101,9 @@ StepOutcome EncodeThroughPlugin(ConversionTask& task, int32_t base, const Engine
     };
     // Reads fill the buffer with whole frames; only a stream's last read may end inside one.
     AudioChunks chunks(opened.in, known ? frames * frameBytes : wav.dataLength);
+    LoudnessMeter meter;
+    if (!chunks.TakeLevel(task, meter, wav, wav.channels))
+        return StepOutcome::Failed(FailReason::SourceUnreadable);
     while (const size_t n = chunks.Next(in)) {
         const size_t count = n / frameBytes;
         PcmToInt32(in.data(), count * channels, bytes, values.data());
@@ -134,6 +137,7 @@ StepOutcome EncodeThroughPlugin(ConversionTask& task, int32_t base, const Engine
     }
     if (const int32_t code = api.finish(stream.get()); code != VLKENC_OK) return CodeFailure(code);
     if (!out.Close()) return StepOutcome::Failed(FailReason::WriteFailed);
+    task.KeepLoudness(meter);
     return StepOutcome::Done();
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -25,6 +26,7 @@ size_t AudioChunks::Next(std::vector<uint8_t>& buffer) {
         ToEnd() ? buffer.size() : size_t(std::min<uint64_t>(buffer.size(), length_ - read_));
     const size_t got = want == 0 ? 0 : in_.Read(buffer.data(), want);
     read_ += got;
+    if (got > 0) Level(buffer.data(), got);
     if (got < want) {
         // A file shorter than its header says is unreadable; a stream has simply ended.
         if (!ToEnd()) {
@@ -34,6 +36,53 @@ size_t AudioChunks::Next(std::vector<uint8_t>& buffer) {
         ended_ = true;
     }
     return got;
+}
+
+namespace {
+
+// The most a normalised output's true peak may reach: 1 dB under full scale leaves room for a
+// lossy codec's overshoot.
+constexpr double kPeakCeiling = 0.891250938;  // -1 dBTP
+
+}  // namespace
+
+void AudioChunks::Level(uint8_t* bytes, size_t count) {
+    const size_t frameBytes = size_t(sampleBytes_) * sourceChannels_;
+    if (gain_ != 1) {
+        const double high = double((int64_t(1) << (8 * sampleBytes_ - 1)) - 1);
+        for (size_t i = 0; i + sampleBytes_ <= count; i += sampleBytes_) {
+            const double v = std::nearbyint(LoadPcmSample(bytes + i, sampleBytes_) * gain_);
+            StorePcmSample(int32_t(std::clamp(v, -high - 1, high)), sampleBytes_, bytes + i);
+        }
+    }
+    if (meter_) meter_->AddPcm(bytes, count / frameBytes, sampleBytes_, sourceChannels_);
+}
+
+bool AudioChunks::TakeLevel(const ConversionTask& task, LoudnessMeter& meter, const WavAudio& wav,
+                            unsigned channels) {
+    sampleBytes_ = wav.bitsPerSample / 8u;
+    sourceChannels_ = wav.channels;
+    if (sampleBytes_ < 1 || sampleBytes_ > 4 || sourceChannels_ == 0) return true;
+    if (task.normalizeTo < 0) {
+        const std::optional<uint64_t> start = in_.Tell();
+        if (!start) return false;
+        LoudnessMeter ahead;
+        if (!ahead.Start(channels, wav.sampleRate)) return false;
+        AudioChunks pass(in_, length_);
+        pass.meter_ = &ahead;
+        pass.sampleBytes_ = sampleBytes_, pass.sourceChannels_ = sourceChannels_;
+        std::vector<uint8_t> buffer(size_t(sampleBytes_) * sourceChannels_ * 16384);
+        while (pass.Next(buffer) != 0) {
+            if (task.cancel.load() != 0) return false;
+        }
+        if (!pass.Complete() || !in_.Seek(*start)) return false;
+        const LoudnessResult level = ahead.Take();
+        double gain = std::pow(10.0, GainFor(level.Lufs(), task.normalizeTo) / 20.0);
+        if (level.peak > 0) gain = std::min(gain, kPeakCeiling / level.peak);
+        gain_ = gain;
+    }
+    if (task.measureLoudness && meter.Start(channels, wav.sampleRate)) meter_ = &meter;
+    return true;
 }
 
 void AudioChunks::ShowProgress(ConversionTask& task, int32_t base) const {

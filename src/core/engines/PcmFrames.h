@@ -9,6 +9,8 @@
 
 #include "base/File.h"
 #include "engines/ConversionTask.h"
+#include "engines/Loudness.h"
+#include "engines/WavHeader.h"
 
 namespace vlk {
 
@@ -24,12 +26,24 @@ class AudioChunks {
     // The task's progress by the share read. A stream's length is unknown: the step writing it
     // shows the progress of both.
     void ShowProgress(ConversionTask& task, int32_t base) const;
+    // What a last step does to the level of the integer samples it reads, for its task: with
+    // a loudness to reach, the audio is read once ahead of the encoding to measure it (a file
+    // only; the position is restored) and each buffer is scaled by the gain that reaches it,
+    // held down so that the true peak stays 1 dB under full scale; when the task measures, the
+    // buffers (scaled) are measured as channels channels, the encoder's own down-mix of the
+    // source's. False when the audio could not be read ahead.
+    bool TakeLevel(const ConversionTask& task, LoudnessMeter& meter, const WavAudio& wav,
+                   unsigned channels);
 
   private:
     bool ToEnd() const;
+    void Level(uint8_t* bytes, size_t count);
     File& in_;
     uint64_t length_;
     uint64_t read_ = 0;
+    LoudnessMeter* meter_ = nullptr;
+    double gain_ = 1;
+    unsigned sampleBytes_ = 2, sourceChannels_ = 2;
     bool ended_ = false;
     bool failed_ = false;
 };
@@ -40,6 +54,29 @@ class AudioChunks {
 // of a stereo stream. A trailing part of a frame is not audio.
 size_t ConvertPcm16Frames(const uint8_t* raw, size_t bytes, unsigned sourceChannels,
                           unsigned targetChannels, int16_t* out);
+
+// One little-endian integer sample of 1 to 4 bytes as a signed value of its own width (8-bit
+// PCM is stored unsigned, as WAV keeps it), and back.
+inline int32_t LoadPcmSample(const uint8_t* p, unsigned bytes) {
+    switch (bytes) {
+        case 1:
+            return int32_t(p[0]) - 128;
+        case 2:
+            return int16_t(uint16_t(p[0] | p[1] << 8));
+        case 3:
+            return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+        default:
+            return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                           uint32_t(p[3]) << 24);
+    }
+}
+inline void StorePcmSample(int32_t v, unsigned bytes, uint8_t* p) {
+    if (bytes == 1) {
+        p[0] = uint8_t(v + 128);
+        return;
+    }
+    for (unsigned i = 0; i < bytes; ++i) p[i] = uint8_t(uint32_t(v) >> (8 * i));
+}
 
 // Turns count little-endian integer samples of 1 to 3 bytes (8-bit ones unsigned, as WAV keeps
 // them) into signed values of their own width.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ByteOrder.h"
+#include "engines/PcmFrames.h"
 #include "engines/WavHeader.h"
 
 namespace vlk {
@@ -176,28 +177,6 @@ void WriteSample(double x, unsigned toBytes, Dither& dither, uint8_t* out) {
     }
 }
 
-// One integer sample as a signed value of its own width (8-bit PCM is stored unsigned).
-int32_t ReadInteger(const uint8_t* p, unsigned bytes) {
-    switch (bytes) {
-        case 1:
-            return int32_t(p[0]) - 128;
-        case 2:
-            return int16_t(LoadLe16(p));
-        case 3:
-            return int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
-        default:
-            return int32_t(LoadLe32(p));
-    }
-}
-
-void StoreInteger(int32_t v, unsigned bytes, uint8_t* out) {
-    if (bytes == 1) {
-        out[0] = uint8_t(v + 128);
-        return;
-    }
-    for (unsigned i = 0; i < bytes; ++i) out[i] = uint8_t(uint32_t(v) >> (8 * i));
-}
-
 // The channels stay as they are and only the width changes: a wider integer target takes the
 // value exactly, a narrower one (or any float source) gets it rounded with dither.
 void ConvertWidthFrames(const uint8_t* in, size_t frames, const PcmFormat& from, unsigned toBytes,
@@ -206,8 +185,8 @@ void ConvertWidthFrames(const uint8_t* in, size_t frames, const PcmFormat& from,
     if (!from.isFloat && toBytes >= from.bytes) {
         const unsigned shift = 8 * (toBytes - from.bytes);
         for (size_t i = 0; i < samples; ++i) {
-            const int32_t v = ReadInteger(in + i * from.bytes, from.bytes);
-            StoreInteger(int32_t(uint32_t(v) << shift), toBytes, out + i * toBytes);
+            const int32_t v = LoadPcmSample(in + i * from.bytes, from.bytes);
+            StorePcmSample(int32_t(uint32_t(v) << shift), toBytes, out + i * toBytes);
         }
         return;
     }
@@ -350,6 +329,14 @@ bool PcmWriter::Convert(const uint8_t* frames, size_t count) {
             ConvertMixedFrames(frames, count, format_, mix_, to, dither, buffer_.data() + at);
         }
     }
+    if (measuredFor_) {
+        if (!meter_.Started() && !meter_.Start(OutChannels(), format_.rate)) measuredFor_ = nullptr;
+        const unsigned channels = OutChannels();
+        const size_t outFrame = size_t(channels) * OutBytes();
+        const size_t added = count * outFrame;
+        if (measuredFor_)
+            meter_.AddPcm(buffer_.data() + buffer_.size() - added, count, OutBytes(), channels);
+    }
     return buffer_.size() < kWriteBlock || Flush();
 }
 
@@ -406,6 +393,12 @@ bool PcmWriter::WriteFrames(const int16_t* samples, size_t frames) {
 }
 
 bool PcmWriter::Finish() {
+    if (!FinishFile()) return false;
+    if (measuredFor_) measuredFor_->KeepLoudness(meter_);
+    return true;
+}
+
+bool PcmWriter::FinishFile() {
     partial_.clear();
     if (!Flush()) return false;
     if (headerDue_) return WriteStreamHeader();

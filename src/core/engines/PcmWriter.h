@@ -12,6 +12,7 @@
 
 #include "base/File.h"
 #include "engines/ConversionTask.h"
+#include "engines/Loudness.h"
 #include "engines/WavHeader.h"
 #include "settings/ConverterSettings.h"
 
@@ -88,9 +89,15 @@ class PcmWriter {
     std::string LossText() const;
     // The rate the header states, for a decoder that learns it with the first frame.
     void SetRate(uint32_t rate) { format_.rate = rate; }
+    // Measures the loudness of what is written, when the task asks for it, and leaves it in
+    // the task when Finish succeeds.
+    void MeasureFor(ConversionTask& task) {
+        if (task.measureLoudness) measuredFor_ = &task;
+    }
 
   private:
     bool Convert(const uint8_t* frames, size_t count);
+    bool FinishFile();
     bool Flush();
     bool WriteStreamHeader();
     uint16_t OutChannels() const;
@@ -106,6 +113,8 @@ class PcmWriter {
     size_t headerRoom_ = kWavHeaderSize;  // the placeholder's size, after BeginUnknown
     uint64_t ditherState_ = 0x9E3779B97F4A7C15ull;
     StereoMix mix_;
+    ConversionTask* measuredFor_ = nullptr;
+    LoudnessMeter meter_;
     std::vector<uint8_t> partial_;  // the start of a frame split across two calls
     std::vector<uint8_t> buffer_;   // converted bytes not yet written
 };

@@ -123,6 +123,14 @@ void ConversionScheduler::PlanTasks(int32_t targetCode, const std::vector<std::s
         replacesOutput_ = std::move(plan.replacesOutput);
         outputRoots_ = std::move(plan.outputRoots);
     }
+    // Loudness is the last step's: it measures what it writes, and a lossy one may bring it
+    // to the level asked first.
+    for (StepPlan& step : queue_) {
+        if (!step.lastStep || step.engineId == engine_ids::kCopyFile) continue;
+        step.measureLoudness = library_.gain != GainMode::Off;
+        if (target_ && !target_->lossless) step.normalizeTo = library_.normalizeTo;
+    }
+    albums_.Plan(files, library_.gain == GainMode::Album);
     int n = filesAtOnce.value_or(runSettings_.filesAtOnce);
     if (n <= 0 || n > kMaxFilesAtOnce) n = int(std::max(1u, std::thread::hardware_concurrency()));
     n = std::min(n, kMaxFilesAtOnce);
@@ -220,7 +228,18 @@ void ConversionScheduler::Tick() {
         if (slot->fileIndex == -1) StartFile(*slot);
     }
     CommitReady();
+    SettleAlbums();
     if (queue_.empty() && !FirstInFlight()) FinishRun();
+}
+
+void ConversionScheduler::SettleAlbums() {
+    if (!albums_.On() || !target_) return;
+    // A warning comes before its row's Done, as the front ends expect: the row reads Done again.
+    albums_.Settle(ended_, TagCopyFor({}, {}, *target_),
+                   [this](int32_t file, const std::string& text, const std::string& output) {
+                       if (callbacks_.warning) callbacks_.warning(file, text);
+                       MarkRow(file, DoneState(file), output);
+                   });
 }
 
 void ConversionScheduler::StartFile(Slot& slot) {
@@ -259,11 +278,12 @@ void ConversionScheduler::StartStep(Slot& slot) {
 
     // The next step reads this one's output as it is written, when both engines can.
     const StepPlan* next = slot.steps.empty() ? nullptr : &slot.steps.front();
-    const EngineRoutine nextRoutine = next && !task.lastStep && streams_ && !verifying_ &&
-                                              StandsForTemporaryFile(next->source) &&
-                                              streams_(task.engineId, next->engineId)
-                                          ? lookup_(next->engineId)
-                                          : nullptr;
+    // A step that normalises reads its audio twice: it needs a file.
+    const EngineRoutine nextRoutine =
+        next && !task.lastStep && streams_ && !verifying_ && next->normalizeTo == 0 &&
+                StandsForTemporaryFile(next->source) && streams_(task.engineId, next->engineId)
+            ? lookup_(next->engineId)
+            : nullptr;
     int ends[2] = {-1, -1};
     if (nextRoutine && ::pipe2(ends, O_CLOEXEC) != 0 && IsResourceError(errno)) {
         return failToStart(FailReason::OutOfResources, std::strerror(errno));
@@ -334,10 +354,12 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
                                  EngineRoutine routine, File pipeEnd) {
     // The last step's worker tags the output it wrote, between the engine and the commit.
     std::optional<tags::TagCopyJob> tagCopy;
-    // A copy has its tags already.
-    if (task.lastStep && target_ && !(runSettings_.tagOptions & kTagOptionNoTags) &&
+    // A copy has its tags already. Measured gains are written even when tags are not copied.
+    const bool copyTags = !(runSettings_.tagOptions & kTagOptionNoTags);
+    if (task.lastStep && target_ && (copyTags || task.measureLoudness) &&
         task.engineId != engine_ids::kCopyFile && size_t(slot.fileIndex) < sources_.size()) {
         tagCopy = TagCopyFor(sources_[size_t(slot.fileIndex)], task.destination, *target_);
+        tagCopy->copySource = copyTags;
         // Tags come from the file that was converted, not from one put in its place since.
         if (slot.stamp) tagCopy->sourceIdentity = slot.stamp->id;
         // And go into the temporary this step was given, which no one can have swapped.
@@ -374,6 +396,10 @@ bool ConversionScheduler::Launch(Slot& slot, ConversionTask& task, std::thread& 
                 // The audio is the job: a tag that cannot be carried over only warns, in the
                 // detail a done step otherwise leaves empty.
                 try {
+                    if (t->loudness) {
+                        tagCopy->gains = GainFields(ValuesOf(*t->loudness), nullptr,
+                                                    tagCopy->outputFormat == tags::TagFormat::Opus);
+                    }
                     tags::TagCopyResult copied = tags::CopyTags(*tagCopy);
                     if (copied.outputBroken) {
                         FailStep(t, FailReason::WriteFailed, std::move(copied.warning));
@@ -483,6 +509,8 @@ void ConversionScheduler::FinishStep(Slot& slot) {
     // A lossless target says when its output has fewer bits or channels than the source; a
     // lossy one is not expected to keep them.
     std::string warning = task.outcome.detail;
+    if (albums_.On() && slot.task->loudness)
+        albums_.Measured(slot.fileIndex, std::move(*slot.task->loudness));
     if (target_ && target_->lossless && !slot.lost.empty())
         warning = warning.empty() ? slot.lost : slot.lost + "; " + warning;
     FinishedFile file{slot.fileIndex, slot.stamp, std::move(*output), slot.finalPath,
@@ -524,6 +552,7 @@ void ConversionScheduler::CommitFinished(FinishedFile& file) {
         return;
     }
     outputIds_.push_back(file.output.id);
+    albums_.Committed(file.fileIndex, committed, file.output.id);
     if (file.stamp) {
         completedFiles_.push_back(
             {file.fileIndex, *file.stamp, committed, file.output.id, file.flushed});
@@ -652,6 +681,7 @@ void ConversionScheduler::FinishRun() {
     for (auto& slot : slots_) StopSlot(*slot);
     // Nothing is in flight or queued: every file that waited for its turn has it now.
     CommitReady();
+    SettleAlbums();
     DeleteSources();
     finished_ = true;
 }

@@ -58,6 +58,7 @@
 #include "base/OutputFiles.h"
 #include "engines/ConversionTask.h"
 #include "engines/Engines.h"
+#include "pipeline/AlbumGain.h"
 #include "pipeline/FileState.h"
 #include "pipeline/OutputCheck.h"
 #include "settings/ConverterSettings.h"
@@ -248,6 +249,8 @@ class ConversionScheduler {
     void MarkRow(int32_t row, FileState state, const std::string& detail = {});
     void ShowStatus(const std::string& text);
     void FinishRun();
+    // Writes the album gain of every album whose files have all ended.
+    void SettleAlbums();
 
     const ConverterSettings* settings_;
     ConverterSettings runSettings_{};  // the record as it was when the run was planned
@@ -274,6 +277,7 @@ class ConversionScheduler {
     std::vector<std::string> outputRoots_;          // by list position, from the plan
     std::vector<FinishedFile> waiting_;             // finished, not committed; in list order
     std::vector<Completed> completedFiles_;
+    AlbumGains albums_;
 };
 
 }  // namespace vlk

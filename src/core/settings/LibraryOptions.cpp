@@ -2,6 +2,8 @@
 // Reading the music-library options through their option rows.
 #include "settings/LibraryOptions.h"
 
+#include <cstdlib>
+
 #include "settings/OptionTable.h"
 
 namespace vlk {
@@ -28,7 +30,22 @@ LibraryOptions ReadLibraryOptions(const ConfFile& conf) {
     options.verify = verify == "verify"      ? VerifyWhen::Always
                      : verify == "no-verify" ? VerifyWhen::Never
                                              : VerifyWhen::WhenDeleting;
+    const std::string gain = Value("loudness.replaygain", conf);
+    options.gain = gain == "track"   ? GainMode::Track
+                   : gain == "album" ? GainMode::Album
+                                     : GainMode::Off;
+    options.normalizeTo = ParseNormalize(Value("loudness.normalize", conf)).value_or(0);
     return options;
+}
+
+std::optional<double> ParseNormalize(std::string_view text) {
+    if (text == "off") return 0.0;
+    const std::string value(text);
+    char* end = nullptr;
+    const double lufs = std::strtod(value.c_str(), &end);
+    if (value.empty() || end != value.c_str() + value.size() || !(lufs >= -70 && lufs <= -5))
+        return std::nullopt;
+    return lufs;
 }
 
 }  // namespace vlk

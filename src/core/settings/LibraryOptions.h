@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "settings/ConfFile.h"
 
@@ -18,6 +20,8 @@ enum class NameLayout : uint8_t {
 
 enum class VerifyWhen : uint8_t { WhenDeleting, Always, Never };
 
+enum class GainMode : uint8_t { Off, Track, Album };
+
 struct LibraryOptions {
     NameLayout layout = NameLayout::KeepFolders;
     std::string pattern;
@@ -25,7 +29,13 @@ struct LibraryOptions {
     bool copySameFormat = false;  // a source in the target's own format is copied
     bool copyLossy = false;       // any lossy source is copied rather than converted
     VerifyWhen verify = VerifyWhen::WhenDeleting;
+    // ReplayGain tags measured while converting; an album is the files of one source folder.
+    GainMode gain = GainMode::Off;
+    double normalizeTo = 0;  // LUFS that lossy outputs are brought to; 0: not normalised
 };
+
+// The loudness a normalize value asks for: "off" (0), or LUFS from -70 to -5.
+std::optional<double> ParseNormalize(std::string_view text);
 
 // The options as the conf holds them, each falling back to its default.
 LibraryOptions ReadLibraryOptions(const ConfFile& conf);

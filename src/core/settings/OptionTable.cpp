@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/NamePattern.h"
+#include "settings/LibraryOptions.h"
 
 namespace vlk {
 namespace {
@@ -53,6 +54,11 @@ constexpr std::array<int32_t, 2> kLanguageCodes{0, 1};
 constexpr std::array kLayoutNames{"keep-folders"sv, "flat"sv, "pattern"sv};
 constexpr std::array kVerifyNames{"when-deleting"sv, "verify"sv, "no-verify"sv};
 constexpr std::array<int32_t, 3> kZeroOneTwo{0, 1, 2};
+constexpr std::array kGainNames{"off"sv, "track"sv, "album"sv};
+
+std::string CheckNormalize(std::string_view text) {
+    return ParseNormalize(text) ? std::string() : "takes off or a loudness from -70 to -5 LUFS";
+}
 
 std::string CheckPattern(std::string_view text) {
     return CheckNamePattern(text);
@@ -231,6 +237,26 @@ constexpr OptionRow kRows[] = {
      .defaultValue = "when-deleting",
      .flags = "--verify --no-verify",
      .help = "decode each output and compare it with its audio before it is kept"},
+
+    // Loudness: ReplayGain 2.0 tags measured while converting, and normalised lossy outputs.
+    {.key = "loudness.replaygain",
+     .type = kChoice,
+     .store = OptionStore::Conf,
+     .values = kZeroOneTwo,
+     .names = kGainNames,
+     .defaultValue = "off",
+     .flags = "--replaygain",
+     .help = "write ReplayGain 2.0 track gain, or track and album gain (an album is the files "
+             "of one source folder)"},
+    {.key = "loudness.normalize",
+     .type = OptionType::Text,
+     .store = OptionStore::Conf,
+     .defaultValue = "off",
+     .flags = "--normalize",
+     .allowedText = "off or LUFS from -70 to -5",
+     .help = "bring lossy outputs to this loudness before encoding, held 1 dB under full "
+             "scale; lossless outputs are never altered",
+     .check = &CheckNormalize},
 
     // WAV.
     {.key = "wav.channels",

@@ -28,7 +28,9 @@
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -49,9 +51,16 @@ using TagLib::PropertyMap;
 using TagLib::String;
 using TagLib::StringList;
 
-constexpr std::array<const char*, 4> kReplayGainKeys{
+constexpr std::array<const char*, 6> kReplayGainKeys{
     "REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK", "REPLAYGAIN_ALBUM_GAIN",
-    "REPLAYGAIN_ALBUM_PEAK"};
+    "REPLAYGAIN_ALBUM_PEAK", "R128_TRACK_GAIN",       "R128_ALBUM_GAIN"};
+// MP4 keeps gain fields as iTunes free-form atoms named in lower case.
+constexpr const char* kItunesPrefix = "----:com.apple.iTunes:";
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 constexpr std::array<const char*, 7> kMusicBrainzKeys{
     "MUSICBRAINZ_TRACKID",       "MUSICBRAINZ_ALBUMID",        "MUSICBRAINZ_ARTISTID",
     "MUSICBRAINZ_ALBUMARTISTID", "MUSICBRAINZ_RELEASEGROUPID", "MUSICBRAINZ_WORKID",
@@ -266,6 +275,14 @@ std::string ReadMp4(FdStream& s, TagRecord& r) {
     TagLib::MP4::Tag* tag = f.tag();
     if (!tag) return {};
     Merge(tag->properties(), r);
+    // Older TagLib leaves the gain atoms out of the properties.
+    for (const char* key : kReplayGainKeys) {
+        const auto item = tag->item(kItunesPrefix + Lower(key));
+        const bool known = std::any_of(r.replayGain.begin(), r.replayGain.end(),
+                                       [key](const auto& field) { return field.first == key; });
+        if (!known && item.isValid() && !item.toStringList().isEmpty())
+            r.replayGain.emplace_back(key, Utf8(item.toStringList().front()));
+    }
     // MP4 covers carry only their image format; a cover is the front cover.
     for (const auto& art : tag->item("covr").toCoverArtList()) {
         if (art.data().isEmpty()) continue;
@@ -552,6 +569,9 @@ std::string WriteMp4(FdStream& s, const TagRecord& r) {
     if (!f.isValid() || !f.tag()) return "the tags could not be written";
     TagLib::MP4::Tag* tag = f.tag();
     tag->setProperties(ToProperties(r, true));
+    for (const char* key : kReplayGainKeys) tag->removeItem(kItunesPrefix + Lower(key));
+    for (const auto& [key, value] : r.replayGain)
+        tag->setItem(kItunesPrefix + Lower(key), TagLib::MP4::Item(StringList(FromUtf8(value))));
     TagLib::MP4::CoverArtList covers;
     for (const auto& p : r.pictures) {
         const auto format = p.mime == "image/png"   ? TagLib::MP4::CoverArt::PNG
@@ -871,14 +891,30 @@ std::string WriteTags(const std::string& path, TagFormat format, const TagRecord
 
 TagCopyResult CopyTags(const TagCopyJob& job) {
     TagRecord record;
-    if (job.sourceFormat == TagFormat::None || job.outputFormat == TagFormat::None) return {};
+    if (job.outputFormat == TagFormat::None) return {};
+    if (job.sourceFormat == TagFormat::None && job.gains.empty()) return {};
     const std::string readWarning =
-        ReadSource(job.source, job.sourceIdentity, job.sourceFormat, record, *job.limits);
-    if (!(Lossless(job.sourceFormat) && Lossless(job.outputFormat))) record.replayGain.clear();
+        job.copySource
+            ? ReadSource(job.source, job.sourceIdentity, job.sourceFormat, record, *job.limits)
+            : std::string();
+    // A source's values stay only where they still describe the audio; measured ones replace
+    // them.
+    if (!(Lossless(job.sourceFormat) && Lossless(job.outputFormat)) || !job.gains.empty())
+        record.replayGain = job.gains;
     if (record.Empty()) return {readWarning};
     TagCopyResult result = WriteRecord(job, std::move(record));
     if (!result.outputBroken) result.warning = Either(result.warning, readWarning);
     return result;
+}
+
+TagCopyResult RewriteGains(const TagCopyJob& job) {
+    TagRecord record;
+    if (job.outputFormat == TagFormat::None) return {};
+    const std::string readWarning =
+        ReadSource(job.output, job.outputIdentity, job.outputFormat, record, *job.limits);
+    if (!readWarning.empty()) return {readWarning};
+    record.replayGain = job.gains;
+    return WriteRecord(job, std::move(record));
 }
 
 }  // namespace vlk::tags

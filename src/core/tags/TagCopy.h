@@ -27,7 +27,8 @@ struct TagPicture {
 struct TagRecord {
     std::string title, artist, album, albumArtist, date, genre, comment, composer, lyrics;
     unsigned track = 0, trackTotal = 0, disc = 0, discTotal = 0;  // 0: absent
-    // Upper-case Vorbis-style keys: REPLAYGAIN_TRACK_GAIN, MUSICBRAINZ_ALBUMID, ...
+    // Upper-case Vorbis-style keys: REPLAYGAIN_TRACK_GAIN, R128_TRACK_GAIN, MUSICBRAINZ_ALBUMID,
+    // ...
     std::vector<std::pair<std::string, std::string>> replayGain;
     std::vector<std::pair<std::string, std::string>> musicBrainz;
     std::vector<TagPicture> pictures;
@@ -54,7 +55,11 @@ struct TagCopyJob {
     // were written as before.
     std::string (*describe)(const std::string& path) = nullptr;
     const TagLimits* limits = &TagLimits::Default();
-    FileId sourceIdentity;  // the source as its conversion started; zero checks nothing
+    FileId sourceIdentity;   // the source as its conversion started; zero checks nothing
+    bool copySource = true;  // false: the output gets only the gain fields
+    // Gain fields measured on the output's audio (upper-case keys, as TagRecord keeps them):
+    // they replace whatever gain fields the source had.
+    std::vector<std::pair<std::string, std::string>> gains;
 };
 
 struct TagCopyResult {
@@ -66,5 +71,9 @@ struct TagCopyResult {
 // lossless source to a lossless output, where the audio level is the same. A source without
 // tags leaves the output untouched.
 TagCopyResult CopyTags(const TagCopyJob& job);
+
+// Replaces the gain fields of job.output (a converted output, in place, opened as job.output
+// with job.outputIdentity) by job.gains, keeping its other tags; read back as CopyTags does.
+TagCopyResult RewriteGains(const TagCopyJob& job);
 
 }  // namespace vlk::tags

@@ -72,7 +72,11 @@ CGeneralSettingsDlg::CGeneralSettingsDlg(QWidget* parent)
     filesAtOnceList_ = AddList(1142, counts, 113, 106, 60, 12);
     filesAtOnceList_->setMaxVisibleItems(16);
 
-    keepTags_ = AddCheckBox(1143, tr("保留标签和封面"), 7, 123, 166, 10);
+    keepTags_ = AddCheckBox(1143, tr("保留标签和封面"), 7, 123, 100, 10);
+    // ReplayGain tags measured while converting: off, each file, or each file and its album
+    // (the files of one source folder), in the order of the loudness.replaygain names.
+    AddLabel(0, tr("回放增益"), 110, 124, 44, 8);
+    gain_ = AddList(1157, {tr("关闭"), tr("单曲"), tr("单曲和专辑")}, 156, 122, 65, 12);
 
     AddGroupBox(tr("音乐库"), 5, 138, 216, 92);
     layout_ = AddRadioGroup();
@@ -210,6 +214,7 @@ void CGeneralSettingsDlg::LoadFromRecord() {
     pattern_->setEditText(QString::fromStdString(library.pattern));
     update_->setChecked(library.update);
     copySameFormat_->setChecked(library.copySameFormat);
+    gain_->setCurrentIndex(int(library.gain));
     UpdatePreview();
 }
 
@@ -236,6 +241,8 @@ void CGeneralSettingsDlg::SaveToRecord() {
     set("library.name_pattern", pattern_->currentText().toStdString());
     set("library.update", update_->isChecked() ? "1" : "0");
     set("library.copy_same_format", copySameFormat_->isChecked() ? "1" : "0");
+    static constexpr const char* kGains[] = {"off", "track", "album"};
+    set("loudness.replaygain", kGains[std::clamp(gain_->currentIndex(), 0, 2)]);
 }
 
 }  // namespace vlk

@@ -66,6 +66,7 @@ class CGeneralSettingsDlg : public CSettingsDlgBase {
     QLineEdit* preview_;
     QCheckBox* update_;
     QCheckBox* copySameFormat_;
+    QComboBox* gain_;
     ConfFile* conf_ = nullptr;
     std::string previewSource_;
     std::string previewExtension_ = ".mp3";

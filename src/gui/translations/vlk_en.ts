@@ -870,6 +870,22 @@
         <translation>Automatic</translation>
     </message>
     <message>
+        <source>回放增益</source>
+        <translation>ReplayGain</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>单曲</source>
+        <translation>Track</translation>
+    </message>
+    <message>
+        <source>单曲和专辑</source>
+        <translation>Track and album</translation>
+    </message>
+    <message>
         <source>保留标签和封面</source>
         <translation>Keep tags and cover art</translation>
     </message>

@@ -870,6 +870,22 @@
         <translation>自动</translation>
     </message>
     <message>
+        <source>回放增益</source>
+        <translation>回放增益</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>单曲</source>
+        <translation>单曲</translation>
+    </message>
+    <message>
+        <source>单曲和专辑</source>
+        <translation>单曲和专辑</translation>
+    </message>
+    <message>
         <source>保留标签和封面</source>
         <translation>保留标签和封面</translation>
     </message>
