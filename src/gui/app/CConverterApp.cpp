@@ -59,7 +59,8 @@ int CConverterApp::InitInstance() {
         dialog.raise();
         dialog.activateWindow();
     });
-    if (!files.isEmpty()) dialog.AddSources(files);
+    // The window shows before a large folder is walked.
+    if (!files.isEmpty()) dialog.AddSourcesInBackground(files);
     dialog.RunModal();
     return 0;
 }
