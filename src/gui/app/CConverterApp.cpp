@@ -54,7 +54,7 @@ int CConverterApp::InitInstance() {
     connect(&stopSignals, &StopSignals::stopRequested, &dialog, &CConverterDlg::OnStopSignal);
     instance.Listen();
     connect(&instance, &SingleInstance::filesArrived, &dialog, [&dialog](const QStringList& more) {
-        if (!more.isEmpty()) dialog.AddSources(more);
+        if (!more.isEmpty()) dialog.AddSourcesInBackground(more);
         dialog.showNormal();
         dialog.raise();
         dialog.activateWindow();

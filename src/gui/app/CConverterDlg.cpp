@@ -427,9 +427,20 @@ void CConverterDlg::AppendFiles(const QStringList& paths, const QStringList& rel
 void CConverterDlg::AppendPaths(std::vector<std::string> paths,
                                 const std::vector<std::string>& relativeFolders) {
     const std::vector<size_t> listed = fileList_->Append(std::move(paths));
-    relativeFolders_.reserve(relativeFolders_.size() + listed.size());
-    for (const size_t n : listed)
-        relativeFolders_.push_back(n < relativeFolders.size() ? relativeFolders[n] : std::string());
+    folderIds_.reserve(folderIds_.size() + listed.size());
+    for (const size_t n : listed) {
+        const std::string& folder = n < relativeFolders.size() ? relativeFolders[n] : std::string();
+        const auto [it, added] = folderIdOf_.emplace(folder, uint32_t(folders_.size()));
+        if (added) folders_.push_back(folder);
+        folderIds_.push_back(it->second);
+    }
+}
+
+std::vector<std::string> CConverterDlg::RelativeFolders() const {
+    std::vector<std::string> folders;
+    folders.reserve(folderIds_.size());
+    for (const uint32_t id : folderIds_) folders.push_back(folders_[id]);
+    return folders;
 }
 
 std::vector<std::string> CConverterDlg::FilePaths() const {
@@ -567,17 +578,16 @@ void CConverterDlg::OnAddFiles() {
 
 void CConverterDlg::EraseRows(const std::vector<int>& rows) {
     // One pass over the paths, however many rows go.
-    std::vector<char> gone(relativeFolders_.size(), 0);
+    std::vector<char> gone(folderIds_.size(), 0);
     for (const int row : rows) {
         if (row >= 0 && size_t(row) < gone.size()) gone[size_t(row)] = 1;
     }
     size_t kept = 0;
-    for (size_t n = 0; n < relativeFolders_.size(); ++n) {
+    for (size_t n = 0; n < folderIds_.size(); ++n) {
         if (gone[n]) continue;
-        if (kept != n) relativeFolders_[kept] = std::move(relativeFolders_[n]);
-        ++kept;
+        folderIds_[kept++] = folderIds_[n];
     }
-    relativeFolders_.resize(kept);
+    folderIds_.resize(kept);
     fileList_->Remove(rows);
 }
 
@@ -601,7 +611,9 @@ void CConverterDlg::OnAddFolder() {
 }
 
 void CConverterDlg::OnClearList() {
-    relativeFolders_.clear();
+    folderIds_.clear();
+    folders_.assign(1, std::string());
+    folderIdOf_ = {{std::string(), 0}};
     fileList_->Clear();
     statusLine_->clear();
     listNote_.clear();
@@ -654,7 +666,7 @@ void CConverterDlg::OnConvert() {
     const int code = CheckedTarget();
     if (!IsTargetCode(code)) return;
     if (!ConvertedRowsSettled() || !DeletingConfirmed()) return;
-    progressDlg_->PlanTasks(code, FilePaths(), relativeFolders_,
+    progressDlg_->PlanTasks(code, FilePaths(), RelativeFolders(),
                             ReadLibraryOptions(settings_.Conf()), fileList_->DurationsMs());
     if (!progressDlg_->Scheduler() || progressDlg_->Scheduler()->QueueEmpty()) {
         // Over this window, which stays where it is. An update with nothing changed says so.
@@ -844,11 +856,11 @@ void CConverterDlg::RestoreDefaults() {
 void CConverterDlg::OnGeneralSettings() {
     // The preview names the selected row's output, or made-up values with no row selected.
     const std::vector<int> rows = fileList_->SelectedRows();
-    const size_t count = relativeFolders_.size();
+    const size_t count = folderIds_.size();
     const size_t row = rows.empty() ? count : size_t(rows.front());
     const Target* target = TargetByCode(CheckedTarget());
     generalDlg_->SetPreviewSource(row < count ? fileList_->Rows()->Path(int(row)) : std::string(),
-                                  row < count ? relativeFolders_[row] : std::string(),
+                                  row < count ? folders_[folderIds_[row]] : std::string(),
                                   std::string(target ? target->extension : ".mp3"));
     generalDlg_->exec();
     ShowDeleteState();
@@ -856,9 +868,9 @@ void CConverterDlg::OnGeneralSettings() {
 
 std::string CConverterDlg::PlannedOutput(int row) const {
     const Target* target = TargetByCode(CheckedTarget());
-    if (!target || row < 0 || size_t(row) >= relativeFolders_.size()) return {};
+    if (!target || row < 0 || size_t(row) >= folderIds_.size()) return {};
     const OutputNaming naming(settings_.Record().general, ReadLibraryOptions(settings_.Conf()));
-    return naming.WantedPath(fileList_->Rows()->Path(row), relativeFolders_[size_t(row)],
+    return naming.WantedPath(fileList_->Rows()->Path(row), folders_[folderIds_[size_t(row)]],
                              target->extension);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pipeline/ConversionScheduler.h"
@@ -151,7 +152,11 @@ class CConverterDlg : public QDialog {
     SettingsStore settings_;
     // By list position: the sub-folder a file was found in under a folder that was
     // added or dropped (empty for a file added on its own); outputs keep it.
-    std::vector<std::string> relativeFolders_;
+    // Kept as numbers into folders_: a library has far fewer folders than files.
+    std::vector<uint32_t> folderIds_;
+    std::vector<std::string> folders_{std::string()};
+    std::unordered_map<std::string, uint32_t> folderIdOf_{{std::string(), 0}};
+    std::vector<std::string> RelativeFolders() const;
     // The path the output of this row wants with the current settings and target ("" when no
     // target is chosen). Reads the source's tags when the name pattern uses them.
     std::string PlannedOutput(int row) const;
