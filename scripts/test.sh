@@ -10,7 +10,7 @@ jobs=$(nproc)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLK_SANITIZE=thread \
   -DVLK_BUILD_GUI=OFF >/dev/null
 cmake --build build-tsan -j"$jobs" --target vlk_core_tests
-TSAN_OPTIONS="halt_on_error=1" build-tsan/vlk_core_tests --gtest_filter='*Scheduler*:EncWavPcmThread.*:EngineTable.*' \
+TSAN_OPTIONS="halt_on_error=1" build-tsan/vlk_core_tests --gtest_filter='*Scheduler*:EncWavPcmThread.*:EngineTable.*:RowReader.*' \
   --gtest_brief=1
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLK_SANITIZE=address >/dev/null

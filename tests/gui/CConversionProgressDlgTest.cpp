@@ -35,6 +35,7 @@ class CConversionProgressDlgTest : public QObject {
     void outcomesPerFile();
     void oneCounterOnly();
     void overallBarWeighsFilesBySize();
+    void overallBarWeighsFilesByDuration();
     void stopAsksWhileFilesAreInFlight();
     void skipGoesOnWithTheNextFile();
     void skipOnTheLastFileEnds();
@@ -74,7 +75,7 @@ class CConversionProgressDlgTest : public QObject {
                              });
         }
         int Run(std::function<void(CConversionProgressDlg*)> during = {}) {
-            dlg.PlanTasks(1, files);
+            dlg.PlanTasks(1, files, {}, {}, durationsMs);
             if (during) {
                 test::WhenModalAppears<CConversionProgressDlg>(
                     [this, during](CConversionProgressDlg* shown) {
@@ -86,7 +87,7 @@ class CConversionProgressDlgTest : public QObject {
         }
         QStringList States() const {
             QStringList states;
-            for (int row = 0; row < list.topLevelItemCount(); ++row)
+            for (int row = 0; row < list.RowCount(); ++row)
                 states.append(list.Text(row, CFileListView::kStateColumn));
             return states;
         }
@@ -95,6 +96,7 @@ class CConversionProgressDlgTest : public QObject {
         test::ScratchDir dir;
         ConverterSettings settings;
         std::vector<std::string> files;
+        std::vector<int64_t> durationsMs;  // as the list found them; none by default
         CFileListView list;
         CConversionProgressDlg dlg;
     };
@@ -199,6 +201,23 @@ void CConversionProgressDlgTest::overallBarWeighsFilesBySize() {
     });
     QVERIFY2(overall >= 48 && overall <= 52, qPrintable(QString::number(overall)));
     QCOMPARE(f.States(), (QStringList{kDone, kDone}));
+}
+
+void CConversionProgressDlgTest::overallBarWeighsFilesByDuration() {
+    // The same files with the durations the list read: three seconds done and one second half
+    // way stand at seven eighths, whatever the bytes say.
+    released_ = false;
+    Fixture f({"a.wav", "b-held.wav"});
+    test::WriteBytes(f.files[1], std::vector<uint8_t>(8u << 20, 0));
+    f.durationsMs = {3000, 1000};
+    int overall = -1;
+    f.Run([&](CConversionProgressDlg* dlg) {
+        QTRY_COMPARE(dlg->LineText(0), QStringLiteral("in-b-held.wav"));
+        QTRY_VERIFY(dlg->LineValue(0) >= 50);
+        overall = dlg->OverallValue();
+        released_ = true;
+    });
+    QVERIFY2(overall >= 86 && overall <= 89, qPrintable(QString::number(overall)));
 }
 
 void CConversionProgressDlgTest::stopAsksWhileFilesAreInFlight() {

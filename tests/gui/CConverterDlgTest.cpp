@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
 #include <cstdlib>
@@ -72,6 +73,10 @@ class CConverterDlgTest : public QObject {
     void pickerOpensInTheLastSourceFolder();
     void removeRowsOneAndThree();
     void rowsAreDescribedOnceOffTheInterfaceThread();
+    void sameFileUnderTwoNamesIsOneRow();
+    void readingMarksTextNamedLikeAudioAndKeepsDurations();
+    void foldersAreWalkedWhileTheWindowAnswers();
+    void removingScatteredSortedRowsKeepsListAndViewInStep();
     void deleteAndBackspaceRemoveRows_data();
     void deleteAndBackspaceRemoveRows();
     void sortedRowsKeepTheirFiles();
@@ -127,6 +132,17 @@ QRadioButton* TargetButton(CConverterDlg& dlg, int code) {
     return dlg.findChild<QRadioButton*>(QString::fromLatin1(kTargetIds[code - 1]));
 }
 
+// Adds a list position to the selection, as a Ctrl+click does.
+void Select(CFileListView* list, int index) {
+    list->selectionModel()->select(list->ModelIndex(index),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+// The path shown on a row of the view, wherever the sort put it.
+QString ShownPath(CFileListView* list, int viewRow) {
+    return list->model()->index(viewRow, CFileListView::kSourceColumn).data().toString();
+}
+
 QStringList Paths(const std::vector<std::string>& paths) {
     QStringList list;
     for (const auto& p : paths) list.append(QString::fromStdString(p));
@@ -169,7 +185,7 @@ void CConverterDlgTest::startWithoutSettingsFile() {
     QVERIFY(EncodeSettings(dlg.Settings().Record()) == defaults);
     QCOMPARE(dlg.CheckedTarget(), 1);
     QVERIFY(TargetButton(dlg, 1)->isChecked());
-    QCOMPARE(dlg.FileList()->topLevelItemCount(), 0);
+    QCOMPARE(dlg.FileList()->RowCount(), 0);
     QVERIFY(!fs::exists(f.SettingsPath()));
 }
 
@@ -263,12 +279,12 @@ void CConverterDlgTest::enterAndEscLeaveTheWindowOpen() {
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     dlg.AppendFiles({"/m/a.wav"});
     dlg.RebuildFileList();
-    dlg.FileList()->setCurrentItem(dlg.FileList()->Item(0));
+    dlg.FileList()->SelectRow(0);
     dlg.FileList()->setFocus();
     QTest::keyClick(dlg.FileList(), Qt::Key(key));
     QTest::keyClick(&dlg, Qt::Key(key));
     QVERIFY(dlg.isVisible());
-    QCOMPARE(dlg.FileList()->topLevelItemCount(), 1);
+    QCOMPARE(dlg.FileList()->RowCount(), 1);
     // No button looks like the default one, since Enter presses none but the focused one.
     for (const char* id : {"1001", "1004", "1138"})
         QVERIFY(!dlg.findChild<CXTargetButton*>(QString::fromLatin1(id))->isDefault());
@@ -361,7 +377,7 @@ void CConverterDlgTest::addFiles() {
     dlg.AppendFiles(second);
     dlg.RebuildFileList();
     QCOMPARE(Paths(dlg.FilePaths()), listed);
-    QCOMPARE(dlg.FileList()->topLevelItemCount(), listed.size());
+    QCOMPARE(dlg.FileList()->RowCount(), listed.size());
     for (int row = 0; row < listed.size(); ++row)
         QCOMPARE(dlg.FileList()->Text(row, CFileListView::kSourceColumn), listed[row]);
 }
@@ -428,7 +444,7 @@ void CConverterDlgTest::longPathsKeepTheStateColumnInSight() {
     QVERIFY(total <= list->viewport()->width());
     QVERIFY(list->columnWidth(CFileListView::kStateColumn) >=
             list->header()->sectionSizeHint(CFileListView::kStateColumn));
-    QCOMPARE(list->topLevelItem(0)->toolTip(0), deep + "01 - first.wav");
+    QCOMPARE(list->ToolTip(0, CFileListView::kSourceColumn), deep + "01 - first.wav");
 }
 
 void CConverterDlgTest::dropsAddFilesAndFolders() {
@@ -456,7 +472,7 @@ void CConverterDlgTest::dropsAddFilesAndFolders() {
     // The folder's supported files, hidden ones left out, in name order after the file.
     QCOMPARE(Paths(dlg.FilePaths()),
              (QStringList{dir + "/a.wav", dir + "/sub/b.mp3", dir + "/sub/deeper/c.ogg"}));
-    QCOMPARE(dlg.FileList()->topLevelItemCount(), 3);
+    QCOMPARE(dlg.FileList()->RowCount(), 3);
 
     // Nothing local: refused.
     QMimeData text;
@@ -479,7 +495,7 @@ void CConverterDlgTest::commandLineFilesAreListed() {
     dlg.AddSources(files);
     QCOMPARE(Paths(dlg.FilePaths()),
              (QStringList{dir + "/a.wav", dir + "/more/b.wav", dir + "/-odd.wav"}));
-    QCOMPARE(dlg.FileList()->topLevelItemCount(), 3);
+    QCOMPARE(dlg.FileList()->RowCount(), 3);
 }
 
 void CConverterDlgTest::pickerOpensInTheLastSourceFolder() {
@@ -519,7 +535,7 @@ void CConverterDlgTest::rowsAreDescribedOnceOffTheInterfaceThread() {
     QCOMPARE(described.count(), 3);
     QCOMPARE(described.last().at(0).toInt(), 2);
 
-    list->topLevelItem(0)->setSelected(true);
+    Select(list, 0);
     dlg.OnRemoveFiles();
     QCOMPARE(list->Text(1, CFileListView::kInfoColumn), description);
     QVERIFY(list->Described());
@@ -530,6 +546,90 @@ void CConverterDlgTest::rowsAreDescribedOnceOffTheInterfaceThread() {
     QVERIFY(list->Text(0, CFileListView::kInfoColumn).contains("22050"));
 }
 
+void CConverterDlgTest::sameFileUnderTwoNamesIsOneRow() {
+    Fixture f;
+    test::WriteBytes(f.dir / "a.wav", SilentWav());
+    fs::create_hard_link(f.dir / "a.wav", f.dir / "hard.wav");
+    fs::create_symlink(f.dir / "a.wav", f.dir / "soft.wav");
+    test::WriteBytes(f.dir / "b.wav", SilentWav());
+    CConverterDlg dlg;
+    dlg.AppendFiles(Paths({f.dir / "a.wav", f.dir / "hard.wav", f.dir / "soft.wav", f.dir / "b.wav",
+                           f.dir / "hard.wav"}));
+    QCOMPARE(Paths(dlg.FilePaths()), Paths({f.dir / "a.wav", f.dir / "b.wav"}));
+    QCOMPARE(dlg.FileList()->RowCount(), 2);
+    // Once its row is gone, the file may be listed again under any of its names.
+    Select(dlg.FileList(), 0);
+    dlg.OnRemoveFiles();
+    dlg.AppendFiles(Paths({f.dir / "hard.wav", f.dir / "b.wav"}));
+    QCOMPARE(Paths(dlg.FilePaths()), Paths({f.dir / "b.wav", f.dir / "hard.wav"}));
+}
+
+void CConverterDlgTest::readingMarksTextNamedLikeAudioAndKeepsDurations() {
+    Fixture f;
+    test::WriteBytes(f.dir / "a.wav", SilentWav());
+    const std::string text = "Not a song, just notes.\n";
+    test::WriteBytes(f.dir / "notes.mp3", std::vector<uint8_t>(text.begin(), text.end()));
+    CConverterDlg dlg;
+    CFileListView* list = dlg.FileList();
+    dlg.AddSources(Paths({f.dir / "a.wav", f.dir / "notes.mp3"}));
+    // The name says audio until the bytes are read; then the row says why it will not convert.
+    QCOMPARE(list->Text(1, CFileListView::kStateColumn), QStringLiteral("预定的   "));
+    QTRY_VERIFY(list->Described());
+    QCOMPARE(list->Text(1, CFileListView::kStateColumn), QStringLiteral("未预定的   "));
+    QVERIFY2(list->ToolTip(1, CFileListView::kStateColumn).contains("text, not audio"),
+             qPrintable(list->ToolTip(1, CFileListView::kStateColumn)));
+    QCOMPARE(list->Text(0, CFileListView::kStateColumn), QStringLiteral("预定的   "));
+    // A tenth of a second of audio; none known for the text.
+    QCOMPARE(list->DurationsMs(), (std::vector<int64_t>{100, -1}));
+    QCOMPARE(dlg.StatusLine()->text(), QStringLiteral("列表中有 2 个文件"));
+}
+
+void CConverterDlgTest::foldersAreWalkedWhileTheWindowAnswers() {
+    Fixture f;
+    for (const char* name : {"music/a.wav", "music/cd1/b.wav", "music/cd2/c.wav"}) {
+        fs::create_directories(fs::path(f.dir / name).parent_path());
+        test::WriteBytes(f.dir / name, SilentWav());
+    }
+    CConverterDlg dlg;
+    QSignalSpy done(dlg.FileList(), &CFileListView::allDescribed);
+    dlg.AddSourcesInBackground({QString::fromStdString(f.dir / "music")});
+    // Nothing waits for the walk: the rows come through the event loop.
+    QCOMPARE(dlg.FileList()->RowCount(), 0);
+    QCOMPARE(dlg.StatusLine()->text(), QStringLiteral("正在查找文件…"));
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(Paths(dlg.FilePaths()),
+             Paths({f.dir / "music/a.wav", f.dir / "music/cd1/b.wav", f.dir / "music/cd2/c.wav"}));
+    QCOMPARE(dlg.StatusLine()->text(), QStringLiteral("列表中有 3 个文件"));
+}
+
+void CConverterDlgTest::removingScatteredSortedRowsKeepsListAndViewInStep() {
+    Fixture f;
+    CConverterDlg dlg;
+    CFileListView* list = dlg.FileList();
+    QStringList paths;
+    for (int n = 0; n < 600; ++n)
+        paths.append(QStringLiteral("/m/%1.wav").arg(n, 4, 10, QChar('0')));
+    dlg.AppendFiles(paths);
+    // Newest name first, then every third row of the view away: hundreds of separate stretches.
+    emit list->header()->sectionClicked(CFileListView::kSourceColumn);
+    emit list->header()->sectionClicked(CFileListView::kSourceColumn);
+    QCOMPARE(ShownPath(list, 0), QStringLiteral("/m/0599.wav"));
+    for (int viewRow = 0; viewRow < 600; viewRow += 3)
+        list->selectionModel()->select(list->model()->index(viewRow, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->SetRowState(1, FileState::Done);
+    dlg.OnRemoveFiles();
+    QCOMPARE(int(dlg.FilePaths().size()), 400);
+    QCOMPARE(list->RowCount(), 400);
+    for (int index = 0; index < 400; ++index)
+        QCOMPARE(list->Text(index, CFileListView::kSourceColumn), Paths(dlg.FilePaths())[index]);
+    // Still newest first, and the run's outcome stayed with its file.
+    QCOMPARE(ShownPath(list, 0), QStringLiteral("/m/0598.wav"));
+    QCOMPARE(ShownPath(list, 399), QStringLiteral("/m/0000.wav"));
+    QCOMPARE(list->Text(1, CFileListView::kSourceColumn), QStringLiteral("/m/0001.wav"));
+    QCOMPARE(list->State(1), FileState::Done);
+}
+
 void CConverterDlgTest::removeRowsOneAndThree() {
     Fixture f;
     CConverterDlg dlg;
@@ -537,12 +637,14 @@ void CConverterDlgTest::removeRowsOneAndThree() {
     dlg.RebuildFileList();
     CFileListView* list = dlg.FileList();
     list->SetRowState(0, FileState::Done);
-    list->topLevelItem(1)->setSelected(true);
-    list->topLevelItem(3)->setSelected(true);
+    Select(list, 1);
+    Select(list, 3);
     dlg.OnRemoveFiles();
     QCOMPARE(Paths(dlg.FilePaths()), (QStringList{"/m/0.wav", "/m/2.txt", "/m/4.wav"}));
-    QCOMPARE(list->topLevelItemCount(), 3);
-    const QStringList states{"预定的   ", "未预定的   ", "预定的   "};
+    QCOMPARE(list->RowCount(), 3);
+    // Each row keeps its own state, a run's outcome included: removing others reads nothing
+    // again and forgets nothing.
+    const QStringList states{"完成", "未预定的   ", "预定的   "};
     for (int row = 0; row < 3; ++row) {
         QCOMPARE(list->Text(row, CFileListView::kSourceColumn), Paths(dlg.FilePaths())[row]);
         QCOMPARE(list->Text(row, CFileListView::kStateColumn), states[row]);
@@ -561,11 +663,11 @@ void CConverterDlgTest::deleteAndBackspaceRemoveRows() {
     CConverterDlg dlg;
     dlg.AppendFiles({"/m/0.wav", "/m/1.wav", "/m/2.wav"});
     dlg.RebuildFileList();
-    dlg.FileList()->Item(0)->setSelected(true);
-    dlg.FileList()->Item(2)->setSelected(true);
+    Select(dlg.FileList(), 0);
+    Select(dlg.FileList(), 2);
     QTest::keyClick(dlg.FileList(), Qt::Key(key));
     QCOMPARE(Paths(dlg.FilePaths()), QStringList{"/m/1.wav"});
-    QCOMPARE(dlg.FileList()->topLevelItemCount(), 1);
+    QCOMPARE(dlg.FileList()->RowCount(), 1);
     // The row that took the first removed one's place is selected: the key goes on working.
     QCOMPARE(dlg.FileList()->SelectedRows(), (std::vector<int>{0}));
     QTest::keyClick(dlg.FileList(), Qt::Key(key));
@@ -592,18 +694,18 @@ void CConverterDlgTest::sortedRowsKeepTheirFiles() {
     QVERIFY(list->header()->sectionsClickable());
     emit list->header()->sectionClicked(CFileListView::kSizeColumn);
     // By size, not by text: no file, then 0.02 MB, then 0.40 MB.
-    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("/m/none.wav"));
-    QVERIFY(list->topLevelItem(1)->text(0).endsWith("small.wav"));
+    QCOMPARE(ShownPath(list, 0), QStringLiteral("/m/none.wav"));
+    QVERIFY(ShownPath(list, 1).endsWith("small.wav"));
     emit list->header()->sectionClicked(CFileListView::kSizeColumn);
-    QVERIFY(list->topLevelItem(0)->text(0).endsWith("big.wav"));
+    QVERIFY(ShownPath(list, 0).endsWith("big.wav"));
     // States and removal still go by list position.
     list->SetRowState(1, FileState::Done, QStringLiteral("/out/small.wav"));
     QCOMPARE(list->Text(1, CFileListView::kSourceColumn), Paths(dlg.FilePaths())[1]);
-    QVERIFY(list->Item(1)->toolTip(CFileListView::kStateColumn).contains("/out/small.wav"));
-    list->Item(0)->setSelected(true);
+    QVERIFY(list->ToolTip(1, CFileListView::kStateColumn).contains("/out/small.wav"));
+    Select(list, 0);
     dlg.OnRemoveFiles();
     QCOMPARE(dlg.FilePaths().size(), size_t(2));
-    QVERIFY(list->topLevelItem(0)->text(0).endsWith("small.wav"));
+    QVERIFY(ShownPath(list, 0).endsWith("small.wav"));
 }
 
 void CConverterDlgTest::stateColumnShowsFailedUnclipped() {
@@ -623,8 +725,8 @@ void CConverterDlgTest::stateColumnShowsFailedUnclipped() {
     QVERIFY(list->columnWidth(CFileListView::kStateColumn) >=
             list->fontMetrics().horizontalAdvance(failed) + margin);
     // The reason: the row's tooltip and, for the current row, the status line.
-    QVERIFY(list->Item(0)->toolTip(CFileListView::kStateColumn).contains("cannot read the source"));
-    list->setCurrentItem(list->Item(0));
+    QVERIFY(list->ToolTip(0, CFileListView::kStateColumn).contains("cannot read the source"));
+    list->SelectRow(0);
     QVERIFY(dlg.StatusLine()->text().contains("cannot read the source"));
 }
 
@@ -635,7 +737,7 @@ void CConverterDlgTest::clearList() {
     dlg.RebuildFileList();
     dlg.OnClearList();
     QVERIFY(dlg.FilePaths().empty());
-    QCOMPARE(dlg.FileList()->topLevelItemCount(), 0);
+    QCOMPARE(dlg.FileList()->RowCount(), 0);
 }
 
 void CConverterDlgTest::convertEmptyListShowsMessage() {
@@ -685,7 +787,7 @@ void CConverterDlgTest::convertWavToWav() {
     QCOMPARE(table->topLevelItem(0)->text(0), QString::fromStdString(f.dir / "broken.wav"));
     QCOMPARE(table->topLevelItem(0)->text(1), QStringLiteral("发生错误"));
     QVERIFY(!table->topLevelItem(0)->text(2).isEmpty());
-    QCOMPARE(table->topLevelItem(0)->text(2), CFileListView::Detail(dlg.FileList()->Item(0)));
+    QCOMPARE(table->topLevelItem(0)->text(2), dlg.FileList()->Detail(0));
     // The output is 8-bit mono from a 16-bit stereo source: the summary says what it lost.
     const QString output = table->topLevelItem(1)->text(2);
     QVERIFY2(output.startsWith(QString::fromStdString(f.dir / "out/tone.wav")), qPrintable(output));
@@ -693,7 +795,7 @@ void CConverterDlgTest::convertWavToWav() {
              qPrintable(output));
     QCOMPARE(summary->OutputFolder(), QString::fromStdString(f.dir / "out"));
     QVERIFY(summary->OpenFolderButton()->isEnabled());
-    QVERIFY(dlg.FileList()->Item(1)->toolTip(CFileListView::kStateColumn).contains("out/tone.wav"));
+    QVERIFY(dlg.FileList()->ToolTip(1, CFileListView::kStateColumn).contains("out/tone.wav"));
     const auto out = test::ReadBytes(f.dir / "out/tone.wav");
     QCOMPARE(out.size(), size_t(44 + 44100 / 10));
     QVERIFY(!fs::exists(f.dir / "out/Temp-VLK-File"));
@@ -759,12 +861,12 @@ void CConverterDlgTest::tagWarningLeavesTheRowDone() {
     // Both converted; only the tagged one says what it went without, in its tooltip.
     QCOMPARE(list->Text(0, CFileListView::kStateColumn), QStringLiteral("完成"));
     QCOMPARE(list->Text(1, CFileListView::kStateColumn), QStringLiteral("完成"));
-    QCOMPARE(CFileListView::Warning(list->Item(0)), QString());
-    QCOMPARE(CFileListView::Warning(list->Item(1)), warning);
-    const QString tip = list->Item(1)->toolTip(CFileListView::kStateColumn);
+    QCOMPARE(list->Warning(0), QString());
+    QCOMPARE(list->Warning(1), warning);
+    const QString tip = list->ToolTip(1, CFileListView::kStateColumn);
     QVERIFY2(tip.contains("out/tagged.ogg") && tip.contains(warning), qPrintable(tip));
-    QVERIFY(!list->Item(0)->toolTip(CFileListView::kStateColumn).contains(QStringLiteral("警告")));
-    list->setCurrentItem(list->Item(1));
+    QVERIFY(!list->ToolTip(0, CFileListView::kStateColumn).contains(QStringLiteral("警告")));
+    list->SelectRow(1);
     QVERIFY(dlg.StatusLine()->text().contains(warning));
     // The summary counts it as converted and lists it before the files without a warning.
     CRunSummaryDlg* summary = dlg.Summary();
@@ -902,8 +1004,7 @@ void CConverterDlgTest::controlsAtTheirPlaces() {
     for (QAction* action : dlg.MenuBar()->actions()) menus.append(action->text());
     QCOMPARE(menus, (QStringList{"文件(&F)", "设置(&S)", "帮助(&H)"}));
     QStringList headers;
-    for (int column = 0; column < 4; ++column)
-        headers.append(dlg.FileList()->headerItem()->text(column));
+    for (int column = 0; column < 4; ++column) headers.append(CFileListView::HeaderText(column));
     QCOMPARE(headers, (QStringList{"源文件     ", "大小", "文件信息        ", "状态  "}));
 }
 

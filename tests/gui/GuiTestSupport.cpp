@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSettings>
-#include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -71,13 +71,14 @@ QStringList ChineseLeftIn(QWidget* window) {
         if (auto* combo = qobject_cast<QComboBox*>(w)) {
             for (int i = 0; i < combo->count(); ++i) check(w, combo->itemText(i));
         }
-        if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
-            for (int column = 0; column < tree->columnCount(); ++column)
-                check(w, tree->headerItem()->text(column));
-            for (int row = 0; row < tree->topLevelItemCount(); ++row) {
-                for (int column = 0; column < tree->columnCount(); ++column) {
-                    check(w, tree->topLevelItem(row)->text(column));
-                    check(w, tree->topLevelItem(row)->toolTip(column));
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+            const QAbstractItemModel* model = view->model();
+            for (int column = 0; column < model->columnCount(); ++column)
+                check(w, model->headerData(column, Qt::Horizontal).toString());
+            for (int row = 0; row < model->rowCount(); ++row) {
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    check(w, model->index(row, column).data().toString());
+                    check(w, model->index(row, column).data(Qt::ToolTipRole).toString());
                 }
             }
         }

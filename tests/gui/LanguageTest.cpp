@@ -151,13 +151,13 @@ void LanguageTest::englishLeavesNoChineseText() {
     main.OnConvert();
     QVERIFY(main.Summary());
     left += test::ChineseLeftIn(main.Summary());
-    main.FileList()->setCurrentItem(main.FileList()->Item(2));
+    main.FileList()->SelectRow(2);
     // The main window with its menus and the settings windows, which are its children.
     left += test::ChineseLeftIn(&main);
 
     // Windows made on demand: the row menu, the picker, both questions, the About box.
     WhenPopupAppears([&left](QMenu* menu) { left += test::ChineseLeftIn(menu); });
-    const QRect row = main.FileList()->visualItemRect(main.FileList()->Item(0));
+    const QRect row = main.FileList()->visualRect(main.FileList()->ModelIndex(0));
     emit main.FileList()->customContextMenuRequested(row.center());
     test::WhenModalAppears<CFECFileDialog>([&left](CFECFileDialog* picker) {
         left += test::ChineseLeftIn(picker);

@@ -164,8 +164,8 @@ int main(int argc, char** argv) {
     summary->hide();
     vlk::CFileListView* list = main.FileList();
     list->setFocus();
-    list->setCurrentItem(list->Item(2));
-    list->scrollToItem(list->Item(0));
+    list->SelectRow(2);
+    list->scrollTo(list->ModelIndex(0));
     ok &= Save(&main, out + "/main-window" + suffix);
 
     vlk::test::WhenModalAppears<vlk::CAboutDlg>([&](vlk::CAboutDlg* about) {

@@ -89,6 +89,10 @@ TEST(FileRow, ContentNoKindHoldsLeavesItToTheNameOrSaysWhy) {
     } const cases[] = {
         // The MPEG decoder reports what it finds in bytes named .mp3.
         {"junk.mp3", junk, "Not a Valid MPEG File", kScheduled, ""},
+        // Plainly no audio: the name alone would send it to a decoder that can only fail.
+        {"text.mp3", text, "Not a Valid MPEG File", kNotScheduled,
+         "not this format: text, not audio"},
+        {"empty.wav", {}, "", kNotScheduled, "not this format: empty file"},
         {"notes.txt", text, kUnknown, kNotScheduled, "not this format: text, not audio"},
         {"junk.bin", junk, kUnknown, kNotScheduled, "not this format: no audio this program reads"},
         // Raw GSM has no signature: a text would decode as noise.

@@ -41,11 +41,15 @@ FileRow MakeFileRow(const std::string& path, bool describe) {
     const SourceChoice choice =
         size ? SourceKindForFile(path) : SourceChoice{SourceKindForPath(path), {}, {}};
     if (const SourceKind* kind = choice.kind) {
+        row.kind = kind;
         if (describe) {
             row.description = kind->reader(path);
             if (!choice.misnamedAs.empty()) row.description += " (named " + choice.misnamedAs + ")";
         }
-        if (kind->decoding == SourceDecoding::ListedOnly) {
+        if (choice.content != Content::Unknown && !IsAudio(choice.content)) {
+            // Only the name chose the kind: the decoder could do nothing but fail on it.
+            row.reason = "not this format: " + std::string(NotAudioText(choice.content));
+        } else if (kind->decoding == SourceDecoding::ListedOnly) {
             row.reason = std::string(kind->listedOnlyWhy);
         } else {
             row.state = FileState::Scheduled;

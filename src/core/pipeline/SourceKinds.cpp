@@ -175,6 +175,7 @@ SourceChoice SourceKindForFile(const std::string& path) {
     const SourceKind* named = SourceKindForPath(path);
     const Content content = SniffFile(path);
     SourceChoice choice;
+    choice.content = content;
     if (const SourceKind* held = SourceKindForContent(content)) {
         choice.kind = held;
         const std::string extension = SplitPath(path).extension;

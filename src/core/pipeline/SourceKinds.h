@@ -45,7 +45,8 @@ struct SourceChoice {
     // The file's extension names another kind than its content, as ".mp3" on an MP4 download:
     // the extension, for the list to show.
     std::string misnamedAs;
-    std::string why;  // for a file that is not converted, the reason
+    std::string why;                     // for a file that is not converted, the reason
+    Content content = Content::Unknown;  // what its first bytes hold
 };
 
 // How a file is read and decoded: by what its first bytes hold, and by its name only when they

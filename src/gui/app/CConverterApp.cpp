@@ -54,12 +54,13 @@ int CConverterApp::InitInstance() {
     connect(&stopSignals, &StopSignals::stopRequested, &dialog, &CConverterDlg::OnStopSignal);
     instance.Listen();
     connect(&instance, &SingleInstance::filesArrived, &dialog, [&dialog](const QStringList& more) {
-        if (!more.isEmpty()) dialog.AddSources(more);
+        if (!more.isEmpty()) dialog.AddSourcesInBackground(more);
         dialog.showNormal();
         dialog.raise();
         dialog.activateWindow();
     });
-    if (!files.isEmpty()) dialog.AddSources(files);
+    // The window shows before a large folder is walked.
+    if (!files.isEmpty()) dialog.AddSourcesInBackground(files);
     dialog.RunModal();
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -35,10 +36,12 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
 
 #include "app/CAboutDlg.h"
+#include "app/CFileListModel.h"
 #include "app/CFileListView.h"
 #include "app/CLogoSlot.h"
 #include "app/CMenuBarStyle.h"
@@ -210,8 +213,7 @@ CConverterDlg::CConverterDlg(QWidget* parent, ConversionScheduler::EngineLookup 
     connect(progressDlg_.get(), &CConversionProgressDlg::rowStateChanged, this,
             [this](int row, FileState state, const QString& detail, const QString& warning) {
                 fileList_->SetRowState(row, state, detail, warning);
-                if (fileList_->currentItem() == fileList_->Item(row))
-                    ShowRowStatus(fileList_->currentItem());
+                if (fileList_->IndexOf(fileList_->currentIndex()) == row) ShowRowStatus(row);
             });
     BuildSettingsDialogs();
     notify_ = &NotifyDesktop;
@@ -252,8 +254,9 @@ void CConverterDlg::BuildControls() {
             &CConverterDlg::ShowListContextMenu);
     connect(fileList_, &CFileListView::pathsDropped, this, &CConverterDlg::AddSources);
     connect(fileList_, &CFileListView::removeRequested, this, &CConverterDlg::OnRemoveFiles);
-    connect(fileList_, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { ShowRowStatus(item); });
+    connect(fileList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { ShowRowStatus(fileList_->IndexOf(current)); });
+    connect(fileList_, &CFileListView::readingProgress, this, &CConverterDlg::ShowReadingCount);
     fileList_->viewport()->installEventFilter(this);
 
     // The controls under the list keep their places relative to each other.
@@ -410,50 +413,125 @@ int CConverterDlg::RunModal() {
 }
 
 void CConverterDlg::AppendFiles(const QStringList& paths, const QStringList& relativeFolders) {
+    std::vector<std::string> files, folders;
+    files.reserve(size_t(paths.size()));
+    folders.reserve(size_t(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        std::string utf8 = paths[i].toStdString();
-        if (std::find(filePaths_.begin(), filePaths_.end(), utf8) != filePaths_.end()) continue;
-        filePaths_.push_back(std::move(utf8));
-        relativeFolders_.push_back(i < relativeFolders.size() ? relativeFolders[i].toStdString()
-                                                              : std::string());
+        files.push_back(paths[i].toStdString());
+        folders.push_back(i < relativeFolders.size() ? relativeFolders[i].toStdString()
+                                                     : std::string());
+    }
+    AppendPaths(std::move(files), folders);
+}
+
+void CConverterDlg::AppendPaths(std::vector<std::string> paths,
+                                const std::vector<std::string>& relativeFolders) {
+    const std::vector<size_t> listed = fileList_->Append(std::move(paths));
+    folderIds_.reserve(folderIds_.size() + listed.size());
+    for (const size_t n : listed) {
+        const std::string& folder = n < relativeFolders.size() ? relativeFolders[n] : std::string();
+        const auto [it, added] = folderIdOf_.emplace(folder, uint32_t(folders_.size()));
+        if (added) folders_.push_back(folder);
+        folderIds_.push_back(it->second);
     }
 }
 
-void CConverterDlg::AddSources(const QStringList& paths) {
-    QStringList files;
-    QStringList relativeFolders;
-    QStringList unreadable;
-    QString firstFolder;
+std::vector<std::string> CConverterDlg::RelativeFolders() const {
+    std::vector<std::string> folders;
+    folders.reserve(folderIds_.size());
+    for (const uint32_t id : folderIds_) folders.push_back(folders_[id]);
+    return folders;
+}
+
+std::vector<std::string> CConverterDlg::FilePaths() const {
+    std::vector<std::string> paths;
+    paths.reserve(size_t(fileList_->RowCount()));
+    for (int index = 0; index < fileList_->RowCount(); ++index)
+        paths.push_back(fileList_->Rows()->Path(index));
+    return paths;
+}
+
+CConverterDlg::FoundSources CConverterDlg::FindSources(const QStringList& paths) {
+    FoundSources found;
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (info.isDir()) {
-            if (firstFolder.isEmpty()) firstFolder = info.absoluteFilePath();
-            const FolderSources found = FindFolderSources(info.absoluteFilePath().toStdString());
-            for (size_t i = 0; i < found.files.size(); ++i) {
-                files.append(QString::fromStdString(found.files[i]));
-                relativeFolders.append(QString::fromStdString(found.relativeFolders[i]));
-            }
-            for (const auto& entry : found.unreadable) {
-                unreadable.append(QString::fromStdString(entry));
-            }
+            if (found.firstFolder.isEmpty()) found.firstFolder = info.absoluteFilePath();
+            FolderSources inside = FindFolderSources(info.absoluteFilePath().toStdString());
+            found.files.insert(found.files.end(), std::make_move_iterator(inside.files.begin()),
+                               std::make_move_iterator(inside.files.end()));
+            found.relativeFolders.insert(found.relativeFolders.end(),
+                                         std::make_move_iterator(inside.relativeFolders.begin()),
+                                         std::make_move_iterator(inside.relativeFolders.end()));
+            for (const auto& entry : inside.unreadable)
+                found.unreadable.append(QString::fromStdString(entry));
         } else {
-            if (firstFolder.isEmpty()) firstFolder = info.absolutePath();
-            files.append(path);
-            relativeFolders.append(QString());
+            if (found.firstFolder.isEmpty()) found.firstFolder = info.absolutePath();
+            found.files.push_back(path.toStdString());
+            found.relativeFolders.emplace_back();
         }
     }
-    if (!firstFolder.isEmpty()) lastSourceFolder_ = firstFolder;
-    AppendFiles(files, relativeFolders);
-    RebuildFileList();
-    if (!unreadable.isEmpty()) {
-        statusLine_->setText(tr("无法读取，已跳过: %1").arg(unreadable.join(QStringLiteral(", "))));
+    return found;
+}
+
+void CConverterDlg::AddSources(const QStringList& paths) {
+    AddFound(FindSources(paths));
+}
+
+void CConverterDlg::AddSourcesInBackground(const QStringList& paths) {
+    // A large folder takes a while to walk: the window answers meanwhile and says what it does.
+    ShowListNote(tr("正在查找文件…"));
+    auto* watcher = new QFutureWatcher<FoundSources>(this);
+    connect(watcher, &QFutureWatcher<FoundSources>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        AddFound(watcher->future().takeResult());
+    });
+    watcher->setFuture(QtConcurrent::run([paths] {
+        try {
+            return FindSources(paths);
+        } catch (...) {
+            // Out of memory on a huge tree: nothing is added, the window goes on.
+            return FoundSources{};
+        }
+    }));
+}
+
+void CConverterDlg::AddFound(FoundSources found) {
+    if (!found.firstFolder.isEmpty()) lastSourceFolder_ = found.firstFolder;
+    AppendPaths(std::move(found.files), found.relativeFolders);
+    // The rows that were there keep their descriptions; states go back to the files' own.
+    fileList_->ResetStates(false);
+    statusLine_->clear();
+    ShowReadingCount(fileList_->Rows()->DescribedCount(), fileList_->RowCount());
+    if (!found.unreadable.isEmpty()) {
+        statusLine_->setText(
+            tr("无法读取，已跳过: %1").arg(found.unreadable.join(QStringLiteral(", "))));
     }
 }
 
 void CConverterDlg::RebuildFileList() {
-    fileList_->Rebuild(filePaths_);
+    // Every state goes back to the file's own; a file that changed is read again.
+    fileList_->ResetStates(true);
     // The line spoke of a row that may be gone now.
     statusLine_->clear();
+}
+
+void CConverterDlg::ShowListNote(const QString& text) {
+    // The count stays off the line while it says something else (a row's outcome, a skipped
+    // folder).
+    if (statusLine_->text().isEmpty() || statusLine_->text() == listNote_)
+        statusLine_->setText(text);
+    listNote_ = text;
+}
+
+void CConverterDlg::ShowReadingCount(int described, int total) {
+    if (total == 0) {
+        if (statusLine_->text() == listNote_) statusLine_->clear();
+        listNote_.clear();
+        return;
+    }
+    ShowListNote(described < total ? tr("正在读取文件信息: %1 / %2").arg(described).arg(total)
+                                   : tr("列表中有 %1 个文件").arg(total));
 }
 
 int CConverterDlg::CheckedTarget() const {
@@ -494,32 +572,34 @@ void CConverterDlg::OnAddFiles() {
         QApplication::restoreOverrideCursor();
     }
     // Also after a cancelled picker: every state text goes back to the file's own.
-    RebuildFileList();
+    fileList_->ResetStates(false);
+    statusLine_->clear();
 }
 
 void CConverterDlg::EraseRows(const std::vector<int>& rows) {
-    // From the bottom up (rows ascending), so the rows still to go keep their numbers.
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (*it >= 0 && size_t(*it) < filePaths_.size()) {
-            filePaths_.erase(filePaths_.begin() + *it);
-            relativeFolders_.erase(relativeFolders_.begin() + *it);
-        }
+    // One pass over the paths, however many rows go.
+    std::vector<char> gone(folderIds_.size(), 0);
+    for (const int row : rows) {
+        if (row >= 0 && size_t(row) < gone.size()) gone[size_t(row)] = 1;
     }
+    size_t kept = 0;
+    for (size_t n = 0; n < folderIds_.size(); ++n) {
+        if (gone[n]) continue;
+        folderIds_[kept++] = folderIds_[n];
+    }
+    folderIds_.resize(kept);
+    fileList_->Remove(rows);
 }
 
 void CConverterDlg::OnRemoveFiles() {
     const std::vector<int> rows = fileList_->SelectedRows();
     EraseRows(rows);
-    RebuildFileList();
+    // The line spoke of a row that may be gone now.
+    statusLine_->clear();
+    ShowReadingCount(fileList_->Rows()->DescribedCount(), fileList_->RowCount());
     // The row that took the first removed one's place is selected, so Delete can go on.
-    if (!rows.empty() && !filePaths_.empty()) {
-        const int next =
-            std::min(*std::min_element(rows.begin(), rows.end()), int(filePaths_.size()) - 1);
-        if (QTreeWidgetItem* item = fileList_->Item(next)) {
-            fileList_->setCurrentItem(item);
-            item->setSelected(true);
-        }
-    }
+    if (!rows.empty() && fileList_->RowCount() > 0)
+        fileList_->SelectRow(std::min(rows.front(), fileList_->RowCount() - 1));
 }
 
 void CConverterDlg::OnAddFolder() {
@@ -531,10 +611,12 @@ void CConverterDlg::OnAddFolder() {
 }
 
 void CConverterDlg::OnClearList() {
-    filePaths_.clear();
-    relativeFolders_.clear();
+    folderIds_.clear();
+    folders_.assign(1, std::string());
+    folderIdOf_ = {{std::string(), 0}};
     fileList_->Clear();
     statusLine_->clear();
+    listNote_.clear();
 }
 
 bool CConverterDlg::DeletingConfirmed() {
@@ -556,9 +638,8 @@ bool CConverterDlg::ConvertedRowsSettled() {
     // An update run exists to go over converted files again: it leaves unchanged ones alone.
     if (ReadLibraryOptions(settings_.Conf()).update) return true;
     std::vector<int> converted;
-    for (int index = 0; index < fileList_->topLevelItemCount(); ++index) {
-        if (CFileListView::State(fileList_->Item(index)) == FileState::Done)
-            converted.push_back(index);
+    for (int index = 0; index < fileList_->RowCount(); ++index) {
+        if (fileList_->State(index) == FileState::Done) converted.push_back(index);
     }
     if (converted.empty()) return true;
     // Converting them again would make second copies beside the first outputs.
@@ -572,8 +653,8 @@ bool CConverterDlg::ConvertedRowsSettled() {
     if (box.clickedButton() == again) return true;
     if (box.clickedButton() != remove) return false;
     EraseRows(converted);
-    RebuildFileList();
-    return !filePaths_.empty();
+    fileList_->ResetStates(false);
+    return fileList_->RowCount() > 0;
 }
 
 void CConverterDlg::ShowDeleteState() {
@@ -585,15 +666,13 @@ void CConverterDlg::OnConvert() {
     const int code = CheckedTarget();
     if (!IsTargetCode(code)) return;
     if (!ConvertedRowsSettled() || !DeletingConfirmed()) return;
-    progressDlg_->PlanTasks(code, filePaths_, relativeFolders_,
-                            ReadLibraryOptions(settings_.Conf()));
+    progressDlg_->PlanTasks(code, FilePaths(), RelativeFolders(),
+                            ReadLibraryOptions(settings_.Conf()), fileList_->DurationsMs());
     if (!progressDlg_->Scheduler() || progressDlg_->Scheduler()->QueueEmpty()) {
         // Over this window, which stays where it is. An update with nothing changed says so.
         bool upToDate = false;
-        for (int row = 0; row < int(filePaths_.size()) && !upToDate; ++row) {
-            const QTreeWidgetItem* item = fileList_->Item(row);
-            upToDate = item && CFileListView::State(item) == FileState::UpToDate;
-        }
+        for (int row = 0; row < fileList_->RowCount() && !upToDate; ++row)
+            upToDate = fileList_->State(row) == FileState::UpToDate;
         QMessageBox box(QMessageBox::Information, tr("转换进度"),
                         upToDate ? tr("所有文件已是最新") : tr("队伍中无任务...    "),
                         QMessageBox::Ok, this);
@@ -614,19 +693,18 @@ void CConverterDlg::OnConvert() {
 void CConverterDlg::ShowSummary() {
     std::vector<RunOutcome> outcomes;
     QString firstOutput;
-    for (int index = 0; index < fileList_->topLevelItemCount(); ++index) {
-        const QTreeWidgetItem* item = fileList_->Item(index);
-        const FileState state = CFileListView::State(item);
+    for (int index = 0; index < fileList_->RowCount(); ++index) {
+        const FileState state = fileList_->State(index);
         if (state == FileState::Scheduled || state == FileState::NotScheduled) continue;
-        const QString source = item->text(CFileListView::kSourceColumn);
+        const QString source = fileList_->Text(index, CFileListView::kSourceColumn);
         const bool deleted =
             (state == FileState::Done || state == FileState::Copied) &&
             settings_.Record().general.afterConversion == AfterConversion::DeleteSource &&
             !QFileInfo::exists(source);
         outcomes.push_back(
-            {source, state, CFileListView::Detail(item), CFileListView::Warning(item), deleted});
+            {source, state, fileList_->Detail(index), fileList_->Warning(index), deleted});
         if ((state == FileState::Done || state == FileState::Copied) && firstOutput.isEmpty())
-            firstOutput = CFileListView::Detail(item);
+            firstOutput = fileList_->Detail(index);
     }
     const GeneralOptions& general = settings_.Record().general;
     QString folder =
@@ -644,45 +722,46 @@ void CConverterDlg::ShowSummary() {
     summaryDlg_->activateWindow();
 }
 
-void CConverterDlg::ShowRowStatus(QTreeWidgetItem* item) {
-    if (!item) return;
-    const QString name = QFileInfo(item->text(CFileListView::kSourceColumn)).fileName();
-    const QString detail = CFileListView::Detail(item);
-    switch (CFileListView::State(item)) {
+void CConverterDlg::ShowRowStatus(int index) {
+    if (index < 0 || index >= fileList_->RowCount()) return;
+    const QString source = fileList_->Text(index, CFileListView::kSourceColumn);
+    const QString name = QFileInfo(source).fileName();
+    const QString detail = fileList_->Detail(index);
+    switch (fileList_->State(index)) {
         case FileState::Failed:
             statusLine_->setText(tr("%1: 发生错误: %2").arg(name, detail));
             break;
         case FileState::Done: {
             QString text = tr("%1: 输出到 %2").arg(name, detail);
-            if (const QString warning = CFileListView::Warning(item); !warning.isEmpty())
+            if (const QString warning = fileList_->Warning(index); !warning.isEmpty())
                 text += QStringLiteral("; ") + warning;
             statusLine_->setText(text);
             break;
         }
         default:
-            statusLine_->setText(item->text(CFileListView::kSourceColumn));
+            statusLine_->setText(source);
             break;
     }
 }
 
 void CConverterDlg::ShowListContextMenu(const QPoint& position) {
-    QTreeWidgetItem* item = fileList_->itemAt(position);
-    if (!item) return;
+    const int row = fileList_->IndexOf(fileList_->indexAt(position));
+    if (row < 0) return;
     QMenu menu(this);
     QAction* remove = menu.addAction(tr("移除文件"), this, &CConverterDlg::OnRemoveFiles);
     remove->setShortcut(QKeySequence::Delete);
-    const QString path = item->text(CFileListView::kSourceColumn);
+    const QString path = fileList_->Text(row, CFileListView::kSourceColumn);
     menu.addAction(tr("打开所在文件夹"), this, [path] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     });
     menu.addAction(tr("复制路径"), this, [this] {
         QStringList paths;
         for (const int index : fileList_->SelectedRows())
-            paths.append(QString::fromStdString(filePaths_[size_t(index)]));
+            paths.append(fileList_->Text(index, CFileListView::kSourceColumn));
         QApplication::clipboard()->setText(paths.join(QLatin1Char('\n')));
     });
     menu.addSeparator();
-    QAction* all = menu.addAction(tr("全选"), fileList_, &QTreeWidget::selectAll);
+    QAction* all = menu.addAction(tr("全选"), fileList_, &QTreeView::selectAll);
     all->setShortcut(QKeySequence::SelectAll);
     menu.exec(fileList_->viewport()->mapToGlobal(position));
 }
@@ -778,10 +857,11 @@ void CConverterDlg::RestoreDefaults() {
 void CConverterDlg::OnGeneralSettings() {
     // The preview names the selected row's output, or made-up values with no row selected.
     const std::vector<int> rows = fileList_->SelectedRows();
-    const size_t row = rows.empty() ? filePaths_.size() : size_t(rows.front());
+    const size_t count = folderIds_.size();
+    const size_t row = rows.empty() ? count : size_t(rows.front());
     const Target* target = TargetByCode(CheckedTarget());
-    generalDlg_->SetPreviewSource(row < filePaths_.size() ? filePaths_[row] : std::string(),
-                                  row < filePaths_.size() ? relativeFolders_[row] : std::string(),
+    generalDlg_->SetPreviewSource(row < count ? fileList_->Rows()->Path(int(row)) : std::string(),
+                                  row < count ? folders_[folderIds_[row]] : std::string(),
                                   std::string(target ? target->extension : ".mp3"));
     generalDlg_->exec();
     ShowDeleteState();
@@ -789,21 +869,20 @@ void CConverterDlg::OnGeneralSettings() {
 
 std::string CConverterDlg::PlannedOutput(int row) const {
     const Target* target = TargetByCode(CheckedTarget());
-    if (!target || row < 0 || size_t(row) >= filePaths_.size()) return {};
+    if (!target || row < 0 || size_t(row) >= folderIds_.size()) return {};
     const OutputNaming naming(settings_.Record().general, ReadLibraryOptions(settings_.Conf()));
-    return naming.WantedPath(filePaths_[size_t(row)], relativeFolders_[size_t(row)],
+    return naming.WantedPath(fileList_->Rows()->Path(row), folders_[folderIds_[size_t(row)]],
                              target->extension);
 }
 
 bool CConverterDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fileList_->viewport() && event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        QTreeWidgetItem* item = fileList_->itemAt(help->pos());
-        const int row = item ? fileList_->indexOfTopLevelItem(item) : -1;
+        const int row = fileList_->IndexOf(fileList_->indexAt(help->pos()));
         const std::string planned = PlannedOutput(row);
         if (!planned.empty()) {
             const int column = fileList_->columnAt(help->pos().x());
-            QString tip = item->toolTip(column < 0 ? 0 : column);
+            QString tip = fileList_->ToolTip(row, column < 0 ? 0 : column);
             if (!tip.isEmpty()) tip += QLatin1Char('\n');
             tip += tr("将输出到 %1").arg(QString::fromStdString(planned));
             QToolTip::showText(help->globalPos(), tip, fileList_->viewport());

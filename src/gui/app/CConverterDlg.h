@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pipeline/ConversionScheduler.h"
@@ -18,7 +19,6 @@
 class QButtonGroup;
 class QLabel;
 class QMenuBar;
-class QTreeWidgetItem;
 class QRadioButton;
 class QToolBar;
 
@@ -46,19 +46,23 @@ class CConverterDlg : public QDialog {
     // and answers its result.
     int RunModal();
 
-    // Appends the paths not listed yet (exact comparison), in their order.
+    // Appends the paths not listed yet, in their order: a file already listed under any name
+    // (a hard link, a link) is not listed again.
     void AppendFiles(const QStringList& paths, const QStringList& relativeFolders = {});
     // Lists files and the supported files inside folders (recursively, in name order), as the
     // picker, drops and the command line give them, and remembers where they came from.
     void AddSources(const QStringList& paths);
-    // Builds every row again from filePaths.
+    // The same, with the folders walked on another thread: the window answers meanwhile.
+    void AddSourcesInBackground(const QStringList& paths);
+    // Every row's state back to its file's own; files that changed are described again.
     void RebuildFileList();
     // Code 1..6 of the checked target button; 0 when none is checked.
     int CheckedTarget() const;
     // Checks the button of a target code; any other code leaves all six unchecked.
     void CheckTarget(int code);
 
-    const std::vector<std::string>& FilePaths() const { return filePaths_; }
+    // The listed paths, by list position.
+    std::vector<std::string> FilePaths() const;
     CFileListView* FileList() const { return fileList_; }
     CConversionProgressDlg* ProgressDialog() const { return progressDlg_.get(); }
     // The last run's summary; null before the first run.
@@ -115,7 +119,22 @@ class CConverterDlg : public QDialog {
     void BuildSettingsDialogs();
     void ChoosePickerFolder(bool settingsFileRead);
     void ShowListContextMenu(const QPoint& position);
-    void ShowRowStatus(QTreeWidgetItem* item);
+    // The status line for a list position.
+    void ShowRowStatus(int index);
+    // The number of rows, and how many of them are read while they are read.
+    void ShowReadingCount(int described, int total);
+    void ShowListNote(const QString& text);
+    // Files found for adding: given ones as they are, folders walked.
+    struct FoundSources {
+        std::vector<std::string> files;
+        std::vector<std::string> relativeFolders;
+        QStringList unreadable;
+        QString firstFolder;
+    };
+    static FoundSources FindSources(const QStringList& paths);
+    void AddFound(FoundSources found);
+    void AppendPaths(std::vector<std::string> paths,
+                     const std::vector<std::string>& relativeFolders);
     void ShowSummary();
     // Asked before a run that deletes its sources, until the user says not to ask again.
     bool DeletingConfirmed();
@@ -131,10 +150,13 @@ class CConverterDlg : public QDialog {
 
     std::string settingsWarning_;  // from finding the settings file, shown once at start
     SettingsStore settings_;
-    std::vector<std::string> filePaths_;
-    // By position in filePaths_: the sub-folder a file was found in under a folder that was
+    // By list position: the sub-folder a file was found in under a folder that was
     // added or dropped (empty for a file added on its own); outputs keep it.
-    std::vector<std::string> relativeFolders_;
+    // Kept as numbers into folders_: a library has far fewer folders than files.
+    std::vector<uint32_t> folderIds_;
+    std::vector<std::string> folders_{std::string()};
+    std::unordered_map<std::string, uint32_t> folderIdOf_{{std::string(), 0}};
+    std::vector<std::string> RelativeFolders() const;
     // The path the output of this row wants with the current settings and target ("" when no
     // target is chosen). Reads the source's tags when the name pattern uses them.
     std::string PlannedOutput(int row) const;
@@ -142,6 +164,7 @@ class CConverterDlg : public QDialog {
     bool stopping_ = false;  // a stop signal ends the program; nothing shows again
     CRunSummaryDlg* summaryDlg_ = nullptr;
     QLabel* statusLine_ = nullptr;
+    QString listNote_;  // the count the status line showed last
     QString lastSourceFolder_;
     // Where the source picker opens before any source was added from a folder.
     QString pickerFolder_;

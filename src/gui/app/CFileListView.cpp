@@ -1,63 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// File list rows: texts from MakeFileRow, icons from the desktop's icon theme, dimmed hidden
-// files, sorting, column widths and drops.
+// The file list's view: its texts in the interface's language, column widths, sorting by a header
+// click, selection by list position, keys and drops.
 #include "app/CFileListView.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
-#include <sys/stat.h>
-
-#include "pipeline/FileRow.h"
+#include "app/CFileListModel.h"
 
 namespace vlk {
 namespace {
 
-constexpr int kIndexRole = Qt::UserRole + 1;
-constexpr int kSizeRole = Qt::UserRole + 2;
-constexpr int kStateRole = Qt::UserRole + 3;
-constexpr int kDetailRole = Qt::UserRole + 4;
-constexpr int kWarningRole = Qt::UserRole + 5;
-
-// What makes a description stale: another file at the path, or the same file changed.
-std::string FileKey(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return path + '\n';
-    return path + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
-           std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
-           std::to_string(st.st_mtim.tv_nsec);
-}
-
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
-
-// Sizes sort by their value, not by their text; "---" (no file) comes first.
-class Row : public QTreeWidgetItem {
-  public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        if (column == CFileListView::kSizeColumn)
-            return data(0, kSizeRole).toDouble() < other.data(0, kSizeRole).toDouble();
-        const int byText = text(column).localeAwareCompare(other.text(column));
-        if (byText != 0) return byText < 0;
-        // Equal texts keep the list's order.
-        return data(0, kIndexRole).toInt() < other.data(0, kIndexRole).toInt();
-    }
-};
 
 // The info readers' words, longest first so a word inside a longer one is not taken apart.
 // The words of the readers' descriptions, which stay as they are for vlkconvert's scripts: the
@@ -110,12 +77,11 @@ const char* const kFailReasons[] = {
 
 }  // namespace
 
-CFileListView::CFileListView(QWidget* parent) : QTreeWidget(parent) {
+CFileListView::CFileListView(QWidget* parent)
+    : QTreeView(parent), model_(new CFileListModel(this)), fitTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("1135"));
-    setColumnCount(4);
-    setHeaderLabels({tr("源文件     "), tr("大小"), tr("文件信息        "), tr("状态  ")});
-    for (int column = 0; column < 4; ++column)
-        headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+    model_->SetDimmedBrush(palette().brush(QPalette::Disabled, QPalette::Text));
+    setModel(model_);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -131,6 +97,8 @@ CFileListView::CFileListView(QWidget* parent) : QTreeWidget(parent) {
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->setMinimumSectionSize(StateColumnMinimum());
+    // Fitting a column looks at the rows in sight and a few around them, never all of them.
+    header()->setResizeContentsPrecision(200);
     connect(header(), &QHeaderView::sectionClicked, this, &CFileListView::OnHeaderClicked);
     connect(header(), &QHeaderView::sectionResized, this, [this] {
         if (!fitting_) userSized_ = true;
@@ -142,7 +110,35 @@ CFileListView::CFileListView(QWidget* parent) : QTreeWidget(parent) {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
+    fitTimer_->setSingleShot(true);
+    fitTimer_->setInterval(200);
+    connect(fitTimer_, &QTimer::timeout, this, &CFileListView::FitColumns);
+    connect(model_, &CFileListModel::rowDescribed, this, &CFileListView::rowDescribed);
+    connect(model_, &CFileListModel::readingProgress, this, [this](int described, int total) {
+        if (!fitTimer_->isActive()) fitTimer_->start();
+        emit readingProgress(described, total);
+    });
+    connect(model_, &CFileListModel::allDescribed, this, &CFileListView::allDescribed);
     FitColumns();
+}
+
+QString CFileListView::HeaderText(int column) {
+    switch (column) {
+        case kSourceColumn:
+            return tr("源文件     ");
+        case kSizeColumn:
+            return tr("大小");
+        case kInfoColumn:
+            return tr("文件信息        ");
+        case kStateColumn:
+            return tr("状态  ");
+        default:
+            return {};
+    }
+}
+
+QString CFileListView::ReadingText() {
+    return tr("正在读取…");
 }
 
 QString CFileListView::StateText(FileState state) {
@@ -196,191 +192,121 @@ QString CFileListView::WarningText(const QString& text) {
     return tr("警告: %1").arg(shown);
 }
 
-void CFileListView::Rebuild(const std::vector<std::string>& paths) {
-    clear();
-    items_.clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(qsizetype(paths.size()));
-    rowsByKey_.clear();
-    std::vector<std::pair<std::string, std::string>> toDescribe;  // key, path
-    std::vector<std::pair<int, std::string>> notConvertible;      // list position, reason
-    for (const std::string& path : paths) {
-        const FileRow row = MakeFileRow(path, false);
-        QString description = DescriptionText(row.description);
-        if (row.description.empty()) {
-            const std::string key = FileKey(path);
-            rowsByKey_[key].push_back(int(items.size()));
-            if (const auto known = descriptions_.find(key); known != descriptions_.end()) {
-                description = DescriptionText(known->second);
-                if (const auto refused = refused_.find(key); refused != refused_.end())
-                    notConvertible.emplace_back(int(items.size()), refused->second);
-            } else {
-                description = tr("正在读取…");
-                if (probing_.insert(key).second) toDescribe.emplace_back(key, path);
-            }
-        }
-        auto* item = new Row(
-            QStringList{FromUtf8(row.path), FromUtf8(row.size), description, StateText(row.state)});
-        item->setData(0, kIndexRole, int(items.size()));
-        item->setData(0, kSizeRole, row.size == "---" ? -1.0 : std::atof(row.size.c_str()));
-        item->setData(0, kStateRole, int(row.state));
-        item->setToolTip(kSourceColumn, item->text(kSourceColumn));
-        if (!row.reason.empty()) item->setToolTip(kStateColumn, FailureText(FromUtf8(row.reason)));
-        const QFileInfo info(FromUtf8(path));
-        const QIcon icon = iconProvider_.icon(info);
-        if (row.hidden) {
-            // The dimmed look of a hidden file: grey text and a greyed icon.
-            const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
-            for (int column = 0; column < 4; ++column) item->setForeground(column, grey);
-            item->setIcon(kSourceColumn, icon.pixmap(16, 16, QIcon::Disabled));
-            item->setData(kSourceColumn, Qt::UserRole, true);
-        } else {
-            item->setIcon(kSourceColumn, icon);
-        }
-        items.append(item);
-        items_.push_back(item);
+std::vector<size_t> CFileListView::Append(std::vector<std::string> paths) {
+    const int before = model_->Count();
+    std::vector<size_t> listed = model_->Append(std::move(paths));
+    if (model_->Count() > before) {
+        // The last row added comes into sight.
+        scrollTo(ModelIndex(model_->Count() - 1));
+        FitColumns();
     }
-    addTopLevelItems(items);
-    for (const auto& [index, reason] : notConvertible) MarkNotConvertible(Item(index), reason);
-    for (QTreeWidgetItem* item : items) ColourState(item);
-    ApplySort();
-    FitColumns();
-    if (!items.isEmpty()) scrollToItem(items.last());
-    for (const auto& [key, path] : toDescribe) Describe(key, path);
+    return listed;
 }
 
-void CFileListView::Describe(const std::string& key, const std::string& path) {
-    // The watcher belongs to the list: if the list goes first, the answer is dropped.
-    auto* watcher = new QFutureWatcher<FileRow>(this);
-    connect(watcher, &QFutureWatcher<FileRow>::finished, this, [this, watcher, key] {
-        const FileRow described = watcher->result();
-        const std::string& description = described.description;
-        watcher->deleteLater();
-        probing_.erase(key);
-        descriptions_[key] = description;
-        if (described.state == FileState::NotScheduled) refused_[key] = described.reason;
-        const auto rows = rowsByKey_.find(key);
-        if (rows == rowsByKey_.end()) return;
-        for (const int index : rows->second) {
-            if (QTreeWidgetItem* item = Item(index)) {
-                item->setText(kInfoColumn, DescriptionText(description));
-                // What reading it showed cannot be converted is said at once, not at run time.
-                if (described.state == FileState::NotScheduled &&
-                    State(item) == FileState::Scheduled)
-                    MarkNotConvertible(item, described.reason);
-            }
-        }
-        if (sortColumn_ == kInfoColumn) ApplySort();
-        FitColumns();
-        for (const int index : rows->second) emit rowDescribed(index);
-    });
-    watcher->setFuture(QtConcurrent::run([path] { return MakeFileRow(path); }));
+void CFileListView::Remove(const std::vector<int>& positions) {
+    model_->Remove(positions);
+}
+
+void CFileListView::Rebuild(const std::vector<std::string>& paths) {
+    model_->Clear();
+    Append(paths);
+}
+
+void CFileListView::ResetStates(bool readChanged) {
+    model_->ResetStates();
+    if (readChanged) model_->Refresh();
+}
+
+bool CFileListView::Described() const {
+    return model_->Described();
 }
 
 void CFileListView::Clear() {
-    clear();
-    items_.clear();
-    rowsByKey_.clear();
+    model_->Clear();
     FitColumns();
 }
 
+int CFileListView::RowCount() const {
+    return model_->Count();
+}
+
 void CFileListView::paintEvent(QPaintEvent* event) {
-    QTreeWidget::paintEvent(event);
-    if (topLevelItemCount() > 0) return;
+    QTreeView::paintEvent(event);
+    if (model_->Count() > 0) return;
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
                      tr("把音频文件或文件夹拖到这里，或者用“文件”菜单添加。"));
 }
 
-QTreeWidgetItem* CFileListView::Item(int index) const {
-    return index >= 0 && size_t(index) < items_.size() ? items_[size_t(index)] : nullptr;
-}
-
-int CFileListView::IndexOf(const QTreeWidgetItem* item) {
-    return item ? item->data(0, kIndexRole).toInt() : -1;
-}
-
-QString CFileListView::Detail(const QTreeWidgetItem* item) {
-    return item ? item->data(0, kDetailRole).toString() : QString();
-}
-
-QString CFileListView::Warning(const QTreeWidgetItem* item) {
-    return item ? item->data(0, kWarningRole).toString() : QString();
-}
-
-FileState CFileListView::State(const QTreeWidgetItem* item) {
-    return item ? FileState(item->data(0, kStateRole).toInt()) : FileState::NotScheduled;
+void CFileListView::changeEvent(QEvent* event) {
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) model_->ForgetTexts();
+    if (event->type() == QEvent::PaletteChange)
+        model_->SetDimmedBrush(palette().brush(QPalette::Disabled, QPalette::Text));
 }
 
 void CFileListView::SetRowState(int index, FileState state, const QString& detail,
                                 const QString& warning) {
-    QTreeWidgetItem* item = Item(index);
-    if (!item) return;
-    item->setText(kStateColumn, StateText(state));
-    item->setData(0, kStateRole, int(state));
-    const QString shown = state == FileState::Failed ? FailureText(detail) : detail;
-    item->setData(0, kDetailRole, shown);
-    // The state text stays what it is: a warning never makes a converted file look failed.
-    const QString warned = warning.isEmpty() ? QString() : WarningText(warning);
-    item->setData(0, kWarningRole, warned);
-    QString tip;
-    if (state == FileState::Failed && !shown.isEmpty())
-        tip = tr("发生错误: %1").arg(shown);
-    else if (state == FileState::Done && !shown.isEmpty())
-        tip = tr("输出到 %1").arg(shown);
-    if (!warned.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + warned;
-    item->setToolTip(kStateColumn, tip);
-    item->setToolTip(kInfoColumn, tip);
-    item->setToolTip(kSourceColumn, tip.isEmpty() ? item->text(kSourceColumn)
-                                                  : item->text(kSourceColumn) + '\n' + tip);
-    ColourState(item);
-}
-
-void CFileListView::MarkNotConvertible(QTreeWidgetItem* item, const std::string& reason) {
-    if (!item) return;
-    item->setText(kStateColumn, StateText(FileState::NotScheduled));
-    item->setData(0, kStateRole, int(FileState::NotScheduled));
-    if (!reason.empty()) item->setToolTip(kStateColumn, FailureText(FromUtf8(reason)));
-    ColourState(item);
-}
-
-void CFileListView::ColourState(QTreeWidgetItem* item) const {
-    // Failed rows in red and converted ones in green stand out in a long list; a file that
-    // will not convert is greyed.
-    QBrush brush;
-    switch (State(item)) {
-        case FileState::Failed:
-            brush = QColor(0xB0, 0x20, 0x20);
-            break;
-        case FileState::Done:
-            brush = QColor(0x20, 0x80, 0x30);
-            break;
-        case FileState::NotScheduled:
-            brush = palette().brush(QPalette::Disabled, QPalette::Text);
-            break;
-        default:
-            break;
-    }
-    item->setForeground(kStateColumn, brush);
+    model_->SetRowState(index, state, detail, warning);
 }
 
 std::vector<int> CFileListView::SelectedRows() const {
     std::vector<int> rows;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i]->isSelected()) rows.push_back(int(i));
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int viewRow = range.top(); viewRow <= range.bottom(); ++viewRow)
+            rows.push_back(model_->ListIndex(viewRow));
     }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
 QString CFileListView::Text(int index, int column) const {
-    const QTreeWidgetItem* item = Item(index);
-    return item ? item->text(column) : QString();
+    return model_->Text(index, column);
+}
+
+QString CFileListView::ToolTip(int index, int column) const {
+    return model_->ToolTip(index, column);
 }
 
 bool CFileListView::IsDimmed(int index) const {
-    const QTreeWidgetItem* item = Item(index);
-    return item && item->data(kSourceColumn, Qt::UserRole).toBool();
+    return model_->IsDimmed(index);
+}
+
+FileState CFileListView::State(int index) const {
+    return model_->State(index);
+}
+
+QString CFileListView::Detail(int index) const {
+    return model_->Detail(index);
+}
+
+QString CFileListView::Warning(int index) const {
+    return model_->Warning(index);
+}
+
+std::vector<int64_t> CFileListView::DurationsMs() const {
+    std::vector<int64_t> durations(size_t(model_->Count()));
+    for (size_t n = 0; n < durations.size(); ++n) durations[n] = model_->DurationMs(int(n));
+    return durations;
+}
+
+QModelIndex CFileListView::ModelIndex(int index, int column) const {
+    const int viewRow = model_->ViewRow(index);
+    return viewRow < 0 ? QModelIndex() : model_->index(viewRow, column);
+}
+
+int CFileListView::IndexOf(const QModelIndex& index) const {
+    return index.isValid() ? model_->ListIndex(index.row()) : -1;
+}
+
+void CFileListView::SelectRow(int index) {
+    const QModelIndex cell = ModelIndex(index);
+    if (!cell.isValid()) return;
+    selectionModel()->setCurrentIndex(
+        cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(cell);
 }
 
 int CFileListView::StateColumnMinimum() const {
@@ -408,6 +334,7 @@ void CFileListView::RestoreColumns(const QByteArray& state) {
     if (header()->isSortIndicatorShown()) {
         sortColumn_ = header()->sortIndicatorSection();
         sortOrder_ = header()->sortIndicatorOrder();
+        model_->sort(sortColumn_, sortOrder_);
     }
 }
 
@@ -420,9 +347,8 @@ void CFileListView::OnHeaderClicked(int column) {
 
 void CFileListView::ApplySort() {
     header()->setSortIndicatorShown(sortColumn_ >= 0);
-    if (sortColumn_ < 0) return;
-    header()->setSortIndicator(sortColumn_, sortOrder_);
-    sortItems(sortColumn_, sortOrder_);
+    if (sortColumn_ >= 0) header()->setSortIndicator(sortColumn_, sortOrder_);
+    model_->sort(sortColumn_, sortOrder_);
 }
 
 void CFileListView::FitColumns() {
@@ -458,7 +384,7 @@ void CFileListView::FitColumns() {
 }
 
 void CFileListView::resizeEvent(QResizeEvent* event) {
-    QTreeWidget::resizeEvent(event);
+    QTreeView::resizeEvent(event);
     if (!userSized_) {
         FitColumns();
     } else if (event->oldSize().isValid()) {
@@ -477,7 +403,7 @@ void CFileListView::keyPressEvent(QKeyEvent* event) {
         emit removeRequested();
         return;
     }
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
 }
 
 QStringList CFileListView::LocalPaths(const QMimeData* data) {

@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's file list (control 1135): one row per listed path, four columns, drops of
-// files and folders, sorting by a header click.
+// The main window's file list (control 1135): the view over the rows' model, four columns,
+// drops of files and folders, sorting by a header click.
 #pragma once
 
-#include <QFileIconProvider>
 #include <QStringList>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "pipeline/FileState.h"
 
+class QMimeData;
+class QTimer;
+
 namespace vlk {
 
-class CFileListView : public QTreeWidget {
+class CFileListModel;
+
+class CFileListView : public QTreeView {
     Q_OBJECT
 
   public:
@@ -24,16 +26,21 @@ class CFileListView : public QTreeWidget {
 
     explicit CFileListView(QWidget* parent = nullptr);
 
-    // Throws every row away and builds them again from the paths: the row of list position i
-    // shows paths[i]. A sort the user chose is applied again. Each file is described once, off
-    // the interface thread: its row shows a placeholder until then, and a file the list has
-    // described keeps its description as long as it is the same file (same identity, size and
-    // modification time).
+    CFileListModel* Rows() const { return model_; }
+    // Lists the paths not listed yet (see CFileListModel::Append) after the rows there are and
+    // answers the positions in paths of those listed.
+    std::vector<size_t> Append(std::vector<std::string> paths);
+    // Takes rows out by list position (ascending); the others are not read again.
+    void Remove(const std::vector<int>& positions);
+    // Throws every row away and lists the paths: the row of list position i shows paths[i].
     void Rebuild(const std::vector<std::string>& paths);
+    // Every state back to the file's own, and the files that changed read again.
+    void ResetStates(bool readChanged);
     // Whether every row has its description.
-    bool Described() const { return probing_.empty(); }
+    bool Described() const;
     // Deletes every row.
     void Clear();
+    int RowCount() const;
     // Writes the state column of one list position; detail is the failure's reason or the
     // output's path, shown as the row's tooltip with the warning of a file that converted short
     // of something (its tags, say). Positions outside the list are left alone.
@@ -43,15 +50,21 @@ class CFileListView : public QTreeWidget {
     std::vector<int> SelectedRows() const;
     // By list position, not by the row's place on screen.
     QString Text(int index, int column) const;
+    QString ToolTip(int index, int column) const;
     bool IsDimmed(int index) const;
-    QTreeWidgetItem* Item(int index) const;
-    // The list position of a row, -1 for none.
-    static int IndexOf(const QTreeWidgetItem* item);
+    FileState State(int index) const;
     // The failure's reason or output path of the row's last run; empty before.
-    static QString Detail(const QTreeWidgetItem* item);
+    QString Detail(int index) const;
     // The warning of the row's last run, in the interface's language; empty for none.
-    static QString Warning(const QTreeWidgetItem* item);
-    static FileState State(const QTreeWidgetItem* item);
+    QString Warning(int index) const;
+    // Audio lengths in milliseconds by list position; -1 where reading found none.
+    std::vector<int64_t> DurationsMs() const;
+    // The view's index of a list position's cell, and the list position of a view index (-1 for
+    // none).
+    QModelIndex ModelIndex(int index, int column = 0) const;
+    int IndexOf(const QModelIndex& index) const;
+    // Makes a list position the current row, selected, and in sight.
+    void SelectRow(int index);
 
     // The narrowest the state column may be: its longest text, unclipped.
     int StateColumnMinimum() const;
@@ -62,6 +75,9 @@ class CFileListView : public QTreeWidget {
     // The texts of the interface for a state and for a file description from the info readers.
     static QString StateText(FileState state);
     static QString DescriptionText(const std::string& description);
+    // What a row shows until its file has been read.
+    static QString ReadingText();
+    static QString HeaderText(int column);
     // A failure's text from the engines ("reason" or "reason: detail", in English) with the
     // reason in the interface's language; the detail (often the system's words) stays.
     static QString FailureText(const QString& text);
@@ -71,8 +87,12 @@ class CFileListView : public QTreeWidget {
     static QStringList LocalPaths(const QMimeData* data);
 
   signals:
-    // A row's description arrived.
+    // A row's description arrived (by list position).
     void rowDescribed(int index);
+    // How many rows are described of how many.
+    void readingProgress(int described, int total);
+    // The last row waiting for its description got it.
+    void allDescribed();
     // Files or folders dropped on the list, in the order given.
     void pathsDropped(const QStringList& paths);
     // Delete or Backspace on the list.
@@ -86,28 +106,20 @@ class CFileListView : public QTreeWidget {
     void keyPressEvent(QKeyEvent* event) override;
     // An empty list says what to do with it.
     void paintEvent(QPaintEvent* event) override;
+    // Texts kept by the rows are made again in a new language.
+    void changeEvent(QEvent* event) override;
 
   private:
     void FitColumns();
     void OnHeaderClicked(int column);
     void ApplySort();
-    // Starts describing a file on the thread pool; the answer comes back to this thread.
-    void Describe(const std::string& key, const std::string& path);
-    // A row whose file reading showed it cannot be converted: not scheduled, with the reason.
-    void MarkNotConvertible(QTreeWidgetItem* item, const std::string& reason);
-    void ColourState(QTreeWidgetItem* item) const;
 
-    QFileIconProvider iconProvider_;
-    std::vector<QTreeWidgetItem*> items_;  // by list position
-    int sortColumn_ = -1;                  // -1: list order
+    CFileListModel* model_;
+    QTimer* fitTimer_;     // fits the columns once a burst of rows has arrived
+    int sortColumn_ = -1;  // -1: list order
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool userSized_ = false;  // a column was resized by hand or restored: no automatic fitting
     bool fitting_ = false;
-    // Descriptions by file key (path and identity), and the keys being described.
-    std::unordered_map<std::string, std::string> descriptions_;
-    std::unordered_set<std::string> probing_;
-    std::unordered_map<std::string, std::string> refused_;         // key: why it will not convert
-    std::unordered_map<std::string, std::vector<int>> rowsByKey_;  // list positions
 };
 
 }  // namespace vlk

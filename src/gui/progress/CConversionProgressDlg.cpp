@@ -167,7 +167,8 @@ void CConversionProgressDlg::Setup(const ConverterSettings* settings, const Conf
 
 void CConversionProgressDlg::PlanTasks(int targetCode, const std::vector<std::string>& files,
                                        const std::vector<std::string>& relativeFolders,
-                                       const LibraryOptions& library) {
+                                       const LibraryOptions& library,
+                                       const std::vector<int64_t>& durationsMs) {
     files_.clear();
     warnings_.clear();
     for (const std::string& file : files) files_.append(QString::fromStdString(file));
@@ -178,13 +179,28 @@ void CConversionProgressDlg::PlanTasks(int targetCode, const std::vector<std::st
     std::set<int32_t> queued;
     for (const StepPlan& task : scheduler_->Queue()) queued.insert(task.fileIndex);
     queuedFiles_ = int(queued.size());
-    // The overall bar and the estimate weigh each file by its size: how long a file takes
-    // grows with how much audio it holds, which its size tells before it is read.
+    // The overall bar and the estimate weigh each file by how much audio it holds: by its
+    // duration where the list found one, else by its size, counted in the seconds that the files
+    // with both hold per byte (short files in big containers would otherwise look long).
     weights_.assign(size_t(files_.size()), 0.0);
     totalWeight_ = 0;
+    std::vector<qint64> sizes(size_t(files_.size()), 0);
+    double knownMs = 0, knownBytes = 0;
     for (const int32_t row : queued) {
         if (row < 0 || row >= files_.size()) continue;
-        const double weight = double(std::max(QFileInfo(files_.at(row)).size(), kLeastWeight));
+        sizes[size_t(row)] = QFileInfo(files_.at(row)).size();
+        if (size_t(row) < durationsMs.size() && durationsMs[size_t(row)] > 0) {
+            knownMs += double(durationsMs[size_t(row)]);
+            knownBytes += double(sizes[size_t(row)]);
+        }
+    }
+    const double msPerByte = knownMs > 0 && knownBytes > 0 ? knownMs / knownBytes : 0;
+    for (const int32_t row : queued) {
+        if (row < 0 || row >= files_.size()) continue;
+        const double bySize = double(std::max(sizes[size_t(row)], kLeastWeight));
+        double weight = msPerByte > 0 ? bySize * msPerByte : bySize;
+        if (size_t(row) < durationsMs.size() && durationsMs[size_t(row)] > 0)
+            weight = std::max(double(durationsMs[size_t(row)]), double(kLeastWeight) * msPerByte);
         weights_[size_t(row)] = weight;
         totalWeight_ += weight;
     }

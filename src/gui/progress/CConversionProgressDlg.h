@@ -37,10 +37,12 @@ class CConversionProgressDlg : public QDialog {
     // Given once by the main window; the live record outlives this dialog's runs.
     void Setup(const ConverterSettings* settings, const ConfFile* conf = nullptr);
     // Plans the whole queue for these files; call before each exec(). relativeFolders (by
-    // position) are the sub-folders files were found in under an added folder.
+    // position) are the sub-folders files were found in under an added folder; durationsMs (by
+    // position, -1 for unknown) weigh the files in the overall bar and the estimate.
     void PlanTasks(int targetCode, const std::vector<std::string>& files,
                    const std::vector<std::string>& relativeFolders = {},
-                   const LibraryOptions& library = {});
+                   const LibraryOptions& library = {},
+                   const std::vector<int64_t>& durationsMs = {});
     // Runs the planned queue modally; ends when the queue is done, on Skip of the last file and
     // on the close request. With nothing queued it shows a message and returns at once.
     int exec() override;

@@ -278,6 +278,18 @@
         <source>将输出到 %1</source>
         <translation>Goes to %1</translation>
     </message>
+    <message>
+        <source>正在查找文件…</source>
+        <translation>Looking for files…</translation>
+    </message>
+    <message>
+        <source>正在读取文件信息: %1 / %2</source>
+        <translation>Reading file information: %1 / %2</translation>
+    </message>
+    <message>
+        <source>列表中有 %1 个文件</source>
+        <translation>%1 files in the list</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CEngineApeMonkeyDlg</name>
