@@ -37,7 +37,7 @@ constexpr int kIoBufferSize = 64 * 1024;
 // Wave64, Sun audio, CAF, Creative Voice, AMR, AC-3, TTA, Musepack, DSD, raw GSM and G.722.
 constexpr const char* kContainers =
     "flac,ogg,mov,aac,aiff,wv,asf,matroska,wav,mp3,w64,au,caf,voc,amr,ac3,eac3,tta,mpc,mpc8,dsf,"
-    "iff,gsm,g722";
+    "iff,gsm,g722,libopenmpt";
 // Damaged packets in a row after which the stream counts as undecodable rather than scratched.
 constexpr int kMaxErrorsInARow = 64;
 

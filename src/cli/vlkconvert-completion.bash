@@ -48,7 +48,7 @@ _vlkconvert() {
     fi
     # Folders (for -r) and the files the program reads, by their extensions in either case.
     compopt -o filenames 2>/dev/null
-    local kinds='wav|mp3|mp2|mp1|ogg|oga|ape|vqf|flac|opus|m4a|m4b|aac|aif|aiff|aifc|wv|wma|webm|mka|w64|spx|au|snd|caf|voc|amr|ac3|tta|mpc|dsf|dff|gsm|g722'
+    local kinds='wav|mp3|mp2|mp1|ogg|oga|ape|vqf|flac|opus|m4a|m4b|aac|aif|aiff|aifc|wv|wma|webm|mka|w64|spx|au|snd|caf|voc|amr|ac3|tta|mpc|dsf|dff|it|xm|s3m|mod|gsm|g722'
     mapfile -t COMPREPLY < <(compgen -d -- "$cur"; \
         compgen -f -X "!*.@($kinds|${kinds^^})" -- "$cur")
 }

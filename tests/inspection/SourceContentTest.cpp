@@ -118,6 +118,11 @@ TEST(SourceContent, SignaturesOggPacketsAndWhatIsNotAudio) {
               "AIFFCOMM"s),
          Content::Aiff},
         {"AC-3", Bytes{0x0B, 0x77, 0x12, 0x34, 0x14, 0x40}, Content::Ac3},
+        // Module sample data can look like MPEG frames: the module's own mark comes first.
+        {"Impulse Tracker", Cat(Text("IMPMsong"s), MpegFrames(4, 417)), Content::Module},
+        {"FastTracker 2", Text("Extended Module: song"s), Content::Module},
+        {"Scream Tracker 3", Cat(Bytes(44, 0x20), Text("SCRM"s)), Content::Module},
+        {"ProTracker", Cat(Bytes(1080, 0x01), Text("M.K."s)), Content::Module},
         {"text", Text("#EXTM3U\nsong.mp3\n"s), Content::Text},
         {"PNG", Cat(Text("\x89PNG\r\n\x1A\n"s), Bytes(64, 0)), Content::Image},
         {"binary", Bytes{0x00, 0x01, 0x02, 0x03, 0x10}, Content::Unknown},

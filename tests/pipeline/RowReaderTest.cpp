@@ -37,14 +37,27 @@ TEST(RowReader, DurationsComeFromTheHeaders) {
     EXPECT_EQ(gone.durationMs, -1);
 }
 
-TEST(RowReader, MpegDurationFromItsFrames) {
+// Three seconds of audio in each coded kind: MPEG from its frames, Ogg Vorbis from its last
+// granule position, what the FFmpeg plug-in reads from the probe that described it.
+TEST(RowReader, CodedDurations) {
     ScratchDir dir;
     WriteBytes(dir / "s.wav", test::MakeWav(2, 44100, 16, std::vector<uint8_t>(44100 * 4 * 3, 0)));
-    ASSERT_EQ(test::RunCommand("lame --quiet -b 128 " + test::ShellQuote(dir / "s.wav") + " " +
-                               test::ShellQuote(dir / "s.mp3")),
-              0);
-    const int64_t ms = ReadRowFacts(dir / "s.mp3").durationMs;
-    EXPECT_NEAR(double(ms), 3000.0, 100.0);
+    const std::string wav = test::ShellQuote(dir / "s.wav");
+    const std::pair<const char*, const char*> made[] = {
+        {".mp3", "lame --quiet -b 128 {in} {out}"},
+        {".ogg", "oggenc -Q -o {out} {in}"},
+        {".flac", "ffmpeg -v error -i {in} {out}"},
+        {".m4a", "ffmpeg -v error -i {in} -c:a aac {out}"},
+    };
+    for (const auto& [extension, tool] : made) {
+        const std::string out = dir / (std::string("s") + extension);
+        std::string command = tool;
+        command.replace(command.find("{in}"), 4, wav);
+        command.replace(command.find("{out}"), 5, test::ShellQuote(out));
+        SCOPED_TRACE(command);
+        ASSERT_EQ(test::RunCommand(command), 0);
+        EXPECT_NEAR(double(ReadRowFacts(out).durationMs), 3000.0, 100.0);
+    }
 }
 
 // Collects results until every id has one (or the pool stalls for long).

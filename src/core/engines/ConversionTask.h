@@ -56,6 +56,9 @@ struct StepPlan {
     // Bring that audio to this loudness (LUFS) before it is encoded; 0: leave it as it is. Only
     // lossy targets' steps get one, and never from a pipe: the level is read before encoding.
     double normalizeTo = 0;
+    // An encoder handed one channel encodes one: the source was mono and the target keeps a
+    // mono source's channels. Otherwise the settings' channel mode decides, mono doubled.
+    bool keepMono = false;
 
     // The typed settings of this step, or null when the planner gave none of that type.
     template <class T>

@@ -178,8 +178,8 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     const uint64_t total = header.dataLength;
 
     BE_CONFIG config = MakeBladeConfig(settings);
-    // The PCM step hands over one channel only when a mono source is to stay mono.
-    if (header.channels == 1) config.format.mp3.byMode = BE_MP3_MODE_MONO;
+    // A mono source the target keeps mono is encoded as one channel.
+    if (header.channels == 1 && task.keepMono) config.format.mp3.byMode = BE_MP3_MODE_MONO;
     const unsigned channels = config.format.mp3.byMode == BE_MP3_MODE_MONO ? 1 : 2;
     ChunkEncoder encoder(api, out);
     if (!encoder.Init(config, channels))

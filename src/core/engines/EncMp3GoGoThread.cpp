@@ -83,8 +83,8 @@ void Configure(const GoGoApi& api, const Mp3GoGoSettings& s, const ConversionTas
     const auto set = [&](UPARAM item, UPARAM v1, UPARAM v2 = 0) { api.setConfigure(item, v1, v2); };
     set(MC_INPUTFILE, MC_INPDEV_FILE, reinterpret_cast<UPARAM>(task.source.c_str()));
     set(MC_OUTPUTFILE, MC_OUTDEV_FILE, reinterpret_cast<UPARAM>(task.destination.c_str()));
-    // The PCM step hands over one channel only when a mono source is to stay mono.
-    switch (header.channels == 1 ? 1 : s.channelMode) {
+    // A mono source the target keeps mono is encoded as one channel.
+    switch (header.channels == 1 && task.keepMono ? 1 : s.channelMode) {
         case 1:
             set(MC_ENCODEMODE, MC_MODE_MONO);
             break;

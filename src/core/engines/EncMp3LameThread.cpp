@@ -115,8 +115,8 @@ StepOutcome Encode(ConversionTask& task, int32_t base) {
     const uint64_t total = header.dataLength;
 
     BE_CONFIG config = MakeLameConfig(settings, header.sampleRate);
-    // The PCM step hands over one channel only when a mono source is to stay mono.
-    if (header.channels == 1) config.format.LHV1.nMode = BE_MP3_MODE_MONO;
+    // A mono source the target keeps mono is encoded as one channel.
+    if (header.channels == 1 && task.keepMono) config.format.LHV1.nMode = BE_MP3_MODE_MONO;
     const unsigned encoderChannels = config.format.LHV1.nMode == BE_MP3_MODE_MONO ? 1 : 2;
     uint32_t samplesPerChunk = 0, mp3BufferSize = 0;
     StreamCloser closer{api};

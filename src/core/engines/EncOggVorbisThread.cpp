@@ -213,8 +213,8 @@ StepOutcome Encoder::Run() {
         return PluginFailure(!ogg.IsLoaded() ? ogg : !vorbis.IsLoaded() ? vorbis : vorbisEnc);
     }
 
-    // The PCM step hands over one channel only when a mono source is to stay mono.
-    const int channels = header.channels == 1 ? 1 : settings.channelCount;
+    // A mono source the target keeps mono is encoded as one channel.
+    const int channels = header.channels == 1 && task_.keepMono ? 1 : settings.channelCount;
     if (channels != 1 && channels != 2) return StepOutcome::Failed(FailReason::LayoutNotSupported);
     const uint32_t sourceRate = header.sampleRate;
     const uint32_t rate =

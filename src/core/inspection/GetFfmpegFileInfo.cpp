@@ -110,12 +110,21 @@ constexpr int32_t kPluginMissing = -100;
 // The stop of the ScopedDescribeStop alive on this thread, if any: it is never seen by another.
 thread_local FFDEC_STOP t_stop = nullptr;
 thread_local void* t_stopOpaque = nullptr;
+// What the last probe on this thread found out about the length of which file.
+thread_local std::string t_probedPath;
+thread_local int64_t t_probedDurationUs = -1;
 
 int32_t Probe(const std::string& path, FFDEC_INFO& info) {
+    t_probedPath.clear();
     const PluginLibrary lib("FFmpegDec");
     FFDEC_PROBE probe = nullptr;
     if (!lib.IsLoaded() || !lib.Resolve("ffdecProbe", probe)) return kPluginMissing;
-    return probe(path.c_str(), &info, t_stop, t_stopOpaque);
+    const int32_t result = probe(path.c_str(), &info, t_stop, t_stopOpaque);
+    if (result == FFDEC_OK) {
+        t_probedPath = path;
+        t_probedDurationUs = info.durationUs;
+    }
+    return result;
 }
 
 }  // namespace
@@ -152,6 +161,10 @@ std::string GetFfmpegFileInfo(const std::string& path) {
         default:
             return "Not A Valid Audio File";
     }
+}
+
+int64_t LastFfmpegDurationMs(const std::string& path) {
+    return t_probedPath == path && t_probedDurationUs >= 0 ? t_probedDurationUs / 1000 : -1;
 }
 
 std::optional<std::string> DescribeThroughFfmpeg(const std::string& path) {

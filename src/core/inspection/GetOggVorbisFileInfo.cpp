@@ -57,4 +57,26 @@ std::string GetOggVorbisFileInfo(const std::string& path) {
     return InfoText("OggVorbis %s %s %dKbps %dHz", kind, layout, nominal / 1000, sampleRate);
 }
 
+int64_t OggVorbisDurationMs(const std::string& path) {
+    const InfoFile file(path);
+    if (!file.IsOpen()) return -1;
+    // The first page holds the identification header: "\x01vorbis", version, channels, rate.
+    const std::vector<uint8_t> first = file.ReadAt(0, 27 + 255 + 30);
+    if (first.size() < 28 || std::memcmp(first.data(), "OggS", 4) != 0) return -1;
+    const size_t packet = 27 + size_t(first[26]);
+    if (first.size() < packet + 16 || std::memcmp(&first[packet], "\x01vorbis", 7) != 0) return -1;
+    const uint32_t rate = LoadLe32(&first[packet + 12]);
+    if (rate == 0) return -1;
+    // The last page that ends a packet carries the position of the stream's last sample.
+    constexpr size_t kTail = 65536;
+    const uint64_t from = file.Size() > kTail ? file.Size() - kTail : 0;
+    const std::vector<uint8_t> tail = file.ReadAt(from, kTail);
+    for (size_t at = tail.size() >= 27 ? tail.size() - 27 + 1 : 0; at-- > 0;) {
+        if (std::memcmp(&tail[at], "OggS", 4) != 0) continue;
+        const int64_t granule = int64_t(LoadLe64(&tail[at + 6]));
+        if (granule >= 0) return granule * 1000 / int64_t(rate);
+    }
+    return -1;
+}
+
 }  // namespace vlk

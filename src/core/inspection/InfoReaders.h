@@ -19,6 +19,13 @@ std::string GetApeFileInfo(const std::string& path);
 std::string GetFfmpegFileInfo(const std::string& path);
 // The FFmpeg description of a file the plug-in reads; nothing for any other file.
 std::optional<std::string> DescribeThroughFfmpeg(const std::string& path);
+// The duration in milliseconds that the last FFmpeg description on this thread found, if it was
+// of path and the plug-in knew one; -1 otherwise. Rows take it from there instead of opening the
+// file a second time.
+int64_t LastFfmpegDurationMs(const std::string& path);
+// An Ogg Vorbis file's duration in milliseconds from its rate and its last granule position,
+// -1 when the file does not say.
+int64_t OggVorbisDurationMs(const std::string& path);
 
 // While one lives, a slow description on this thread (FFmpeg opening a damaged or hostile file
 // may take many seconds) asks stop(opaque) now and then and gives up when it answers nonzero:

@@ -173,6 +173,14 @@ Content SniffSignature(Bytes b) {
     if (StartsWith(b, 0, "MPCK") || StartsWith(b, 0, "MP+")) return Content::Musepack;
     if (StartsWith(b, 0, "DSD ") || (StartsWith(b, 0, "FRM8") && StartsWith(b, 12, "DSD ")))
         return Content::Dsd;
+    // Tracker modules: their sample data could pass for a chain of MPEG frames.
+    if (StartsWith(b, 0, "IMPM") || StartsWith(b, 0, "Extended Module: ") ||
+        StartsWith(b, 44, "SCRM")) {
+        return Content::Module;
+    }
+    for (const char* tag : {"M.K.", "M!K!", "FLT4", "FLT8", "4CHN", "6CHN", "8CHN"}) {
+        if (StartsWith(b, 1080, tag)) return Content::Module;
+    }
     // AC-3's sync word is short: its sample-rate code must be one of the three it defines.
     if (StartsWith(b, 0, "\x0B\x77") && b.size() > 4 && (b[4] >> 6) != 3) return Content::Ac3;
     return Content::Unknown;

@@ -40,6 +40,7 @@ enum class Content {
     Tta,
     Musepack,
     Dsd,
+    Module,  // a tracker module (Impulse Tracker, FastTracker 2, Scream Tracker 3, ProTracker)
     // Not audio.
     Empty,
     Text,

@@ -43,6 +43,10 @@ RowFacts ReadRowFacts(const std::string& path) {
     if (facts.row.kind && facts.stamp) {
         if (facts.row.kind->reader == &GetWavFileInfo) facts.durationMs = WavDurationMs(path);
         if (facts.row.kind->reader == &GetMpegFileInfo) facts.durationMs = MpegDurationMs(path);
+        if (facts.row.kind->reader == &GetOggVorbisFileInfo)
+            facts.durationMs = OggVorbisDurationMs(path);
+        if (facts.row.kind->reader == &GetFfmpegFileInfo)
+            facts.durationMs = LastFfmpegDurationMs(path);
     }
     return facts;
 }

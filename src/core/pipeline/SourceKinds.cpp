@@ -28,7 +28,7 @@ constexpr SourceKind ThroughFfmpeg(std::string_view name,
 
 }  // namespace
 
-const std::array<SourceKind, 27> kSourceKinds{{
+const std::array<SourceKind, 29> kSourceKinds{{
     {"WAV",
      {".wav"},
      Holds(Content::Wave),
@@ -145,6 +145,8 @@ const std::array<SourceKind, 27> kSourceKinds{{
     ThroughFfmpeg("TTA", {".tta"}, Holds(Content::Tta)),
     ThroughFfmpeg("Musepack", {".mpc"}, Holds(Content::Musepack)),
     ThroughFfmpeg("DSD", {".dsf", ".dff"}, Holds(Content::Dsd)),
+    ThroughFfmpeg("Tracker module", {".it", ".xm", ".s3m"}, Holds(Content::Module)),
+    ThroughFfmpeg("ProTracker module", {".mod"}, Holds(Content::Module)),
     // Raw GSM and G.722 carry no signature: they are known by their names alone.
     ThroughFfmpeg("GSM", {".gsm"}, {}),
     ThroughFfmpeg("G.722", {".g722"}, {}),
@@ -184,6 +186,10 @@ SourceChoice SourceKindForFile(const std::string& path) {
                          content == Content::OggFlac || content == Content::OggSpeex;
         bool agrees = extension.empty() || (ogg && (extension == ".ogg" || extension == ".oga"));
         for (const auto ext : held->extensions) agrees = agrees || ext == extension;
+        // Another kind of the same content named it (".mod" beside ".it").
+        if (named) {
+            for (const Content c : named->contents) agrees = agrees || c == content;
+        }
         // A name no kind claims (".bin", ".dat") is no claim about the content.
         if (!agrees && named) choice.misnamedAs = extension;
         return choice;

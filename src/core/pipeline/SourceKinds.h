@@ -31,7 +31,7 @@ struct SourceKind {
     tags::TagFormat tagFormat;       // how its tags are read
 };
 
-extern const std::array<SourceKind, 27> kSourceKinds;
+extern const std::array<SourceKind, 29> kSourceKinds;
 
 // The kind of a path by the extension of its file name (case-insensitive), or null. This decides
 // which files a folder and the pickers offer; what is done with a file is SourceKindForFile's.

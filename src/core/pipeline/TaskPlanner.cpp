@@ -190,6 +190,7 @@ TaskPlan PlanTasks(const Target& target, const std::vector<std::string>& files,
             plan.queue.push_back(
                 MakeTask(fileIndex, 40, 60, finalSettings, temp, final, target.engineId));
         }
+        plan.queue.back().keepMono = layout.channelCount == kMonoOrStereo;
         plan.queue.back().lastStep = true;
         planned.insert(final);
     }

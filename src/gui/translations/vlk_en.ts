@@ -819,6 +819,30 @@
         <source>已复制</source>
         <translation>Copied</translation>
     </message>
+    <message>
+        <source>Not A Valid MonkeysAudio File</source>
+        <translation>Not A Valid MonkeysAudio File</translation>
+    </message>
+    <message>
+        <source>Not A Valid OggVorbis File</source>
+        <translation>Not A Valid OggVorbis File</translation>
+    </message>
+    <message>
+        <source>Not A Valid PCM Wave File</source>
+        <translation>Not A Valid PCM Wave File</translation>
+    </message>
+    <message>
+        <source>Not A Valid TwinVQ File</source>
+        <translation>Not A Valid TwinVQ File</translation>
+    </message>
+    <message>
+        <source>Not A Valid Wave File</source>
+        <translation>Not A Valid Wave File</translation>
+    </message>
+    <message>
+        <source>Not a Valid MPEG File</source>
+        <translation>Not a Valid MPEG File</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CFolderBrowserDlg</name>

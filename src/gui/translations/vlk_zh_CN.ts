@@ -819,6 +819,30 @@
         <source>已复制</source>
         <translation>已复制</translation>
     </message>
+    <message>
+        <source>Not A Valid MonkeysAudio File</source>
+        <translation>不是有效的 Monkey&apos;s Audio 文件</translation>
+    </message>
+    <message>
+        <source>Not A Valid OggVorbis File</source>
+        <translation>不是有效的 Ogg Vorbis 文件</translation>
+    </message>
+    <message>
+        <source>Not A Valid PCM Wave File</source>
+        <translation>不是有效的 PCM 波形文件</translation>
+    </message>
+    <message>
+        <source>Not A Valid TwinVQ File</source>
+        <translation>不是有效的 TwinVQ 文件</translation>
+    </message>
+    <message>
+        <source>Not A Valid Wave File</source>
+        <translation>不是有效的波形文件</translation>
+    </message>
+    <message>
+        <source>Not a Valid MPEG File</source>
+        <translation>不是有效的 MPEG 文件</translation>
+    </message>
 </context>
 <context>
     <name>vlk::CFolderBrowserDlg</name>
