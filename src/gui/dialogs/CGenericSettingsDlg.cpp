@@ -8,7 +8,7 @@
 namespace vlk {
 namespace {
 
-constexpr int kWidth = 220;
+constexpr int kWidth = 250;
 constexpr int kLineHeight = 16;
 
 struct Words {
