@@ -145,7 +145,8 @@ TEST_F(VlkconvertLoudness, EveryTargetWritesTrackAndAlbumGainInItsOwnForm) {
         SCOPED_TRACE(c.target);
         std::filesystem::remove_all(dir / "out");
         std::filesystem::create_directory(dir / "out");
-        ASSERT_EQ(Convert(c.target, sources, "--replaygain album"), 0);
+        std::string errors;
+        ASSERT_EQ(Convert(c.target, sources, "--replaygain album", &errors), 0) << errors;
         for (int i = 0; i < 2; ++i) {
             const auto tags = ProbeTags(Out("s" + std::to_string(i) + c.ext));
             if (std::string(c.ext) == ".opus") {
