@@ -99,6 +99,17 @@ constexpr OptionRow SameAsSourceRow(std::string_view key, std::string_view help)
         .key = key, .type = kFlag, .store = OptionStore::Conf, .defaultValue = "0", .help = help};
 }
 
+// The channel choice of a target kept in vlk.conf: "source" (the default), 1 or 2.
+constexpr OptionRow ChannelsInConfRow(std::string_view key, std::string_view help) {
+    return {.key = key,
+            .type = kChoice,
+            .store = OptionStore::Conf,
+            .names = kSourceChannels,
+            .defaultValue = "source",
+            .flags = "--channels",
+            .help = help};
+}
+
 // The same flag for a lossy target: a mono source stays mono, wider ones become its stereo.
 constexpr OptionRow MonoKeptRow(std::string_view key) {
     return SameAsSourceRow(key,
@@ -467,13 +478,7 @@ constexpr OptionRow kRows[] = {
      .flags = "--bits",
      .help = "bits per sample: the source's (wider samples and float become 24 bits with "
              "dither), 16 or 24"},
-    {.key = "flac.channels",
-     .type = kChoice,
-     .store = OptionStore::Conf,
-     .names = kSourceChannels,
-     .defaultValue = "source",
-     .flags = "--channels",
-     .help = "channels: the source's (1 to 8), 1 or 2"},
+    ChannelsInConfRow("flac.channels", "channels: the source's (1 to 8), 1 or 2"),
 
     // Opus.
     {.key = "opus.bitrate",
@@ -504,13 +509,8 @@ constexpr OptionRow kRows[] = {
      .names = kOpusApplications,
      .defaultValue = "audio",
      .help = "tune for music and sound (audio) or for speech (voip)"},
-    {.key = "opus.channels",
-     .type = kChoice,
-     .store = OptionStore::Conf,
-     .names = kSourceChannels,
-     .defaultValue = "source",
-     .flags = "--channels",
-     .help = "channels: the source's (1 to 8), 1 or 2; the audio is resampled to 48 kHz"},
+    ChannelsInConfRow("opus.channels",
+                      "channels: the source's (1 to 8), 1 or 2; the audio is resampled to 48 kHz"),
 
     // AAC-LC in MP4.
     {.key = "aac.bitrate",
@@ -521,13 +521,7 @@ constexpr OptionRow kRows[] = {
      .defaultValue = "192",
      .flags = "--bitrate",
      .help = "bitrate (kbit/s) of the whole stream"},
-    {.key = "aac.channels",
-     .type = kChoice,
-     .store = OptionStore::Conf,
-     .names = kSourceChannels,
-     .defaultValue = "source",
-     .flags = "--channels",
-     .help = "channels: the source's (1 to 8), 1 or 2"},
+    ChannelsInConfRow("aac.channels", "channels: the source's (1 to 8), 1 or 2"),
 };
 
 #undef VLK_FIELD
